@@ -1,0 +1,28 @@
+#pragma once
+// Unicode-aware text helpers on UTF-8 strings, all through ICU so that case and white space follow
+// one set of rules across the program. Thread: any; no shared state.
+#include <string>
+#include <string_view>
+
+namespace quorlane::text {
+
+// Full Unicode lower case (one character may become several; final sigma handled). ASCII-only
+// input takes a fast path with the same result. Invalid UTF-8 sequences become U+FFFD.
+[[nodiscard]] std::string to_lower(std::string_view s);
+
+// ASCII-only lower case; other bytes are left as they are.
+[[nodiscard]] std::string to_ascii_lower(std::string_view s);
+
+// Removes leading and trailing characters with the Unicode White_Space property.
+[[nodiscard]] std::string_view trim(std::string_view s);
+
+// True when every byte sequence of `s` is well-formed UTF-8.
+[[nodiscard]] bool is_valid_utf8(std::string_view s);
+
+// Replaces each ill-formed UTF-8 sequence with U+FFFD.
+[[nodiscard]] std::string to_valid_utf8(std::string_view s);
+
+// True when `s` equals `other` ignoring ASCII letter case.
+[[nodiscard]] bool equals_ascii_ignore_case(std::string_view s, std::string_view other);
+
+}  // namespace quorlane::text
