@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_request.hpp"
 #include "common/json_decode.hpp"
 #include "common/result.hpp"
+#include "shell/shell.hpp"
 
 namespace quorlane::commands {
 
 class ArgReader {
  public:
   // `command` names the command in error texts; both must outlive the reader.
-  ArgReader(std::string_view command, const Payload& payload)
+  ArgReader(std::string_view command, const shell::Payload& payload)
       : command_(command), payload_(payload) {}
 
   // Required kinds: an absent key (or a payload that is no object) is "missing required key".
@@ -78,7 +78,7 @@ class ArgReader {
   }
 
   std::string_view command_;
-  const Payload& payload_;
+  const shell::Payload& payload_;
 };
 
 }  // namespace quorlane::commands

@@ -22,7 +22,7 @@ constexpr json::FieldSpec<Day> kDayFields[] = {
 };
 constexpr json::RecordSpec<Day> kDay{"DayRange", kDayFields};
 
-Payload payload(const char* text) { return *json::parse_strict(text); }
+shell::Payload payload(const char* text) { return *json::parse_strict(text); }
 
 // The answer of one read as "ok:<value>" or the error text.
 template <typename T>
@@ -125,7 +125,7 @@ TEST(ArgReaderTest, EveryKindAcceptsAndRefusesAsSpecified) {
       {R"({"k":1,"k":2})", read_i64, "ok:2"},
   };
   for (const auto& c : cases) {
-    const Payload p = payload(c.payload);
+    const shell::Payload p = payload(c.payload);
     EXPECT_EQ(c.read(ArgReader("cmd", p)), c.expected) << c.payload;
   }
 }
@@ -155,13 +155,13 @@ TEST(ArgReaderTest, RecordsComeFromObjectsOrArraysInFieldOrder) {
        kPre + "invalid length 3, expected struct DayRange with 4 elements"},
   };
   for (const auto& c : cases) {
-    const Payload p = payload(c.payload);
+    const shell::Payload p = payload(c.payload);
     EXPECT_EQ(c.read(ArgReader("cmd", p)), c.expected) << c.payload;
   }
 }
 
 TEST(ArgReaderTest, BytesPayloadIsRefusedForRequiredAndOptionalKeys) {
-  const Payload p = RawBytes{"\x01\x02"};
+  const shell::Payload p = shell::Bytes{1, 2};
   const std::string expected =
       kPre + "command cmd expected a value for key k but the IPC call used a bytes payload";
   EXPECT_EQ(read_text(ArgReader("cmd", p)), expected);

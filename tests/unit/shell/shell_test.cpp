@@ -23,11 +23,11 @@ TEST(ShellTest, CallsReachTheHandlerOrAreRejectedByName) {
   FakeShell shell;
   shell.set_command_handler([](CommandRequest& request) {
     if (request.command != "echo") return false;
-    request.responder.answer(std::get<nlohmann::json>(request.payload).dump());
+    request.responder.answer(std::get<json::Value>(request.payload).dump());
     return true;
   });
-  const CallId echo = shell.call("echo", nlohmann::json{{"a", 1}});
-  const CallId unknown = shell.call("Echo ", nlohmann::json::object());
+  const CallId echo = shell.call("echo", json::Value{{"a", 1}});
+  const CallId unknown = shell.call("Echo ", json::Value::object());
   shell.drain();
 
   EXPECT_EQ(frame_answer(*shell.answer_of(echo)), R"({"ok":{"a":1}})");
