@@ -22,7 +22,7 @@ void append_int(std::string& out, std::int64_t n) { out += std::to_string(n); }
 
 std::string local_rfc3339(std::int64_t utc_ms) {
   const auto t = local_time::to_local(utc_ms);
-  if (!t) return {};
+  if (!t || t->year < 0 || t->year > 9999) return {};
   char buf[64];
   int n = std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d",
                         static_cast<long long>(t->year), t->month, t->day, t->hour, t->minute,

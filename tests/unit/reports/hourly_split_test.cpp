@@ -2,28 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "report_fixture.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::reports {
 namespace {
-
-// UTC epoch milliseconds of a UTC wall time.
-std::int64_t utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  return static_cast<std::int64_t>(timegm(&tm)) * 1000 + ms;
-}
 
 // Active seconds per hour that received any.
 std::map<std::uint32_t, std::int64_t> active_by_hour(const std::vector<HourlyStat>& hours) {
@@ -47,57 +35,57 @@ TEST(HourlySplitTest, SpreadsSpansOverLocalHours) {
   const std::vector<SplitCase> cases = {
       {"sub-second piece before the hour is dropped",
        "UTC",
-       utc(2024, 1, 15, 10, 59, 59, 400),
-       utc(2024, 1, 15, 11, 0, 10),
+       utc_ms(2024, 1, 15, 10, 59, 59, 400),
+       utc_ms(2024, 1, 15, 11, 0, 10),
        11,
        {{11, 10}}},
       {"three hours",
        "UTC",
-       utc(2024, 1, 15, 9, 30),
-       utc(2024, 1, 15, 11, 15),
+       utc_ms(2024, 1, 15, 9, 30),
+       utc_ms(2024, 1, 15, 11, 15),
        6300,
        {{9, 1800}, {10, 3600}, {11, 900}}},
       {"span cut to its seconds",
        "UTC",
-       utc(2024, 1, 15, 9, 30),
-       utc(2024, 1, 15, 11, 30),
+       utc_ms(2024, 1, 15, 9, 30),
+       utc_ms(2024, 1, 15, 11, 30),
        60,
        {{9, 60}}},
       {"zero seconds keep the whole span",
        "UTC",
-       utc(2024, 1, 15, 9, 0),
-       utc(2024, 1, 15, 10, 0),
+       utc_ms(2024, 1, 15, 9, 0),
+       utc_ms(2024, 1, 15, 10, 0),
        0,
        {{9, 3600}}},
       {"offset zone",
        "Asia/Kolkata",
-       utc(2024, 1, 15, 4, 0),
-       utc(2024, 1, 15, 5, 0),
+       utc_ms(2024, 1, 15, 4, 0),
+       utc_ms(2024, 1, 15, 5, 0),
        3600,
        {{9, 1800}, {10, 1800}}},
       // Berlin 2026-03-29: 02:00 local becomes 03:00; 01:30 to 03:30 local is one real hour.
       {"clock set forward",
        "Europe/Berlin",
-       utc(2026, 3, 29, 0, 30),
-       utc(2026, 3, 29, 1, 30),
+       utc_ms(2026, 3, 29, 0, 30),
+       utc_ms(2026, 3, 29, 1, 30),
        3600,
        {{1, 1800}, {3, 1800}}},
       // Berlin 2026-10-25: 03:00 local goes back to 02:00. From 01:30 the next boundary falls in
       // the repeated hour, so nothing is spread.
       {"clock set back, start before the change",
        "Europe/Berlin",
-       utc(2026, 10, 24, 23, 30),
-       utc(2026, 10, 25, 3, 0),
+       utc_ms(2026, 10, 24, 23, 30),
+       utc_ms(2026, 10, 25, 3, 0),
        12600,
        {}},
       {"clock set back, start in the second pass",
        "Europe/Berlin",
-       utc(2026, 10, 25, 1, 15),
-       utc(2026, 10, 25, 3, 30),
+       utc_ms(2026, 10, 25, 1, 15),
+       utc_ms(2026, 10, 25, 3, 30),
        8100,
        {{2, 2700}, {3, 3600}, {4, 1800}}},
-      {"empty span", "UTC", utc(2024, 1, 15, 9, 0), utc(2024, 1, 15, 9, 0), 0, {}},
-      {"end before start", "UTC", utc(2024, 1, 15, 10, 0), utc(2024, 1, 15, 9, 0), 10, {}},
+      {"empty span", "UTC", utc_ms(2024, 1, 15, 9, 0), utc_ms(2024, 1, 15, 9, 0), 0, {}},
+      {"end before start", "UTC", utc_ms(2024, 1, 15, 10, 0), utc_ms(2024, 1, 15, 9, 0), 10, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,12 +99,12 @@ TEST(HourlySplitTest, SpreadsSpansOverLocalHours) {
 TEST(HourlySplitTest, IdleSecondsGoToIdleAndActiveToTheCategory) {
   testing::ScopedTimeZone tz("UTC");
   auto hours = empty_hours();
-  split_into_local_hours(utc(2024, 1, 15, 9, 50), utc(2024, 1, 15, 10, 10), 1200, true, "Idle",
-                         hours);
-  split_into_local_hours(utc(2024, 1, 15, 9, 0), utc(2024, 1, 15, 9, 10), 600, false, "Gaming",
-                         hours);
-  split_into_local_hours(utc(2024, 1, 15, 9, 20), utc(2024, 1, 15, 9, 25), 300, false, "Gaming",
-                         hours);
+  split_into_local_hours(utc_ms(2024, 1, 15, 9, 50), utc_ms(2024, 1, 15, 10, 10), 1200, true,
+                         "Idle", hours);
+  split_into_local_hours(utc_ms(2024, 1, 15, 9, 0), utc_ms(2024, 1, 15, 9, 10), 600, false,
+                         "Gaming", hours);
+  split_into_local_hours(utc_ms(2024, 1, 15, 9, 20), utc_ms(2024, 1, 15, 9, 25), 300, false,
+                         "Gaming", hours);
   EXPECT_EQ(hours[9].idle_seconds, 600);
   EXPECT_EQ(hours[10].idle_seconds, 600);
   EXPECT_EQ(hours[9].active_seconds, 900);
