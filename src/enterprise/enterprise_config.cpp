@@ -9,6 +9,8 @@
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "common/text.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/platform.hpp"
 
 namespace quorlane::enterprise {
 namespace {
@@ -65,6 +67,19 @@ std::optional<Config> read_candidate(const Candidate& candidate) {
 }
 
 }  // namespace
+
+ConfigPlaces config_places(const platform::Platform& platform) {
+  ConfigPlaces places;
+  if (platform.executable && platform.executable->has_parent_path()) {
+    places.executable_folder = platform.executable->parent_path();
+  }
+  std::error_code error;
+  auto current = std::filesystem::current_path(error);
+  if (!error) places.current_folder = std::move(current);
+  places.local_app_data = platform.folders->local_app_data();
+  places.roaming_app_data = platform.folders->roaming_app_data();
+  return places;
+}
 
 std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places) {
   for (const auto& candidate : candidates(places)) {

@@ -13,6 +13,10 @@
 
 #include "common/result.hpp"
 
+namespace quorlane::platform {
+struct Platform;
+}
+
 namespace quorlane::enterprise {
 
 struct EnterpriseConfig {
@@ -32,6 +36,10 @@ struct ConfigPlaces {
   std::optional<std::filesystem::path> local_app_data;    // the known folder itself
   std::optional<std::filesystem::path> roaming_app_data;  // the known folder itself
 };
+
+// The places of this process: the executable's folder (when known), the current folder as it is
+// now, and the platform's application-data folders.
+[[nodiscard]] ConfigPlaces config_places(const platform::Platform& platform);
 
 // The first usable configuration in place order, or none (the device is not enrolled). A
 // candidate that is missing, unreadable, not valid UTF-8, not a valid configuration (object of the
