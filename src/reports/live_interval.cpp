@@ -32,20 +32,4 @@ std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_
   return live;
 }
 
-std::optional<LiveCount> count_live_piece(const LiveInterval& live, std::int64_t now_ms,
-                                          std::int64_t lo, std::int64_t hi) {
-  if (live.live_seconds <= 0 || now_ms <= lo || live.live_start_ms >= hi) return std::nullopt;
-  std::int64_t end = now_ms;
-  if (live.live_seconds + 5 < (now_ms - live.live_start_ms) / 1000) {
-    end = live.live_start_ms + live.live_seconds * 1000;
-  }
-  LiveCount count{std::max(live.live_start_ms, lo), std::min(end, hi), live.live_seconds};
-  if (count.hi - count.lo <= 0) return std::nullopt;
-  if (live.live_start_ms < lo || end > hi) {
-    if (count.hi - count.lo < 1000) return std::nullopt;
-    count.seconds = (count.hi - count.lo) / 1000;
-  }
-  return count;
-}
-
 }  // namespace quorlane::reports

@@ -1,6 +1,5 @@
 #pragma once
-// The snapshot of the tracker's still-open interval that every report adds as active time, and the
-// rule by which its not-yet-stored part counts in a window.
+// The snapshot of the tracker's still-open interval that every report adds as active time.
 // Thread: any command thread. Locks: takes `paused`, `current_interval` and `checkpoint` of the
 // Database one at a time, never two at once, never `conn`.
 #include <cstdint>
@@ -28,20 +27,5 @@ struct LiveInterval {
 [[nodiscard]] std::optional<LiveInterval> snapshot_live_interval(db::Database& db,
                                                                  std::int64_t now_ms,
                                                                  bool uncapped);
-
-// The live part as counted in a window [lo, hi): its clipped span and seconds.
-struct LiveCount {
-  std::int64_t lo = 0;
-  std::int64_t hi = 0;
-  std::int64_t seconds = 0;
-};
-
-// Counts the live part ending at `now_ms` in [lo, hi): none unless it has seconds, now is after lo
-// and it starts before hi. It ends at now, or at live_start_ms + live_seconds s when that is more
-// than 5 s earlier. Wholly inside it counts live_seconds; clipped, it counts the clipped whole
-// seconds and nothing under one second.
-[[nodiscard]] std::optional<LiveCount> count_live_piece(const LiveInterval& live,
-                                                        std::int64_t now_ms, std::int64_t lo,
-                                                        std::int64_t hi);
 
 }  // namespace quorlane::reports

@@ -12,11 +12,12 @@
 
 #include "common/json_writer.hpp"
 #include "common/result.hpp"
+#include "db/aggregation_rules.hpp"
 
 namespace quorlane::reports {
 
 // Seconds per name (category, website key); keys compared as exact bytes.
-using SecondsMap = std::unordered_map<std::string, std::int64_t>;
+using SecondsMap = db::SecondsByName;
 
 // One application in a report.
 struct AppStat {
@@ -59,12 +60,7 @@ struct HourlyStat {
 };
 
 // Running totals of one application while a report is built.
-struct AppAccumulator {
-  std::int64_t total_seconds = 0;
-  std::int64_t session_count = 0;
-  SecondsMap categories;
-};
-
+using AppAccumulator = db::AppTotals;
 using AppAccumulators = std::unordered_map<std::string, AppAccumulator>;
 
 inline constexpr std::string_view kIdleCategory = "Idle";
