@@ -7,6 +7,7 @@
 #include "common/local_time.hpp"
 #include "common/saturating.hpp"
 #include "reports/local_calendar.hpp"
+#include "reports/report_lists.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -46,21 +47,20 @@ std::int64_t next_boundary(const Stamp& cur) {
   return step.instant;
 }
 
-void add_seconds(HourlyStat& hour, std::int64_t n, bool is_idle, std::string_view category) {
+void add_to_hour(HourlyStat& hour, std::int64_t n, bool is_idle, const std::string& category) {
   if (is_idle) {
     hour.idle_seconds = saturating_add(hour.idle_seconds, n);
     return;
   }
   hour.active_seconds = saturating_add(hour.active_seconds, n);
-  auto it = hour.categories.find(std::string(category));
-  if (it == hour.categories.end()) it = hour.categories.emplace(std::string(category), 0).first;
-  it->second = saturating_add(it->second, n);
+  add_seconds(hour.categories, category, n);
 }
 
 }  // namespace
 
 void split_into_local_hours(std::int64_t start_ms, std::int64_t end_ms, std::int64_t seconds,
-                            bool is_idle, std::string_view category, std::span<HourlyStat> hours) {
+                            bool is_idle, const std::string& category,
+                            std::span<HourlyStat> hours) {
   if (end_ms <= start_ms) return;
   std::int64_t end = end_ms;
   if (seconds != 0 && saturating_add(seconds, 5) < saturating_sub(end_ms, start_ms) / 1000) {
@@ -73,7 +73,7 @@ void split_into_local_hours(std::int64_t start_ms, std::int64_t end_ms, std::int
     const std::int64_t boundary = next_boundary(now);
     const std::int64_t piece_end = std::min(end, boundary);
     if (piece_end - cur >= 1000) {
-      add_seconds(hours[static_cast<std::size_t>(now.local.time.hour)], (piece_end - cur) / 1000,
+      add_to_hour(hours[static_cast<std::size_t>(now.local.time.hour)], (piece_end - cur) / 1000,
                   is_idle, category);
     }
     if (boundary >= end || piece_end <= cur) return;

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "db/activity_interval.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/day_metrics.hpp"
 
 namespace quorlane::db {
 struct Database;
@@ -27,5 +29,19 @@ struct LiveInterval {
 [[nodiscard]] std::optional<LiveInterval> snapshot_live_interval(db::Database& db,
                                                                  std::int64_t now_ms,
                                                                  bool uncapped);
+
+// How the open interval's seconds reach a websites map: the dashboard files them under the
+// website key of stored rows; the long-range reports only under a stored, non-blank domain other
+// than "Browser Navigation", never under "Other Websites".
+enum class LiveSiteRule { kWebsiteKey, kDomainOnly };
+
+// Adds `seconds` of the live part to `totals` as active time, whatever its idle flag: the active
+// total, its category, its application (one more session only when no row of it is stored yet)
+// and its website per `rule`.
+void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int64_t seconds,
+                    LiveSiteRule rule);
+
+// The whole open interval, from its start to `now_ms`, as the switch count reads it.
+[[nodiscard]] db::LivePiece live_piece(const LiveInterval& live, std::int64_t now_ms);
 
 }  // namespace quorlane::reports

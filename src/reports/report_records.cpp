@@ -91,6 +91,7 @@ std::optional<AppStat> next_app_stat(AppAccumulators& apps, std::int64_t active_
 
 void sort_by_seconds(std::vector<AppStat>& list) { stable_sort_by_seconds(list); }
 void sort_by_seconds(std::vector<CategoryStat>& list) { stable_sort_by_seconds(list); }
+void sort_by_seconds(std::vector<WebsiteStat>& list) { stable_sort_by_seconds(list); }
 
 void serialize_top_apps(json::Writer& w, std::span<const AppStat> list) {
   w.key("top_apps").begin_array();

@@ -86,6 +86,7 @@ inline constexpr std::string_view kIdleColor = "#9ca3af";
 // Stable sort by total_seconds, largest first.
 void sort_by_seconds(std::vector<AppStat>& list);
 void sort_by_seconds(std::vector<CategoryStat>& list);
+void sort_by_seconds(std::vector<WebsiteStat>& list);
 
 // Writers of the four list members: each writes the member key ("top_apps", "top_categories",
 // "top_websites", "hourly") and the array into the enclosing object of `w`.
