@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "db/interval_row.hpp"
 #include "db/open_database.hpp"
 
 namespace quorlane::testing {
@@ -41,6 +42,20 @@ std::int64_t TestDatabase::query_int(std::string_view sql) {
   auto row = statement->step();
   if (!row || !*row) throw std::runtime_error("no row for: " + std::string(sql));
   return statement->column_int64(0);
+}
+
+std::vector<db::ActivityInterval> TestDatabase::intervals() {
+  auto conn = db_.conn->lock();
+  auto statement = conn->prepare("SELECT " + std::string(db::kIntervalColumns) +
+                                 " FROM activity_intervals ORDER BY id");
+  if (!statement) throw std::runtime_error(statement.error());
+  std::vector<db::ActivityInterval> rows;
+  while (statement->step().value_or(false)) {
+    auto row = db::map_interval_row(*statement);
+    if (!row) throw std::runtime_error(row.error());
+    rows.push_back(std::move(*row));
+  }
+  return rows;
 }
 
 }  // namespace quorlane::testing

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/clock.hpp"
+#include "db/activity_interval.hpp"
 #include "db/database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/test_support.hpp"
@@ -30,6 +32,8 @@ class TestDatabase {
   void exec(std::string_view sql);
   // The integer in the first column of the first row; the test fails when there is none.
   [[nodiscard]] std::int64_t query_int(std::string_view sql);
+  // Every stored interval, in id order; throws when a row cannot be mapped.
+  [[nodiscard]] std::vector<db::ActivityInterval> intervals();
 
  private:
   TempDir dir_;
