@@ -5,6 +5,7 @@
 #include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "db/database.hpp"
+#include "db/interval_writer.hpp"
 #include "reports/report_lists.hpp"
 
 namespace quorlane::reports {
@@ -17,7 +18,7 @@ constexpr std::string_view kBrowserNavigation = "Browser Navigation";
 
 std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_t now_ms,
                                                    bool uncapped) {
-  if (*db.paused->lock()) return std::nullopt;
+  if (db::is_paused(db)) return std::nullopt;
   std::optional<db::ActivityInterval> open = *db.current_interval->lock();
   if (!open) return std::nullopt;
   std::int64_t age = 0;

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "common/saturating.hpp"
-#include "common/text.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/database.hpp"
 #include "db/interval_row.hpp"
+#include "db/interval_writer.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
@@ -28,9 +28,8 @@ bool within_join_gap(std::int64_t a, std::int64_t b) {
 
 // For a browser, both pieces must show the same site (ASCII case ignored) or both none.
 bool same_site_for_browser(const ActivityInterval& entry, const std::optional<std::string>& site) {
-  if (!tracker::parser::is_browser_app_name(entry.app_name)) return true;
-  if (!entry.site_domain || !site) return !entry.site_domain && !site;
-  return text::equals_ascii_ignore_case(*entry.site_domain, *site);
+  return !tracker::parser::is_browser_app_name(entry.app_name) ||
+         db::same_site_domain(entry.site_domain, site);
 }
 
 // The same activity: application, idle state and browser site.
