@@ -1,98 +1,95 @@
 #include "common/local_time.hpp"
 
-#include <algorithm>
+#include <cstdio>
 #include <ctime>
-#include <limits>
 
-namespace quorlane::local_time {
+namespace quorlane {
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::int64_t kSecondsPerDay = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t q = value / divisor;
+  return (value % divisor < 0) ? q - 1 : q;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = floor_div(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146'097 + doe - 719'468;
-}
-
-// The wall time read as if it were UTC, in seconds.
-std::int64_t wall_seconds(const LocalDateTime& t) {
-  return days_from_civil(t.year, t.month, t.day) * kSecondsPerDay + t.hour * 3600 + t.minute * 60 +
-         t.second;
-}
-
-std::optional<long> offset_at(std::int64_t utc_seconds) {
-  const auto when = static_cast<std::time_t>(utc_seconds);
+std::tm local_tm(std::int64_t epoch_seconds) {
+  const auto t = static_cast<std::time_t>(epoch_seconds);
   std::tm tm{};
-  if (localtime_r(&when, &tm) == nullptr) return std::nullopt;
-  return tm.tm_gmtoff;
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::chrono::year_month_day date_of(const std::tm& tm) {
+  return std::chrono::year_month_day{std::chrono::year{tm.tm_year + 1900},
+                                     std::chrono::month{static_cast<unsigned>(tm.tm_mon + 1)},
+                                     std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
+}
+
+// The wall-clock time read as if it were UTC: instant = wall - offset for the offset in force.
+std::int64_t wall_seconds(std::chrono::year_month_day date, LocalTimeOfDay time) {
+  const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
+  return days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+bool all_digits(std::string_view s) {
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int to_int(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
 }
 
 }  // namespace
 
-bool LocalDateTime::same_wall_time(const LocalDateTime& o) const {
-  return year == o.year && month == o.month && day == o.day && hour == o.hour &&
-         minute == o.minute && second == o.second && millisecond == o.millisecond;
+LocalFields local_fields(std::int64_t epoch_ms) {
+  const std::tm tm = local_tm(floor_div(epoch_ms, 1000));
+  return LocalFields{date_of(tm), LocalTimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec}, tm.tm_gmtoff};
 }
 
-std::optional<LocalDateTime> to_local(std::int64_t utc_ms) {
-  const std::int64_t seconds = floor_div(utc_ms, 1000);
-  const auto when = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  if (localtime_r(&when, &tm) == nullptr) return std::nullopt;
-  LocalDateTime t;
-  t.year = static_cast<std::int64_t>(tm.tm_year) + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
-  t.millisecond = static_cast<int>(utc_ms - seconds * 1000);
-  t.weekday = tm.tm_wday;
-  t.utc_offset_sec = static_cast<int>(tm.tm_gmtoff);
-  return t;
+std::chrono::year_month_day local_date_of(std::int64_t epoch_ms) {
+  return date_of(local_tm(floor_div(epoch_ms, 1000)));
 }
 
-Instants from_local(const LocalDateTime& local) {
-  // A zone changes its offset at most once within a day on either side, so the offsets in force a
-  // day before and a day after the wall time are the only ones that can name it.
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000 - kSecondsPerDay;
-  const std::int64_t wall = wall_seconds(local);
-  Instants out;
-  if (wall > kLimit || wall < -kLimit) return out;
-  long tried[2] = {0, 0};
-  int n_tried = 0;
-  for (const std::int64_t probe : {wall - kSecondsPerDay, wall + kSecondsPerDay}) {
-    const auto offset = offset_at(probe);
-    if (!offset || (n_tried == 1 && tried[0] == *offset)) continue;
-    tried[n_tried++] = *offset;
-    const std::int64_t candidate = wall - *offset;
-    if (offset_at(candidate) != offset) continue;
-    const std::int64_t ms = candidate * 1000 + local.millisecond;
-    if (out.count == 0) {
-      out.earliest = out.latest = ms;
-    } else {
-      out.earliest = std::min(out.earliest, ms);
-      out.latest = std::max(out.latest, ms);
-    }
-    ++out.count;
+LocalOccurrences occurrences_of_local_time(std::chrono::year_month_day date, LocalTimeOfDay time) {
+  const std::int64_t wall = wall_seconds(date, time);
+  // The offsets in force around the wall time cover both sides of any change near it; each
+  // candidate instant is kept only when the zone really shows that wall time there.
+  constexpr std::int64_t kProbes[] = {-kSecondsPerDay, -kSecondsPerDay / 2, 0, kSecondsPerDay / 2,
+                                      kSecondsPerDay};
+  LocalOccurrences found;
+  for (const std::int64_t probe : kProbes) {
+    const std::int64_t offset = local_tm(wall + probe).tm_gmtoff;
+    const std::int64_t instant = wall - offset;
+    if (local_tm(instant).tm_gmtoff != offset) continue;
+    if (!found.earliest || instant < *found.earliest) found.earliest = instant;
+    if (!found.latest || instant > *found.latest) found.latest = instant;
   }
-  return out;
+  return found;
 }
 
-std::optional<std::int64_t> single_instant(const LocalDateTime& local) {
-  const Instants found = from_local(local);
-  if (found.count != 1) return std::nullopt;
-  return found.earliest;
+std::string format_date(std::chrono::year_month_day date) {
+  char buf[24];
+  const int n =
+      std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return std::string(buf, static_cast<std::size_t>(n));
 }
 
-}  // namespace quorlane::local_time
+std::optional<std::chrono::year_month_day> parse_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+  if (!all_digits(y) || !all_digits(m) || !all_digits(d)) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{to_int(y)},
+                                         std::chrono::month{static_cast<unsigned>(to_int(m))},
+                                         std::chrono::day{static_cast<unsigned>(to_int(d))}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+}  // namespace quorlane

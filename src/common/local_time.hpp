@@ -1,41 +1,53 @@
 #pragma once
-// Local calendar time of the system's time zone (TZ honoured, daylight-saving rules included) for
-// UTC epoch milliseconds, and the way back from a local date and time to the instants naming it.
-// Thread: any; the C library's zone data is read under its own lock.
+// Conversions between UTC instants and the system's local calendar time (TZ honoured, zoneinfo
+// through the C library), correct across daylight-saving and other offset changes: a local time
+// may occur once, twice (clocks going back) or not at all (clocks going forward).
+// Thread: any. The zone is the one loaded by the C library; whoever changes TZ calls tzset().
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
-namespace quorlane::local_time {
+namespace quorlane {
 
-// A local date and time with its milliseconds, as a wall clock shows it.
-struct LocalDateTime {
-  std::int64_t year = 1970;
-  int month = 1;   // 1..12
-  int day = 1;     // 1..31
-  int hour = 0;    // 0..23
-  int minute = 0;  // 0..59
-  int second = 0;  // 0..59
-  int millisecond = 0;
-  int weekday = 4;         // 0 Sunday .. 6 Saturday
-  int utc_offset_sec = 0;  // the zone's offset from UTC at that instant
-
-  bool same_wall_time(const LocalDateTime& other) const;
+// A local wall-clock time of day, whole seconds.
+struct LocalTimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
 };
 
-// The local date and time of an instant; none when its year is beyond what the C library
-// represents.
-[[nodiscard]] std::optional<LocalDateTime> to_local(std::int64_t utc_ms);
-
-// The instants (UTC ms) at which local clocks show `local` (offset and weekday ignored): none when
-// a clock change skips it, two when one repeats it.
-struct Instants {
-  int count = 0;
-  std::int64_t earliest = 0;
-  std::int64_t latest = 0;
+// The local calendar date and time of an instant, with the zone's offset from UTC at that instant.
+struct LocalFields {
+  std::chrono::year_month_day date;
+  LocalTimeOfDay time;
+  std::int64_t utc_offset_seconds = 0;
 };
-[[nodiscard]] Instants from_local(const LocalDateTime& local);
 
-// The single instant of `local`, or none when it names zero or two instants.
-[[nodiscard]] std::optional<std::int64_t> single_instant(const LocalDateTime& local);
+// The instants (UTC epoch seconds) at which a local wall-clock time occurs: both none when the
+// clocks skip it, equal when it occurs once, earliest < latest when it occurs twice.
+struct LocalOccurrences {
+  std::optional<std::int64_t> earliest;
+  std::optional<std::int64_t> latest;
+};
 
-}  // namespace quorlane::local_time
+// Local date, time and offset of `epoch_ms` (the millisecond part is dropped toward the past).
+[[nodiscard]] LocalFields local_fields(std::int64_t epoch_ms);
+
+// Local calendar date of `epoch_ms`.
+[[nodiscard]] std::chrono::year_month_day local_date_of(std::int64_t epoch_ms);
+
+// Every instant at which the wall-clock time `time` of `date` occurs in the local zone.
+[[nodiscard]] LocalOccurrences occurrences_of_local_time(std::chrono::year_month_day date,
+                                                         LocalTimeOfDay time);
+
+// "YYYY-MM-DD": the year zero-padded to four digits, month and day to two (the form SQLite's
+// strftime('%Y-%m-%d') gives, so that texts of both sides compare equal and sort by date).
+[[nodiscard]] std::string format_date(std::chrono::year_month_day date);
+
+// Reads exactly "YYYY-MM-DD" (ten characters, digits where digits stand) naming a real calendar
+// date; anything else gives none.
+[[nodiscard]] std::optional<std::chrono::year_month_day> parse_date(std::string_view text);
+
+}  // namespace quorlane

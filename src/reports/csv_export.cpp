@@ -5,6 +5,7 @@
 
 #include "common/local_time.hpp"
 #include "db/database.hpp"
+#include "reports/local_calendar.hpp"
 #include "reports/row_reader.hpp"
 
 namespace quorlane::reports {
@@ -21,20 +22,20 @@ void append_int(std::string& out, std::int64_t n) { out += std::to_string(n); }
 }  // namespace
 
 std::string local_rfc3339(std::int64_t utc_ms) {
-  const auto t = local_time::to_local(utc_ms);
-  if (!t || t->year < 0 || t->year > 9999) return {};
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02d",
-                        static_cast<long long>(t->year), t->month, t->day, t->hour, t->minute,
-                        t->second);
-  std::string out(buf, static_cast<std::size_t>(n));
-  if (t->millisecond != 0) {
-    n = std::snprintf(buf, sizeof buf, ".%03d", t->millisecond);
+  if (!within_local_calendar(utc_ms)) return {};
+  const LocalFields t = local_fields(utc_ms);
+  std::string out = format_date(t.date);
+  char buf[32];
+  int n =
+      std::snprintf(buf, sizeof buf, "T%02d:%02d:%02d", t.time.hour, t.time.minute, t.time.second);
+  out.append(buf, static_cast<std::size_t>(n));
+  if (const auto millisecond = (utc_ms % 1000 + 1000) % 1000; millisecond != 0) {
+    n = std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(millisecond));
     out.append(buf, static_cast<std::size_t>(n));
   }
-  const int offset_min = std::abs(t->utc_offset_sec) / 60;
-  n = std::snprintf(buf, sizeof buf, "%c%02d:%02d", t->utc_offset_sec < 0 ? '-' : '+',
-                    offset_min / 60, offset_min % 60);
+  const auto offset_min = std::abs(t.utc_offset_seconds) / 60;
+  n = std::snprintf(buf, sizeof buf, "%c%02d:%02d", t.utc_offset_seconds < 0 ? '-' : '+',
+                    static_cast<int>(offset_min / 60), static_cast<int>(offset_min % 60));
   out.append(buf, static_cast<std::size_t>(n));
   return out;
 }

@@ -34,8 +34,8 @@ struct CsvRow {
 };
 
 // An instant as local RFC 3339 time with its UTC offset ("2023-11-15T05:13:20.123+07:00"); the
-// fraction only when the milliseconds are not 0, "+00:00" rather than "Z". Empty when the local
-// year falls outside 0..9999, which the form cannot write.
+// fraction only when the milliseconds are not 0, "+00:00" rather than "Z". Empty outside the
+// local calendar the reports write (years 0001 to 9999).
 [[nodiscard]] std::string local_rfc3339(std::int64_t utc_ms);
 
 // Appends `field` between double quotes, inner double quotes doubled, nothing else escaped.

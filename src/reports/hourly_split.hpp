@@ -3,7 +3,7 @@
 // system time zone's clock changes. Thread: any; no lock taken.
 #include <cstdint>
 #include <span>
-#include <string_view>
+#include <string>
 
 #include "reports/report_records.hpp"
 
@@ -18,6 +18,6 @@ namespace quorlane::reports {
 // span that reaches a repeated hour stops being spread there.
 // REQUIRES: hours.size() == 24.
 void split_into_local_hours(std::int64_t start_ms, std::int64_t end_ms, std::int64_t seconds,
-                            bool is_idle, std::string_view category, std::span<HourlyStat> hours);
+                            bool is_idle, const std::string& category, std::span<HourlyStat> hours);
 
 }  // namespace quorlane::reports

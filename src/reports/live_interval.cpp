@@ -2,18 +2,23 @@
 
 #include <algorithm>
 
+#include "common/saturating.hpp"
+#include "common/text.hpp"
 #include "db/database.hpp"
+#include "db/interval_writer.hpp"
+#include "reports/report_lists.hpp"
 
 namespace quorlane::reports {
 namespace {
 
 constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::string_view kBrowserNavigation = "Browser Navigation";
 
 }  // namespace
 
 std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_t now_ms,
                                                    bool uncapped) {
-  if (*db.paused->lock()) return std::nullopt;
+  if (db::is_paused(db)) return std::nullopt;
   std::optional<db::ActivityInterval> open = *db.current_interval->lock();
   if (!open) return std::nullopt;
   std::int64_t age = 0;
@@ -32,20 +37,28 @@ std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_
   return live;
 }
 
-std::optional<LiveCount> count_live_piece(const LiveInterval& live, std::int64_t now_ms,
-                                          std::int64_t lo, std::int64_t hi) {
-  if (live.live_seconds <= 0 || now_ms <= lo || live.live_start_ms >= hi) return std::nullopt;
-  std::int64_t end = now_ms;
-  if (live.live_seconds + 5 < (now_ms - live.live_start_ms) / 1000) {
-    end = live.live_start_ms + live.live_seconds * 1000;
+void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int64_t seconds,
+                    LiveSiteRule rule) {
+  const db::ActivityInterval& open = live.interval;
+  totals.active_seconds = saturating_add(totals.active_seconds, seconds);
+  add_seconds(totals.categories, open.category, seconds);
+  db::AppTotals& app = totals.apps[open.app_name];
+  app.total_seconds = saturating_add(app.total_seconds, seconds);
+  if (!live.already_stored) app.session_count += 1;
+  add_seconds(app.categories, open.category, seconds);
+  std::optional<std::string> site;
+  if (rule == LiveSiteRule::kWebsiteKey) {
+    site = db::website_key(open.app_name, open.site_domain);
+  } else if (open.site_domain && !text::trim(*open.site_domain).empty() &&
+             *open.site_domain != kBrowserNavigation) {
+    site = open.site_domain;
   }
-  LiveCount count{std::max(live.live_start_ms, lo), std::min(end, hi), live.live_seconds};
-  if (count.hi - count.lo <= 0) return std::nullopt;
-  if (live.live_start_ms < lo || end > hi) {
-    if (count.hi - count.lo < 1000) return std::nullopt;
-    count.seconds = (count.hi - count.lo) / 1000;
-  }
-  return count;
+  if (site) add_seconds(totals.websites, *site, seconds);
+}
+
+db::LivePiece live_piece(const LiveInterval& live, std::int64_t now_ms) {
+  const db::ActivityInterval& open = live.interval;
+  return db::LivePiece{open.app_name, open.site_domain, open.start_time, now_ms, open.device_name};
 }
 
 }  // namespace quorlane::reports

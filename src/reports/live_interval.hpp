@@ -1,12 +1,13 @@
 #pragma once
-// The snapshot of the tracker's still-open interval that every report adds as active time, and the
-// rule by which its not-yet-stored part counts in a window.
+// The snapshot of the tracker's still-open interval that every report adds as active time.
 // Thread: any command thread. Locks: takes `paused`, `current_interval` and `checkpoint` of the
 // Database one at a time, never two at once, never `conn`.
 #include <cstdint>
 #include <optional>
 
 #include "db/activity_interval.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/day_metrics.hpp"
 
 namespace quorlane::db {
 struct Database;
@@ -29,19 +30,18 @@ struct LiveInterval {
                                                                  std::int64_t now_ms,
                                                                  bool uncapped);
 
-// The live part as counted in a window [lo, hi): its clipped span and seconds.
-struct LiveCount {
-  std::int64_t lo = 0;
-  std::int64_t hi = 0;
-  std::int64_t seconds = 0;
-};
+// How the open interval's seconds reach a websites map: the dashboard files them under the
+// website key of stored rows; the long-range reports only under a stored, non-blank domain other
+// than "Browser Navigation", never under "Other Websites".
+enum class LiveSiteRule { kWebsiteKey, kDomainOnly };
 
-// Counts the live part ending at `now_ms` in [lo, hi): none unless it has seconds, now is after lo
-// and it starts before hi. It ends at now, or at live_start_ms + live_seconds s when that is more
-// than 5 s earlier. Wholly inside it counts live_seconds; clipped, it counts the clipped whole
-// seconds and nothing under one second.
-[[nodiscard]] std::optional<LiveCount> count_live_piece(const LiveInterval& live,
-                                                        std::int64_t now_ms, std::int64_t lo,
-                                                        std::int64_t hi);
+// Adds `seconds` of the live part to `totals` as active time, whatever its idle flag: the active
+// total, its category, its application (one more session only when no row of it is stored yet)
+// and its website per `rule`.
+void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int64_t seconds,
+                    LiveSiteRule rule);
+
+// The whole open interval, from its start to `now_ms`, as the switch count reads it.
+[[nodiscard]] db::LivePiece live_piece(const LiveInterval& live, std::int64_t now_ms);
 
 }  // namespace quorlane::reports

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "db/day_metrics.hpp"
+
 namespace quorlane::reports {
 namespace {
 
@@ -78,8 +80,18 @@ Result<SecondsMap> parse_categories_json(std::string_view text) {
   return out;
 }
 
+std::optional<AppStat> next_app_stat(AppAccumulators& apps, std::int64_t active_total) {
+  if (apps.empty()) return std::nullopt;
+  auto entry = apps.extract(apps.begin());
+  const AppAccumulator& acc = entry.mapped();
+  return AppStat{std::move(entry.key()), db::top_entry_by_seconds(acc.categories),
+                 acc.total_seconds, db::share_percentage(acc.total_seconds, active_total),
+                 acc.session_count};
+}
+
 void sort_by_seconds(std::vector<AppStat>& list) { stable_sort_by_seconds(list); }
 void sort_by_seconds(std::vector<CategoryStat>& list) { stable_sort_by_seconds(list); }
+void sort_by_seconds(std::vector<WebsiteStat>& list) { stable_sort_by_seconds(list); }
 
 void serialize_top_apps(json::Writer& w, std::span<const AppStat> list) {
   w.key("top_apps").begin_array();

@@ -12,11 +12,12 @@
 
 #include "common/json_writer.hpp"
 #include "common/result.hpp"
+#include "db/aggregation_rules.hpp"
 
 namespace quorlane::reports {
 
 // Seconds per name (category, website key); keys compared as exact bytes.
-using SecondsMap = std::unordered_map<std::string, std::int64_t>;
+using SecondsMap = db::SecondsByName;
 
 // One application in a report.
 struct AppStat {
@@ -59,12 +60,7 @@ struct HourlyStat {
 };
 
 // Running totals of one application while a report is built.
-struct AppAccumulator {
-  std::int64_t total_seconds = 0;
-  std::int64_t session_count = 0;
-  SecondsMap categories;
-};
-
+using AppAccumulator = db::AppTotals;
 using AppAccumulators = std::unordered_map<std::string, AppAccumulator>;
 
 inline constexpr std::string_view kIdleCategory = "Idle";
@@ -90,6 +86,7 @@ inline constexpr std::string_view kIdleColor = "#9ca3af";
 // Stable sort by total_seconds, largest first.
 void sort_by_seconds(std::vector<AppStat>& list);
 void sort_by_seconds(std::vector<CategoryStat>& list);
+void sort_by_seconds(std::vector<WebsiteStat>& list);
 
 // Writers of the four list members: each writes the member key ("top_apps", "top_categories",
 // "top_websites", "hourly") and the array into the enclosing object of `w`.

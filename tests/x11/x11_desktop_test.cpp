@@ -10,33 +10,16 @@
 #include <thread>
 
 #include "support/child_process.hpp"
+#include "support/pump.hpp"
 #include "support/x_client.hpp"
 
 namespace quorlane::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::pump;
 using testing::XClient;
 using testing::XvfbServer;
-
-// Drives an event source the way the listener does, for up to `wait`; stops early once
-// `enough` events have arrived.
-std::vector<SessionEvent> pump(SessionEventSource& source, std::chrono::milliseconds wait,
-                               std::size_t enough = SIZE_MAX) {
-  std::vector<SessionEvent> out;
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (out.size() < enough && std::chrono::steady_clock::now() < deadline) {
-    std::vector<pollfd> fds;
-    const int limit = source.prepare(fds);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    int timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
-    if (limit >= 0) timeout = std::min(timeout, limit);
-    poll(fds.data(), fds.size(), timeout);
-    source.collect(fds, out);
-  }
-  return out;
-}
 
 SessionEvent foreground(WindowId w) {
   return {.kind = SessionEventKind::foreground_changed, .window = w};

@@ -76,12 +76,23 @@ void FakeDesktop::set_failing(DesktopCall call, bool failing) {
   failing_[slot(call)] = failing;
 }
 
+void FakeDesktop::on_next_call(DesktopCall call, std::function<void()> hook) {
+  std::lock_guard lock(mutex_);
+  hooks_[slot(call)] = std::move(hook);
+}
+
 int FakeDesktop::calls(DesktopCall call) const { return calls_[slot(call)].load(); }
 
 void FakeDesktop::push_event(SessionEvent event) { events_.push(event); }
 
 bool FakeDesktop::answers(DesktopCall call) {
   calls_[slot(call)].fetch_add(1);
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = std::exchange(hooks_[slot(call)], nullptr);
+  }
+  if (hook) hook();
   std::lock_guard lock(mutex_);
   return display_present_ && !failing_[slot(call)];
 }

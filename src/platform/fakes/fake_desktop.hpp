@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -70,6 +71,9 @@ class FakeDesktop final : public Desktop {
   void set_display_present(bool present);
   // Makes one query report its failure value while `failing` holds.
   void set_failing(DesktopCall call, bool failing);
+  // Runs `hook` once, on the calling thread, the next time `call` is made (before it answers),
+  // so that a test can make something happen in the middle of a caller's work.
+  void on_next_call(DesktopCall call, std::function<void()> hook);
   // How often `call` was made since construction.
   [[nodiscard]] int calls(DesktopCall call) const;
   // Pushes any window event to the listener.
@@ -110,6 +114,8 @@ class FakeDesktop final : public Desktop {
   std::optional<std::uint32_t> input_idle_ms_ = 0;                             // guarded by mutex_
   bool display_present_ = true;                                                // guarded by mutex_
   std::array<bool, static_cast<std::size_t>(DesktopCall::count_)> failing_{};  // guarded
+  std::array<std::function<void()>, static_cast<std::size_t>(DesktopCall::count_)>
+      hooks_;  // guarded by mutex_
   std::array<std::atomic<int>, static_cast<std::size_t>(DesktopCall::count_)> calls_{};
   FakeSessionEvents events_;
 };

@@ -26,7 +26,7 @@ TEST(CsvExportTest, WritesLocalTimesWithTheirOffsets) {
       {"Europe/Berlin", utc_ms(2026, 3, 29, 1, 0, 0), "2026-03-29T03:00:00+02:00"},
       {"UTC", -1, "1969-12-31T23:59:59.999+00:00"},
       {"UTC", INT64_MAX, ""},
-      {"UTC", utc_ms(-1, 12, 31, 0, 0), ""},
+      {"UTC", utc_ms(1, 1, 1, 0, 0), ""},
   };
   for (const auto& c : cases) {
     testing::ScopedTimeZone tz(c.tz);
@@ -37,30 +37,18 @@ TEST(CsvExportTest, WritesLocalTimesWithTheirOffsets) {
 TEST(CsvExportTest, ExportsEveryRowInStartOrderWithQuotedTexts) {
   ReportFixture f("Asia/Ho_Chi_Minh");
   const std::int64_t t0 = 1'700'000'000'123;  // 2023-11-15 05:13:20.123 local
-  f.insert({.start_time = t0 + 60'000,
-            .end_time = t0 + 120'127,
-            .duration_seconds = 60,
-            .app_name = "Google Chrome",
-            .site_domain = "github.com",
-            .category = "Core Work",
-            .device_name = "",
-            .window_title = "=SUM(A1)\nline2",
-            .process_name = "chrome.exe"});
-  f.insert({.start_time = t0 + 120'127,
-            .end_time = t0 + 180'127,
-            .duration_seconds = 60,
-            .app_name = "Away / Idle",
-            .category = "Idle",
-            .is_idle = true,
-            .window_title = "No user input detected",
-            .process_name = "idle"});
-  f.insert({.start_time = t0,
-            .end_time = t0 + 59'877,
-            .duration_seconds = 59,
-            .app_name = "VS Code",
-            .category = "Development",
-            .window_title = "main.cpp - \"quorlane\", draft",
-            .process_name = "Code.exe"});
+  TestRow chrome = active(t0 + 60'000, 60, "Google Chrome", "Core Work", "github.com");
+  chrome.end_time = t0 + 120'127;
+  chrome.device_name = "";
+  chrome.window_title = "=SUM(A1)\nline2";
+  chrome.process_name = "chrome.exe";
+  f.insert(chrome);
+  f.insert(idle(t0 + 120'127, 60));
+  TestRow code = active(t0, 59, "VS Code", "Development");
+  code.end_time = t0 + 59'877;
+  code.window_title = "main.cpp - \"quorlane\", draft";
+  code.process_name = "Code.exe";
+  f.insert(code);
   // A start time stored as a real number cannot be read and is left out.
   f.store().exec(
       "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, process_name, "

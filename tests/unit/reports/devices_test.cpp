@@ -12,11 +12,13 @@ namespace {
 
 TEST(DevicesTest, ListsNamedDevicesPerPlatformMostRecentFirst) {
   ReportFixture f;
-  f.insert({.start_time = 0, .end_time = 1000, .device_name = "A"});
-  f.insert({.start_time = 1000, .end_time = 5000, .device_name = "A"});
-  f.insert({.start_time = 0, .end_time = 4000, .device_name = "B"});
-  f.insert({.start_time = 0, .end_time = 9000, .device_name = ""});
-  f.insert({.start_time = 0, .end_time = 3000, .device_name = "A"});
+  for (const auto& [device, end] : std::vector<std::pair<std::string, std::int64_t>>{
+           {"A", 1000}, {"A", 5000}, {"B", 4000}, {"", 9000}, {"A", 3000}}) {
+    TestRow row = active(0, 1, "App", "Other");
+    row.end_time = end;
+    row.device_name = device;
+    f.insert(row);
+  }
   f.store().exec("UPDATE activity_intervals SET os_platform = 'linux' WHERE end_time = 3000");
 
   const auto devices = query_available_devices(f.db());

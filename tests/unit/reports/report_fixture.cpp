@@ -1,7 +1,7 @@
 #include "report_fixture.hpp"
 
 #include <ctime>
-#include <stdexcept>
+#include <utility>
 
 namespace quorlane::reports {
 
@@ -18,28 +18,26 @@ std::int64_t utc_ms(int y, int mo, int d, int h, int mi, int s, int ms) {
 
 ReportFixture::ReportFixture(const char* tz, std::int64_t now_ms) : tz_(tz), store_(now_ms) {}
 
-std::int64_t ReportFixture::insert(const Row& row) {
-  auto conn = db().conn->lock();
-  auto stmt = conn->prepare(
-      "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, device_name, "
-      "process_name, app_name, window_title, site_domain, category, is_idle) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-  if (!stmt) throw std::runtime_error(stmt.error());
-  stmt->bind(1, row.start_time)
-      .bind(2, row.end_time)
-      .bind(3, row.duration_seconds)
-      .bind(4, std::string_view(row.device_name))
-      .bind(5, std::string_view(row.process_name))
-      .bind(6, std::string_view(row.app_name))
-      .bind(7, std::string_view(row.window_title))
-      .bind(8, row.site_domain)
-      .bind(9, std::string_view(row.category))
-      .bind(10, static_cast<std::int64_t>(row.is_idle ? 1 : 0));
-  if (auto done = stmt->run(); !done) throw std::runtime_error(done.error());
-  return conn->last_insert_rowid();
+TestRow active(std::int64_t start_ms, std::int64_t seconds, std::string app, std::string category,
+               std::optional<std::string> site) {
+  TestRow row = testing::span_row(start_ms, seconds, std::move(app), std::move(category));
+  row.site_domain = std::move(site);
+  return row;
 }
 
-void ReportFixture::open(const Row& row, std::int64_t flushed_seconds) {
+TestRow idle(std::int64_t start_ms, std::int64_t seconds) {
+  TestRow row = testing::span_row(start_ms, seconds, "Away / Idle", "Idle");
+  row.is_idle = true;
+  row.process_name = "idle";
+  row.window_title = "No user input detected";
+  return row;
+}
+
+std::int64_t ReportFixture::insert(const TestRow& row) {
+  return testing::insert_row(*db().conn->lock(), row);
+}
+
+void ReportFixture::open(const TestRow& row, std::int64_t flushed_seconds) {
   db::ActivityInterval open;
   open.start_time = row.start_time;
   open.end_time = row.end_time;

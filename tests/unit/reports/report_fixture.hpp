@@ -6,24 +6,19 @@
 #include <string>
 
 #include "db/activity_interval.hpp"
+#include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::reports {
 
-// One stored row; the fields a report reads, the rest defaulted.
-struct Row {
-  std::int64_t start_time = 0;
-  std::int64_t end_time = 0;
-  std::int64_t duration_seconds = 0;
-  std::string app_name = "App";
-  std::optional<std::string> site_domain = std::nullopt;
-  std::string category = "Other";
-  bool is_idle = false;
-  std::string device_name = "desk";
-  std::string window_title = "title";
-  std::string process_name = "app.exe";
-};
+using testing::TestRow;
+
+// An active row of `seconds` seconds whose span equals its seconds.
+TestRow active(std::int64_t start_ms, std::int64_t seconds, std::string app, std::string category,
+               std::optional<std::string> site = std::nullopt);
+// An idle row ("Away / Idle", category "Idle") of `seconds` seconds.
+TestRow idle(std::int64_t start_ms, std::int64_t seconds);
 
 // UTC epoch milliseconds of a UTC wall time.
 std::int64_t utc_ms(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0);
@@ -37,10 +32,10 @@ class ReportFixture {
   testing::TestDatabase& store() { return store_; }
 
   // Stores a row and returns its id.
-  std::int64_t insert(const Row& row);
+  std::int64_t insert(const TestRow& row);
   // Makes `row` the tracker's open interval; with flushed seconds > 0 the checkpoint has stored
   // that much of it (the caller inserts the row it wrote).
-  void open(const Row& row, std::int64_t flushed_seconds = 0);
+  void open(const TestRow& row, std::int64_t flushed_seconds = 0);
   void pause() { *db().paused->lock() = true; }
 
  private:

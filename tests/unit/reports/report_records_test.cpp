@@ -41,6 +41,20 @@ TEST(ReportRecordsTest, ParsesStoredCategoryMaps) {
   for (const auto& text : bad) EXPECT_FALSE(parse_categories_json(text).has_value()) << text;
 }
 
+TEST(ReportRecordsTest, NextAppStatConsumesEntriesWithTheirTopCategoryAndShare) {
+  AppAccumulators apps;
+  apps["Code"] = {1, 2, {{"Development", 1}, {"Core Work", 1}}};
+  apps["Term"] = {2, 1, {}};
+  std::vector<AppStat> stats;
+  while (auto stat = next_app_stat(apps, 3)) stats.push_back(*stat);
+  sort_by_seconds(stats);
+  EXPECT_TRUE(apps.empty());
+  EXPECT_EQ(stats, (std::vector<AppStat>{{"Term", "Research & Reading", 2, 66.7, 1},
+                                         {"Code", "Core Work", 1, 33.3, 2}}));
+  apps["Idle app"] = {5, 1, {}};
+  EXPECT_EQ(next_app_stat(apps, 0)->percentage, 0.0);
+}
+
 TEST(ReportRecordsTest, WritesListMembersInKeyOrder) {
   std::string out;
   json::Writer w(out);
