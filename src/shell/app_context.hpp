@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/embedded_files.hpp"
+
 namespace quorlane::shell {
 
 // The options of the one window; sizes are logical pixels.
@@ -24,9 +26,6 @@ struct WindowConfig {
   bool focused = true;
   bool resizable = true;
 };
-
-// The page files' plain bytes by path ("/index.html"), none when the path is not a key.
-using PageFileLookup = std::optional<std::string> (*)(std::string_view path);
 
 struct AppContext {
   std::string product_name;

@@ -30,6 +30,9 @@ struct EmbeddedFile {
 [[nodiscard]] std::optional<std::string> find_embedded(std::span<const EmbeddedFile> table,
                                                        std::string_view key);
 
+// A lookup of page files by path ("/index.html"): plain bytes, none when the path is not a key.
+using PageFileLookup = std::optional<std::string> (*)(std::string_view path);
+
 // find_embedded() on the page files and on the program resources.
 [[nodiscard]] std::optional<std::string> find_page_file(std::string_view key);
 [[nodiscard]] std::optional<std::string> find_program_resource(std::string_view key);

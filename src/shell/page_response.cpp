@@ -3,8 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "shell/embedded_files.hpp"
-
 namespace quorlane::shell {
 
 namespace {
@@ -44,9 +42,9 @@ std::string_view content_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-PageResponse serve_page_file(std::string_view path) {
+PageResponse serve_page_file(std::string_view path, PageFileLookup lookup) {
   const std::string_view key = path == "/" ? std::string_view("/index.html") : path;
-  auto body = find_page_file(key);
+  auto body = lookup(key);
   if (!body) return PageResponse{404, "text/plain; charset=utf-8", "Not Found"};
   return PageResponse{200, content_type_for(key), std::move(*body)};
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/embedded_files.hpp"
+
 namespace quorlane::shell {
 
 struct PageResponse {
@@ -17,9 +19,10 @@ struct PageResponse {
 // "application/octet-stream" for an unknown one.
 [[nodiscard]] std::string_view content_type_for(std::string_view path);
 
-// Answers `path` (the request's path, without query or fragment): "/" stands for "/index.html";
-// every other path must equal a key exactly. A missing path, or a file whose stream does not
-// decode, is answered 404 with the text "Not Found".
-[[nodiscard]] PageResponse serve_page_file(std::string_view path);
+// Answers `path` (the request's path, without query or fragment) from `lookup`: "/" stands for
+// "/index.html"; every other path must equal a key exactly. A missing path, or a file whose
+// stream does not decode, is answered 404 with the text "Not Found".
+[[nodiscard]] PageResponse serve_page_file(std::string_view path,
+                                           PageFileLookup lookup = &find_page_file);
 
 }  // namespace quorlane::shell
