@@ -14,6 +14,9 @@ packages=(
   nodejs chromium
 )
 
+# Node may come from outside Debian with its own npm; only a machine without npm gets Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

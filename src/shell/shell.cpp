@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "common/json_writer.hpp"
+#include "platform/url_opener.hpp"
 
 namespace quorlane::shell {
 
 namespace {
 
 constexpr int kFatalExitCode = 101;
+constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
 
 void write_fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
@@ -98,9 +100,32 @@ void Shell::on_close_requested(std::string_view label, CloseHandler handler) {
 }
 
 void Shell::handle_call(std::string command, Payload payload, CallId id) {
+  if (command == kOpenUrlCommand) {
+    answer(id, open_url(payload));
+    return;
+  }
   CommandRequest request{std::move(command), std::move(payload), this, Responder(*this, id)};
   if (handler_ && handler_(request)) return;
   answer(id, fail("Command " + request.command + " not found"));
+}
+
+Result<std::string> Shell::open_url(const Payload& payload) {
+  const auto* args = std::get_if<nlohmann::json>(&payload);
+  if (args == nullptr || !args->is_object() || !args->contains("url") ||
+      !args->at("url").is_string()) {
+    return fail("invalid args `url` for command `open_url`: expected a string");
+  }
+  if (opener_ == nullptr) return fail("no URL opener registered");
+  if (auto opened = opener_->open(args->at("url").get<std::string>()); !opened) {
+    return fail(opened.error());
+  }
+  return "null";
+}
+
+bool Shell::handle_navigation(std::string_view url, bool new_window) {
+  if (!new_window && url.starts_with(kPageOrigin)) return true;
+  if (opener_ != nullptr && platform::is_openable_url(url)) (void)opener_->open(url);
+  return false;
 }
 
 bool Shell::handle_close_request(std::string_view label) {

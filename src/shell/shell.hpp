@@ -24,10 +24,18 @@
 #include "common/json_reader.hpp"
 #include "common/result.hpp"
 
+namespace quorlane::platform {
+class UrlOpener;
+}
+
 namespace quorlane::shell {
 
 struct AppContext;
 class Shell;
+
+// Where the page files are served from inside the program: the scheme and its one host.
+inline constexpr std::string_view kPageScheme = "quorlane";
+inline constexpr std::string_view kPageOrigin = "quorlane://app/";
 
 // Identifies one page call until it is answered.
 using CallId = std::uint64_t;
@@ -159,6 +167,9 @@ class Shell : public EventSink {
     return it == managed_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
   void set_command_handler(CommandHandler handler) { handler_ = std::move(handler); }
+  // The opener behind the page's own "plugin:opener|open_url" call (argument `url`) and behind
+  // links that would take the page away from its files. Not owned; lives as long as the shell.
+  void set_url_opener(platform::UrlOpener* opener) { opener_ = opener; }
   void set_setup(SetupStep step) { setup_ = std::move(step); }
 
   // Builds window "main" from the context, runs the setup step, then the event loop until exit()
@@ -213,9 +224,13 @@ class Shell : public EventSink {
 
   // --- called by backends on the loop thread ---
 
-  // A page called `command`: hands it to the command handler, or rejects it with
-  // "Command <name> not found" when the handler does not take it.
+  // A page called `command`: "plugin:opener|open_url" is the shell's own; every other name goes
+  // to the command handler, or is rejected with "Command <name> not found" when it is not taken.
   void handle_call(std::string command, Payload payload, CallId id);
+  // The page is about to navigate to `url` (in a new window when `new_window`). True lets it go:
+  // only a same-window move within kPageOrigin. Anything else is refused, and an address the URL
+  // opener accepts is handed to it instead.
+  [[nodiscard]] bool handle_navigation(std::string_view url, bool new_window);
   // The window asks to close; true when it may close (no handler prevented it). A window that
   // closes ends the application as exit(0) does.
   [[nodiscard]] bool handle_close_request(std::string_view label);
@@ -249,9 +264,11 @@ class Shell : public EventSink {
 
  private:
   void manage_erased(std::type_index type, std::shared_ptr<void> value);
+  [[nodiscard]] Result<std::string> open_url(const Payload& payload);
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> managed_;
   CommandHandler handler_;
+  platform::UrlOpener* opener_ = nullptr;
   SetupStep setup_;
   RunEventCallback on_event_;
   std::unordered_map<std::string, std::vector<CloseHandler>> close_handlers_;

@@ -39,6 +39,10 @@ class FakeShell final : public Shell {
   [[nodiscard]] Answer wait_answer(CallId id);
   // Names of the events delivered to the page so far, in order.
   [[nodiscard]] std::vector<std::string> events() const;
+  // The page tries to go to `url`; true when the shell lets it.
+  bool navigate(std::string_view url, bool new_window) {
+    return handle_navigation(url, new_window);
+  }
   // Called on the loop thread with every delivered answer or event (for the harness's transports).
   void set_answer_listener(std::function<void(CallId, const Answer&)> listener);
   void set_event_listener(std::function<void(std::string_view event)> listener);

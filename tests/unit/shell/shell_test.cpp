@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "platform/fakes/fake_url_opener.hpp"
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
@@ -81,6 +82,70 @@ TEST(ShellTest, EventsHopToTheLoopWithNullPayload) {
   shell.drain();
   EXPECT_EQ(shell.events(), std::vector<std::string>{"activity-updated"});
   EXPECT_EQ(seen, shell.events());
+}
+
+TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
+  struct Case {
+    nlohmann::json args;
+    std::string frame;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {{{"url", "https://example.com"}}, R"({"ok":null})", {"https://example.com"}},
+      {{{"url", "mailto:a@example.com"}, {"with", nullptr}},
+       R"({"ok":null})",
+       {"mailto:a@example.com"}},
+      {{{"url", "file:///etc/passwd"}},
+       R"({"err":"Not allowed to open URL: file:///etc/passwd"})",
+       {}},
+      {nlohmann::json::object(),
+       R"({"err":"invalid args `url` for command `open_url`: expected a string"})",
+       {}},
+      {{{"url", 5}},
+       R"({"err":"invalid args `url` for command `open_url`: expected a string"})",
+       {}},
+  };
+  for (const auto& c : cases) {
+    FakeShell shell;
+    platform::FakeUrlOpener opener;
+    shell.set_url_opener(&opener);
+    shell.set_command_handler([](CommandRequest&) -> bool {
+      ADD_FAILURE() << "the command table never sees the shell's own command";
+      return false;
+    });
+    const CallId id = shell.call("plugin:opener|open_url", c.args);
+    shell.drain();
+    EXPECT_EQ(frame_answer(*shell.answer_of(id)), c.frame) << c.args.dump();
+    EXPECT_EQ(opener.opened(), c.opened) << c.args.dump();
+  }
+}
+
+TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
+  struct Case {
+    const char* url;
+    bool new_window;
+    bool allowed;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"quorlane://app/index.html", false, true, false},
+      {"quorlane://app/index.html#reports", false, true, false},
+      {"quorlane://app/index.html", true, false, false},
+      {"quorlane://app.example.com/", false, false, false},
+      {"quorlane://other/index.html", false, false, false},
+      {"https://example.com/", false, false, true},
+      {"https://example.com/", true, false, true},
+      {"mailto:a@example.com", true, false, true},
+      {"file:///etc/passwd", false, false, false},
+      {"about:blank", false, false, false},
+  };
+  for (const auto& c : cases) {
+    FakeShell shell;
+    platform::FakeUrlOpener opener;
+    shell.set_url_opener(&opener);
+    EXPECT_EQ(shell.navigate(c.url, c.new_window), c.allowed) << c.url;
+    EXPECT_EQ(opener.opened().size(), c.opened ? 1U : 0U) << c.url;
+  }
 }
 
 TEST(ShellTest, ManagedStateIsFoundByType) {
