@@ -33,6 +33,9 @@ class CommandFixture : public ::testing::Test {
   // The `err` text of a rejected call, or "ok:<json>" for an accepted one.
   std::string error_of(std::string_view command, std::string_view args = "{}");
 
+  // The rows of the settings table, to show that a call wrote nothing.
+  std::int64_t settings_rows() { return store_.query_int("SELECT COUNT(*) FROM app_settings"); }
+
   db::Database& db() { return store_.db(); }
   AppState& state() { return *state_; }
 

@@ -46,6 +46,7 @@ TEST_F(CommandTableTest, FirstUnreadableArgumentIsTheAnswerAndNothingIsSaved) {
     const char* args;
     const char* error;
   };
+  const std::int64_t rows_before = settings_rows();
   const Case cases[] = {
       {"save_settings", R"({"idleThresholdSeconds":-5,"autostart":"yes"})",
        "invalid args `idleThresholdSeconds` for command `save_settings`: invalid value: integer "
@@ -67,7 +68,7 @@ TEST_F(CommandTableTest, FirstUnreadableArgumentIsTheAnswerAndNothingIsSaved) {
   EXPECT_EQ(call_bytes("save_language"),
             R"({"err":"invalid args `language` for command `save_language`: command save_language )"
             R"(expected a value for key language but the IPC call used a bytes payload"})");
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM app_settings"), 0);
+  EXPECT_EQ(settings_rows(), rows_before);
   EXPECT_EQ(autostart_.writes(), 0);
 }
 

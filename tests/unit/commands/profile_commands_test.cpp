@@ -29,6 +29,7 @@ TEST_F(ProfileCommandsTest, SavedProfileReadsBackWithItsTargetAsNumber) {
 }
 
 TEST_F(ProfileCommandsTest, MalformedProfilesChangeNothing) {
+  const std::int64_t rows_before = settings_rows();
   struct Case {
     const char* args;
     const char* reason;
@@ -50,12 +51,13 @@ TEST_F(ProfileCommandsTest, MalformedProfilesChangeNothing) {
               std::string("invalid args `profile` for command `save_profile`: ") + c.reason)
         << c.args;
   }
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM app_settings"), 0);
+  EXPECT_EQ(settings_rows(), rows_before);
 }
 
 TEST_F(ProfileCommandsTest, CompanyCardDefaultsAndRewritesEmptyOrFormerWebsite) {
+  const std::int64_t rows_before = settings_rows();
   EXPECT_EQ(call("get_company_info"), kDefaultCard);
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM app_settings"), 0);
+  EXPECT_EQ(settings_rows(), rows_before);
 
   EXPECT_EQ(
       call("save_company_info", R"({"company":{"name":" Acme ","logo_url":"x","website_url":""}})"),

@@ -86,7 +86,7 @@ TEST(ShellTest, EventsHopToTheLoopWithNullPayload) {
 
 TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
   struct Case {
-    nlohmann::json args;
+    json::Value args;
     std::string frame;
     std::vector<std::string> opened;
   };
@@ -98,7 +98,7 @@ TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
       {{{"url", "file:///etc/passwd"}},
        R"({"err":"Not allowed to open URL: file:///etc/passwd"})",
        {}},
-      {nlohmann::json::object(),
+      {json::Value::object(),
        R"({"err":"invalid args `url` for command `open_url`: expected a string"})",
        {}},
       {{{"url", 5}},
