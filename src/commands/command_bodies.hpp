@@ -34,6 +34,7 @@ Result<std::string> get_available_devices(CommandCall& call);
 Result<std::string> export_csv_data(CommandCall& call);
 
 // lifecycle_commands.cpp: wiping the data and leaving the program.
+Result<std::string> clear_all_data(CommandCall& call);
 Result<std::string> exit_app(CommandCall& call);
 
 // platform_commands.cpp: the fixed description of this machine.

@@ -24,6 +24,7 @@ constexpr CommandEntry kTable[] = {
     {"get_available_devices", get_available_devices, {}},
     {"get_earliest_timestamp", get_earliest_timestamp, {}},
     {"export_csv_data", export_csv_data, {}},
+    {"clear_all_data", clear_all_data, {}},
     {"get_platform_info", get_platform_info, {}},
     {"install_linux_wayland_bridge", install_linux_wayland_bridge, {}},
     {"open_macos_accessibility_settings", open_macos_accessibility_settings, {}},
