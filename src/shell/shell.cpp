@@ -110,7 +110,7 @@ void Shell::handle_call(std::string command, Payload payload, CallId id) {
 }
 
 Result<std::string> Shell::open_url(const Payload& payload) {
-  const auto* args = std::get_if<nlohmann::json>(&payload);
+  const auto* args = std::get_if<json::Value>(&payload);
   if (args == nullptr || !args->is_object() || !args->contains("url") ||
       !args->at("url").is_string()) {
     return fail("invalid args `url` for command `open_url`: expected a string");

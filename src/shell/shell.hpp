@@ -20,9 +20,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "common/event_sink.hpp"
+#include "common/json_reader.hpp"
 #include "common/result.hpp"
 
 namespace quorlane::platform {
@@ -40,9 +39,11 @@ inline constexpr std::string_view kPageOrigin = "quorlane://app/";
 
 // Identifies one page call until it is answered.
 using CallId = std::uint64_t;
-// What a page call carries: a JSON value (the page always sends an object), or raw bytes.
+// What a page call carries: a JSON value (the page always sends an object), or raw bytes. The
+// value is read with json::parse_strict, which keeps members in written order and repeated keys,
+// so that argument records can refuse them.
 using Bytes = std::vector<std::uint8_t>;
-using Payload = std::variant<nlohmann::json, Bytes>;
+using Payload = std::variant<json::Value, Bytes>;
 
 // An answer as it travels to the page: `json` is the result's JSON text when `ok`, else the error
 // text written as a JSON string.

@@ -32,7 +32,7 @@ class FakeShell final : public Shell {
   // --- the page ---
 
   // Queues a page call for the loop thread and returns its id.
-  CallId call(std::string command, Payload payload = nlohmann::json::object());
+  CallId call(std::string command, Payload payload = json::Value::object());
   // The answer delivered for `id`, none while it is still pending.
   [[nodiscard]] std::optional<Answer> answer_of(CallId id) const;
   // Blocks until `id` has been answered (a loop must be running on another thread).

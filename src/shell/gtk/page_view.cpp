@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "shell/page_response.hpp"
 
@@ -88,17 +89,19 @@ void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   gchar* text = jsc_value_to_json(value, 0);
-  auto message = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
+  auto parsed = json::parse_strict(text != nullptr ? text : "");
   g_free(text);
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+  const json::Value* command = parsed ? json::find_member(*parsed, "cmd") : nullptr;
+  if (command == nullptr || !command->is_string()) {
     return_frame(reply, context, frame_error("Malformed command message"));
     return;
   }
   const CallId id = next_id_++;
   pending_.emplace(id, Pending{webkit_script_message_reply_ref(reply),
                                static_cast<JSCContext*>(g_object_ref(context))});
-  nlohmann::json args = message.contains("args") ? message["args"] : nlohmann::json::object();
-  hooks_.call(message["cmd"].get<std::string>(), Payload(std::move(args)), id);
+  const json::Value* args = json::find_member(*parsed, "args");
+  hooks_.call(command->get<std::string>(), Payload(args != nullptr ? *args : json::Value::object()),
+              id);
 }
 
 void PageView::reply(CallId id, const Answer& answer) {

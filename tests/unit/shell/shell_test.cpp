@@ -24,11 +24,11 @@ TEST(ShellTest, CallsReachTheHandlerOrAreRejectedByName) {
   FakeShell shell;
   shell.set_command_handler([](CommandRequest& request) {
     if (request.command != "echo") return false;
-    request.responder.answer(std::get<nlohmann::json>(request.payload).dump());
+    request.responder.answer(std::get<json::Value>(request.payload).dump());
     return true;
   });
-  const CallId echo = shell.call("echo", nlohmann::json{{"a", 1}});
-  const CallId unknown = shell.call("Echo ", nlohmann::json::object());
+  const CallId echo = shell.call("echo", json::Value{{"a", 1}});
+  const CallId unknown = shell.call("Echo ", json::Value::object());
   shell.drain();
 
   EXPECT_EQ(frame_answer(*shell.answer_of(echo)), R"({"ok":{"a":1}})");
@@ -86,7 +86,7 @@ TEST(ShellTest, EventsHopToTheLoopWithNullPayload) {
 
 TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
   struct Case {
-    nlohmann::json args;
+    json::Value args;
     std::string frame;
     std::vector<std::string> opened;
   };
@@ -98,7 +98,7 @@ TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
       {{{"url", "file:///etc/passwd"}},
        R"({"err":"Not allowed to open URL: file:///etc/passwd"})",
        {}},
-      {nlohmann::json::object(),
+      {json::Value::object(),
        R"({"err":"invalid args `url` for command `open_url`: expected a string"})",
        {}},
       {{{"url", 5}},

@@ -1,0 +1,33 @@
+#pragma once
+// Drives a session-event source the way the session listener does: prepare, poll, collect.
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "platform/session_events.hpp"
+
+namespace quorlane::testing {
+
+// Collects what `source` reports for up to `wait`, stopping early once `enough` events arrived.
+inline std::vector<platform::SessionEvent> pump(platform::SessionEventSource& source,
+                                                std::chrono::milliseconds wait,
+                                                std::size_t enough = SIZE_MAX) {
+  std::vector<platform::SessionEvent> out;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (out.size() < enough && std::chrono::steady_clock::now() < deadline) {
+    std::vector<pollfd> fds;
+    const int limit = source.prepare(fds);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    int timeout = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+    if (limit >= 0) timeout = std::min(timeout, limit);
+    poll(fds.data(), fds.size(), timeout);
+    source.collect(fds, out);
+  }
+  return out;
+}
+
+}  // namespace quorlane::testing
