@@ -7,7 +7,7 @@
 #include "common/local_time.hpp"
 #include "common/saturating.hpp"
 #include "common/text.hpp"
-#include "db/column_values.hpp"
+#include "db/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::db {
@@ -30,22 +30,23 @@ std::optional<CountedSpan> clip(std::int64_t start_time, std::int64_t end,
 }  // namespace
 
 std::optional<AggregationRow> read_aggregation_row(const Statement& stmt) {
-  AggregationRow row;
-  std::int64_t idle = 0;
-  if (!read_integer_column(stmt, 0, row.start_time) ||
-      !read_integer_column(stmt, 1, row.end_time) ||
-      !read_integer_column(stmt, 2, row.duration_seconds) ||
-      !read_text_column(stmt, 3, row.app_name) ||
-      !read_optional_text_column(stmt, 4, row.site_domain) ||
-      !read_text_column(stmt, 5, row.category) || !read_integer_column(stmt, 6, idle)) {
+  auto start = read_int64(stmt, 0);
+  auto end = read_int64(stmt, 1);
+  auto duration = read_int64(stmt, 2);
+  auto app_name = read_text(stmt, 3);
+  auto site_domain = read_optional_text(stmt, 4);
+  auto category = read_text(stmt, 5);
+  auto idle = read_int32(stmt, 6);
+  if (!start || !end || !duration || !app_name || !site_domain || !category || !idle) {
     return std::nullopt;
   }
-  if (idle < std::numeric_limits<std::int32_t>::min() ||
-      idle > std::numeric_limits<std::int32_t>::max()) {
-    return std::nullopt;
-  }
-  row.is_idle = idle == 1;
-  return row;
+  return AggregationRow{*start,
+                        *end,
+                        *duration,
+                        std::move(*app_name),
+                        std::move(*site_domain),
+                        std::move(*category),
+                        *idle == 1};
 }
 
 std::int64_t corrected_end(std::int64_t start_time, std::int64_t end_time,

@@ -7,7 +7,7 @@
 
 #include "common/saturating.hpp"
 #include "common/text.hpp"
-#include "db/column_values.hpp"
+#include "db/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::db {
@@ -68,7 +68,7 @@ class StreakWalk {
   bool previous_core_ = false;
 };
 
-// A run of rows of one activity, as the switch count sees it.
+// The columns the switch count reads of a row.
 struct SwitchRow {
   std::int64_t start_time = 0;
   std::int64_t end_time = 0;
@@ -81,17 +81,16 @@ constexpr std::string_view kSwitchColumns =
     "start_time, end_time, duration_seconds, app_name, site_domain";
 
 std::optional<SwitchRow> read_switch_row(const Statement& stmt) {
-  SwitchRow row;
-  if (!read_integer_column(stmt, 0, row.start_time) ||
-      !read_integer_column(stmt, 1, row.end_time) ||
-      !read_integer_column(stmt, 2, row.duration_seconds) ||
-      !read_text_column(stmt, 3, row.app_name) ||
-      !read_optional_text_column(stmt, 4, row.site_domain)) {
-    return std::nullopt;
-  }
-  return row;
+  auto start = read_int64(stmt, 0);
+  auto end = read_int64(stmt, 1);
+  auto duration = read_int64(stmt, 2);
+  auto app_name = read_text(stmt, 3);
+  auto site_domain = read_optional_text(stmt, 4);
+  if (!start || !end || !duration || !app_name || !site_domain) return std::nullopt;
+  return SwitchRow{*start, *end, *duration, std::move(*app_name), std::move(*site_domain)};
 }
 
+// The columns the streak reads of a row.
 struct StreakRow {
   std::int64_t start_time = 0;
   std::int64_t end_time = 0;
@@ -102,16 +101,15 @@ struct StreakRow {
 constexpr std::string_view kStreakColumns = "start_time, end_time, duration_seconds, category";
 
 std::optional<StreakRow> read_streak_row(const Statement& stmt) {
-  StreakRow row;
-  if (!read_integer_column(stmt, 0, row.start_time) ||
-      !read_integer_column(stmt, 1, row.end_time) ||
-      !read_integer_column(stmt, 2, row.duration_seconds) ||
-      !read_text_column(stmt, 3, row.category)) {
-    return std::nullopt;
-  }
-  return row;
+  auto start = read_int64(stmt, 0);
+  auto end = read_int64(stmt, 1);
+  auto duration = read_int64(stmt, 2);
+  auto category = read_text(stmt, 3);
+  if (!start || !end || !duration || !category) return std::nullopt;
+  return StreakRow{*start, *end, *duration, std::move(*category)};
 }
 
+// A run of rows of one activity, as the switch count sees it.
 struct Block {
   std::string app_name;
   std::int64_t start_ms = 0;
