@@ -191,10 +191,7 @@ TEST_F(X11DesktopTest, IdleTimeGrowsWithoutInputAndRestartsWithInput) {
   EXPECT_GE(*later, *before + 250);
 
   setenv("DISPLAY", server_->display().c_str(), 1);
-  testing::ChildProcess xdotool({"xdotool", "mousemove", "17", "23"});
-  for (int i = 0; i < 200 && desktop_->input_idle_ms().value_or(0) >= *later; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  testing::ChildProcess({"xdotool", "mousemove", "17", "23"}).wait();
   EXPECT_LT(desktop_->input_idle_ms().value_or(UINT32_MAX), *later);
 }
 

@@ -46,6 +46,12 @@ class ChildProcess {
 
   [[nodiscard]] pid_t pid() const { return pid_; }
 
+  // Waits until the process ends by itself.
+  void wait() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   // True once the process has ended (it is then reaped).
   bool exited() {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
