@@ -6,6 +6,8 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,25 +60,36 @@ std::vector<tracker::TrackerEvent> make_samples() {
   return samples;
 }
 
-db::Database open_fresh(const ScratchFolder& folder, const Clock& clock) {
-  auto db = db::open_database(platform::FakeKnownFolders(folder.path()), clock);
-  if (!db) throw std::runtime_error(db.error());
-  return std::move(*db);
+// Runs `body` once per iteration on a fresh database file; opening and closing it are not timed.
+template <typename Body>
+void time_on_fresh_databases(benchmark::State& state, Body body) {
+  FixedClock clock;
+  std::optional<ScratchFolder> folder;
+  std::optional<db::Database> db;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db.reset();
+    folder.emplace();
+    auto opened = db::open_database(platform::FakeKnownFolders(folder->path()), clock);
+    if (!opened) {
+      state.SkipWithError(opened.error().c_str());
+      return;
+    }
+    db = std::move(*opened);
+    state.ResumeTiming();
+    body(*db);
+  }
+  db.reset();
+  state.counters["events_per_s"] =
+      benchmark::Counter(double(kSamples) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_ConsumerSamples(benchmark::State& state) {
   const auto samples = make_samples();
-  FixedClock clock;
   AppHandleCell no_page;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ScratchFolder folder;
-    db::Database db = open_fresh(folder, clock);
-    state.ResumeTiming();
+  time_on_fresh_databases(state, [&](db::Database& db) {
     for (const auto& sample : samples) db::handle_tracker_event(db, sample, no_page);
-  }
-  state.counters["events_per_s"] =
-      benchmark::Counter(double(kSamples) * state.iterations(), benchmark::Counter::kIsRate);
+  });
 }
 
 constexpr std::string_view kPlainInsert =
@@ -85,16 +98,13 @@ constexpr std::string_view kPlainInsert =
     "monitor_count, end_reason, is_idle, sync_status) "
     "VALUES (?1, ?2, ?3, 'linux', 'bench', ?4, ?5, ?6, ?7, ?8, 'normal', 1, 'app_switch', 0, 0)";
 
+// The rows the consumer stores for the samples above (each sample closes the previous one).
 void BM_PlainInsertsInOneTransaction(benchmark::State& state) {
   std::vector<tracker::parser::Classification> classes;
-  for (const Window& w : kWindows)
+  for (const Window& w : kWindows) {
     classes.push_back(tracker::parser::classify_activity(w.process, w.title));
-  FixedClock clock;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ScratchFolder folder;
-    db::Database db = open_fresh(folder, clock);
-    state.ResumeTiming();
+  }
+  time_on_fresh_databases(state, [&](db::Database& db) {
     auto conn = db.conn->lock();
     (void)conn->exec_batch("BEGIN");
     auto insert = conn->prepare(kPlainInsert);
@@ -102,20 +112,20 @@ void BM_PlainInsertsInOneTransaction(benchmark::State& state) {
       const std::size_t k = i % kWindows.size();
       insert->bind(1, i * kSpacingMs).bind(2, (i + 1) * kSpacingMs).bind(3, std::int64_t{2});
       insert->bind(4, kWindows[k].process).bind(5, classes[k].app_name);
-      insert->bind(6, kWindows[k].title)
-          .bind(7, classes[k].site_domain)
-          .bind(8, classes[k].category);
+      insert->bind(6, kWindows[k].title).bind(7, classes[k].site_domain);
+      insert->bind(8, classes[k].category);
       (void)insert->run();
       insert->reset();
     }
     (void)conn->exec_batch("COMMIT");
-  }
-  state.counters["events_per_s"] =
-      benchmark::Counter(double(kSamples) * state.iterations(), benchmark::Counter::kIsRate);
+  });
 }
 
-BENCHMARK(BM_ConsumerSamples)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_PlainInsertsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ConsumerSamples)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PlainInsertsInOneTransaction)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 #include "common/local_time.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace quorlane {
 namespace {
@@ -62,11 +65,19 @@ LocalOccurrences occurrences_of_local_time(std::chrono::year_month_day date, Loc
   // candidate instant is kept only when the zone really shows that wall time there.
   constexpr std::int64_t kProbes[] = {-kSecondsPerDay, -kSecondsPerDay / 2, 0, kSecondsPerDay / 2,
                                       kSecondsPerDay};
-  LocalOccurrences found;
+  std::array<std::int64_t, std::size(kProbes)> offsets{};
+  std::size_t distinct = 0;
   for (const std::int64_t probe : kProbes) {
     const std::int64_t offset = local_tm(wall + probe).tm_gmtoff;
-    const std::int64_t instant = wall - offset;
-    if (local_tm(instant).tm_gmtoff != offset) continue;
+    if (std::find(offsets.begin(), offsets.begin() + distinct, offset) ==
+        offsets.begin() + distinct) {
+      offsets[distinct++] = offset;
+    }
+  }
+  LocalOccurrences found;
+  for (std::size_t i = 0; i < distinct; ++i) {
+    const std::int64_t instant = wall - offsets[i];
+    if (local_tm(instant).tm_gmtoff != offsets[i]) continue;
     if (!found.earliest || instant < *found.earliest) found.earliest = instant;
     if (!found.latest || instant > *found.latest) found.latest = instant;
   }

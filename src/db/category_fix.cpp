@@ -1,4 +1,5 @@
-// The category script and merge pass of the one-off fix declared in data_fixes.hpp.
+#include "db/category_fix.hpp"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "common/saturating.hpp"
-#include "db/data_fixes.hpp"
 #include "db/row_reader.hpp"
 #include "db/run_statement.hpp"
 #include "tracker/parser/process_names.hpp"

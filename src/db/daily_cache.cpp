@@ -134,12 +134,15 @@ std::optional<std::int64_t> single_integer(Statement& stmt) {
   return value;
 }
 
-Result<std::set<std::string>> cached_dates(Connection& conn) {
+// Dates of the summary rows; a stored text that is not a date can never equal a day's text.
+Result<std::set<year_month_day>> cached_dates(Connection& conn) {
   auto stmt = conn.prepare("SELECT date_str FROM daily_summary_cache");
   if (!stmt) return fail(stmt.error());
-  std::set<std::string> dates;
+  std::set<year_month_day> dates;
   for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-    if (auto date = read_text(*stmt, 0)) dates.insert(std::move(*date));
+    if (auto text = read_text(*stmt, 0)) {
+      if (auto date = parse_date(*text)) dates.insert(*date);
+    }
   }
   return dates;
 }
@@ -186,9 +189,8 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
     if (!start) break;
     year_month_day date = local_date_of(*start);
     if (date >= today) break;
-    std::string text = local_date_text(date);
-    if (cached->contains(text)) {
-      while (next_date(date) < today && cached->contains(local_date_text(next_date(date)))) {
+    if (cached->contains(date)) {
+      while (next_date(date) < today && cached->contains(next_date(date))) {
         date = next_date(date);
       }
       cursor = start_of_next_day(date, *start);
@@ -197,7 +199,7 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
     const std::int64_t next_day = start_of_next_day(date, *start);
     last_end->bind(1, *start).bind(2, next_day);
     if (auto end = single_integer(*last_end)) {
-      days.push_back(MissingDay{std::move(text), *start, *end});
+      days.push_back(MissingDay{local_date_text(date), *start, *end});
     }
     cursor = next_day;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/category_fix.hpp"
 #include "db/daily_cache.hpp"
 #include "db/data_fixes.hpp"
 #include "db/row_reader.hpp"

@@ -25,6 +25,7 @@ constexpr std::string_view kBrowserNavigation = "Browser Navigation";
 struct Scan {
   db::WindowTotals totals;
   std::vector<HourlyStat> hours = empty_hours();
+  HourlySplitter splitter{hours};
   std::int64_t sessions = 0;
   std::optional<db::LiveCoreSpan> live_core;
   std::optional<db::LivePiece> live_piece;
@@ -44,8 +45,8 @@ Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& s
                                                        filter.lo, filter.hi);
     if (!counted) return;
     scan.totals.add(*row, counted->seconds);
-    split_into_local_hours(counted->start_ms, counted->end_ms, counted->seconds, row->is_idle,
-                           row->category, scan.hours);
+    scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, row->is_idle,
+                        row->category);
     scan.sessions += 1;
   });
   return {};
@@ -61,8 +62,8 @@ void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   if (!counted) return;
   add_live_share(scan.totals, *live, counted->seconds, LiveSiteRule::kWebsiteKey);
   if (!live->already_stored) scan.sessions += 1;
-  split_into_local_hours(counted->start_ms, counted->end_ms, counted->seconds, false,
-                         live->interval.category, scan.hours);
+  scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, false,
+                      live->interval.category);
   if (live->interval.category == kCoreWork) {
     scan.live_core = db::LiveCoreSpan{counted->start_ms, counted->end_ms};
   }

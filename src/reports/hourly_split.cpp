@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
 
 #include "common/local_time.hpp"
 #include "common/saturating.hpp"
@@ -13,6 +12,12 @@ namespace quorlane::reports {
 namespace {
 
 constexpr std::int64_t kHourMs = 3'600'000;
+constexpr std::int64_t kDayMs = 86'400'000;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
 
 // A local wall time with its milliseconds, and the instant it names.
 struct Stamp {
@@ -37,8 +42,8 @@ Stamp change_field(const Stamp& from, const Stamp& fallback, Change change) {
   return changed;
 }
 
-// The next hour boundary after `cur`: the local time one hour later with its minutes, seconds and
-// milliseconds zeroed one after the other.
+// The full rule: the local time one hour after `cur` with its minutes, seconds and milliseconds
+// zeroed one after the other, each change falling back to `cur` where the clocks skip or repeat.
 std::int64_t next_boundary(const Stamp& cur) {
   Stamp step = stamp_of(cur.instant + kHourMs);
   step = change_field(step, cur, [](Stamp& s) { s.local.time.minute = 0; });
@@ -47,20 +52,50 @@ std::int64_t next_boundary(const Stamp& cur) {
   return step.instant;
 }
 
-void add_to_hour(HourlyStat& hour, std::int64_t n, bool is_idle, const std::string& category) {
-  if (is_idle) {
-    hour.idle_seconds = saturating_add(hour.idle_seconds, n);
-    return;
-  }
-  hour.active_seconds = saturating_add(hour.active_seconds, n);
-  add_seconds(hour.categories, category, n);
+std::int64_t offset_ms_at(std::int64_t instant) {
+  return local_fields(instant).utc_offset_seconds * 1000;
 }
 
 }  // namespace
 
-void split_into_local_hours(std::int64_t start_ms, std::int64_t end_ms, std::int64_t seconds,
-                            bool is_idle, const std::string& category,
-                            std::span<HourlyStat> hours) {
+// The offset is taken as steady over a stretch when it is the same a day before, at, and three
+// days after a point: the full rule looks at most a day around each hour boundary, and zones do
+// not change their offset twice within days.
+bool HourlySplitter::steady_at(std::int64_t cur) {
+  if (cur >= steady_from_ && cur <= steady_to_) return true;
+  const std::int64_t offset = offset_ms_at(cur);
+  if (offset_ms_at(cur - kDayMs) != offset || offset_ms_at(cur + 3 * kDayMs) != offset) {
+    return false;
+  }
+  steady_from_ = cur;
+  steady_to_ = cur + 2 * kDayMs - kHourMs;
+  steady_offset_ms_ = offset;
+  return true;
+}
+
+HourlySplitter::Step HourlySplitter::step_from(std::int64_t cur) {
+  if (steady_at(cur)) {
+    const std::int64_t wall = cur + steady_offset_ms_;
+    const std::int64_t hour_index = floor_div(wall, kHourMs);
+    return Step{static_cast<int>(hour_index - floor_div(hour_index, 24) * 24),
+                (hour_index + 1) * kHourMs - steady_offset_ms_};
+  }
+  const Stamp now = stamp_of(cur);
+  return Step{now.local.time.hour, next_boundary(now)};
+}
+
+void HourlySplitter::add(int hour, std::int64_t n, bool is_idle, const std::string& category) {
+  HourlyStat& stat = hours_[static_cast<std::size_t>(hour)];
+  if (is_idle) {
+    stat.idle_seconds = saturating_add(stat.idle_seconds, n);
+    return;
+  }
+  stat.active_seconds = saturating_add(stat.active_seconds, n);
+  add_seconds(stat.categories, category, n);
+}
+
+void HourlySplitter::split(std::int64_t start_ms, std::int64_t end_ms, std::int64_t seconds,
+                           bool is_idle, const std::string& category) {
   if (end_ms <= start_ms) return;
   std::int64_t end = end_ms;
   if (seconds != 0 && saturating_add(seconds, 5) < saturating_sub(end_ms, start_ms) / 1000) {
@@ -68,17 +103,19 @@ void split_into_local_hours(std::int64_t start_ms, std::int64_t end_ms, std::int
   }
   std::int64_t cur = start_ms;
   while (cur < end) {
-    if (!within_local_calendar(cur) || !within_local_calendar(cur + kHourMs)) return;
-    const Stamp now = stamp_of(cur);
-    const std::int64_t boundary = next_boundary(now);
-    const std::int64_t piece_end = std::min(end, boundary);
-    if (piece_end - cur >= 1000) {
-      add_to_hour(hours[static_cast<std::size_t>(now.local.time.hour)], (piece_end - cur) / 1000,
-                  is_idle, category);
-    }
-    if (boundary >= end || piece_end <= cur) return;
+    if (!within_local_calendar(cur) || !within_local_calendar(cur + 4 * kDayMs)) return;
+    const Step step = step_from(cur);
+    const std::int64_t piece_end = std::min(end, step.boundary);
+    if (piece_end - cur >= 1000) add(step.hour, (piece_end - cur) / 1000, is_idle, category);
+    if (step.boundary >= end || piece_end <= cur) return;
     cur = piece_end;
   }
+}
+
+void split_into_local_hours(std::int64_t start_ms, std::int64_t end_ms, std::int64_t seconds,
+                            bool is_idle, const std::string& category,
+                            std::span<HourlyStat> hours) {
+  HourlySplitter(hours).split(start_ms, end_ms, seconds, is_idle, category);
 }
 
 }  // namespace quorlane::reports

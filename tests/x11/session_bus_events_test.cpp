@@ -84,8 +84,9 @@ class SessionBusEventsTest : public ::testing::Test {
                                        .session_bus_address = daemon_.address(),
                                        .login_session_path = kSessionPath});
   }
-  // What arrives within a short while after the signals sent so far.
-  std::vector<SessionEvent> arrived() { return pump(*source_, 300ms); }
+  std::vector<SessionEvent> arrived(std::size_t expected) {
+    return testing::arrived(*source_, expected);
+  }
 
   testing::DbusDaemon daemon_;
   BusPeer peer_{daemon_.address()};
@@ -96,21 +97,23 @@ TEST_F(SessionBusEventsTest, LockNoticesFromEverySourceBecomeTransitions) {
   peer_.session("Lock");
   peer_.locked_hint(true);
   peer_.screensaver(true);
-  EXPECT_EQ(arrived(), std::vector{event(SessionEventKind::locked)});
+  EXPECT_EQ(arrived(1), std::vector{event(SessionEventKind::locked)});
   peer_.session("Unlock");
   peer_.screensaver(false);
-  EXPECT_EQ(arrived(), std::vector{event(SessionEventKind::unlocked)});
+  EXPECT_EQ(arrived(1), std::vector{event(SessionEventKind::unlocked)});
+  // Logind and the screensaver speak on different buses, whose signals keep no order between
+  // them; so each step waits for the one before.
   peer_.screensaver(true);
+  EXPECT_EQ(arrived(1), std::vector{event(SessionEventKind::locked)});
   peer_.locked_hint(false);
-  EXPECT_EQ(arrived(),
-            (std::vector{event(SessionEventKind::locked), event(SessionEventKind::unlocked)}));
+  EXPECT_EQ(arrived(1), std::vector{event(SessionEventKind::unlocked)});
 }
 
 TEST_F(SessionBusEventsTest, SuspendAndResumeBecomeTransitions) {
   peer_.sleep(true);
   peer_.sleep(true);
   peer_.sleep(false);
-  EXPECT_EQ(arrived(),
+  EXPECT_EQ(arrived(2),
             (std::vector{event(SessionEventKind::suspending), event(SessionEventKind::resumed)}));
 }
 
@@ -123,10 +126,9 @@ TEST_F(SessionBusEventsTest, IgnoresStrangersOtherSessionsAndMalformedSignals) {
              g_variant_new("(s)", "yes"));
   peer_.emit("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged",
              nullptr);
-  EXPECT_TRUE(arrived().empty());
-  // The peer that owns the names is still heard.
+  // Only the peer that owns the names is heard.
   peer_.sleep(true);
-  EXPECT_EQ(arrived(), std::vector{event(SessionEventKind::suspending)});
+  EXPECT_EQ(arrived(1), std::vector{event(SessionEventKind::suspending)});
 }
 
 TEST(SessionBusEventsUnreachableTest, ABusThatCannotBeReachedGivesNoEventsAndNoFailure) {

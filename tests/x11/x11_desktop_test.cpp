@@ -17,6 +17,7 @@ namespace quorlane::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::arrived;
 using testing::pump;
 using testing::XClient;
 using testing::XvfbServer;
@@ -163,27 +164,22 @@ TEST_F(X11DesktopTest, ReportsForegroundChangesAndTitleChangesOfTheFrontWindowOn
   client_->set_active(first);
   SessionEventSource& events = desktop_->window_events();
   // Connecting reports the window in front.
-  EXPECT_EQ(pump(events, 2s, 1), std::vector{foreground(first)});
+  EXPECT_EQ(arrived(events, 1), std::vector{foreground(first)});
 
   client_->set_title(first, "one, edited");
-  EXPECT_EQ(pump(events, 2s, 1), std::vector{retitled(first)});
   client_->set_title(second, "two, edited");
-  EXPECT_TRUE(pump(events, 200ms).empty());
+  EXPECT_EQ(arrived(events, 1), std::vector{retitled(first)});
 
   client_->set_active(second);
-  EXPECT_EQ(pump(events, 2s, 1), std::vector{foreground(second)});
+  EXPECT_EQ(arrived(events, 1), std::vector{foreground(second)});
   client_->set_title(first, "one, again");
-  client_->set_legacy_title(second, "two, legacy");
-  const auto after = pump(events, 300ms);
-  ASSERT_FALSE(after.empty());
-  for (const SessionEvent& e : after) EXPECT_EQ(e, retitled(second));
+  client_->set_legacy_title(second, "two, legacy");  // _NET_WM_NAME goes, WM_NAME changes
+  EXPECT_EQ(arrived(events, 2), (std::vector{retitled(second), retitled(second)}));
 
   // Without _NET_ACTIVE_WINDOW the input focus is followed.
   client_->remove_property(client_->root(), "_NET_ACTIVE_WINDOW");
   client_->focus(first);
-  const auto focused = pump(events, 2s, 1);
-  ASSERT_FALSE(focused.empty());
-  EXPECT_EQ(focused.back(), foreground(first));
+  EXPECT_EQ(arrived(events, 1), std::vector{foreground(first)});
 }
 
 TEST_F(X11DesktopTest, IdleTimeGrowsWithoutInputAndRestartsWithInput) {
@@ -195,10 +191,7 @@ TEST_F(X11DesktopTest, IdleTimeGrowsWithoutInputAndRestartsWithInput) {
   EXPECT_GE(*later, *before + 250);
 
   setenv("DISPLAY", server_->display().c_str(), 1);
-  testing::ChildProcess xdotool({"xdotool", "mousemove", "17", "23"});
-  for (int i = 0; i < 200 && desktop_->input_idle_ms().value_or(0) >= *later; ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  testing::ChildProcess({"xdotool", "mousemove", "17", "23"}).wait();
   EXPECT_LT(desktop_->input_idle_ms().value_or(UINT32_MAX), *later);
 }
 
@@ -217,7 +210,7 @@ TEST(X11DesktopLostDisplayTest, ReportsNothingWithoutTheDisplayAndResumesWhenItR
     const xcb_window_t w = client.create_window("Lost", "lost", 1);
     client.set_active(w);
     EXPECT_EQ(desktop->foreground(), w);
-    EXPECT_EQ(pump(desktop->window_events(), 2s, 1), std::vector{foreground(w)});
+    EXPECT_EQ(arrived(desktop->window_events(), 1), std::vector{foreground(w)});
   }
   server->stop();
   EXPECT_EQ(desktop->foreground(), kNoWindow);
@@ -232,7 +225,7 @@ TEST(X11DesktopLostDisplayTest, ReportsNothingWithoutTheDisplayAndResumesWhenItR
   XClient client(display);
   const xcb_window_t w = client.create_window("Back", "back", 1);
   client.set_active(w);
-  EXPECT_EQ(pump(desktop->window_events(), 5s, 1), std::vector{foreground(w)});
+  EXPECT_EQ(arrived(desktop->window_events(), 1), std::vector{foreground(w)});
   EXPECT_EQ(desktop->foreground(), w);
 }
 

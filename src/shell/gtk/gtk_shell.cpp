@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -22,6 +23,11 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
 }
 
 class GtkShell final : public Shell {
+ public:
+  // Tests of the whole program watch the page's calls through this trace: the command names
+  // only, on standard error, when QUORLANE_TEST_TRACE_CALLS is set.
+  GtkShell() : trace_calls_(std::getenv("QUORLANE_TEST_TRACE_CALLS") != nullptr) {}
+
  protected:
   Result<void> build_impl(const AppContext& context) override;
   int run_loop_impl() override;
@@ -53,6 +59,7 @@ class GtkShell final : public Shell {
   const AppContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   std::unique_ptr<PageView> page_;
+  const bool trace_calls_;
   bool minimized_ = false;
   int exit_code_ = 0;
 };

@@ -14,6 +14,11 @@ namespace {
 std::int64_t berlin(int h, int m, int s = 0) { return utc_ms(2024, 1, 15, h - 1, m, s); }
 
 const std::int64_t kDayStart = berlin(0, 0);
+
+TestRow with_span(TestRow row, std::int64_t end) {
+  row.end_time = end;
+  return row;
+}
 const std::int64_t kDayEnd = berlin(24, 0);
 
 class DashboardTest : public ::testing::Test {
@@ -129,6 +134,40 @@ TEST_F(DashboardTest, EmptyOrBackwardWindowsGiveTheEmptySummary) {
     serialize_dashboard_summary(w, summary(std::nullopt, start, end));
     EXPECT_EQ(out, expected) << start << " " << end;
   }
+}
+
+TEST_F(DashboardTest, ListsAreCutAndTheRemainderPooled) {
+  std::int64_t t = berlin(9, 0);
+  for (int i = 1; i <= 20; ++i, t += 100'000) {
+    f_.insert(active(t, 100, "Google Chrome", "Research & Reading",
+                     "site" + std::to_string(100 + i) + ".com"));
+  }
+  f_.insert(active(t, 30, "Google Chrome", "Research & Reading", "Browser Navigation"));
+  for (int i = 1; i <= 15; ++i) f_.insert(active(berlin(15, i), i, "App" + std::to_string(i), "X"));
+
+  const DashboardSummary s = summary();
+  ASSERT_EQ(s.top_apps.size(), 15u);
+  EXPECT_EQ(s.top_apps.front().name, "Google Chrome");
+  EXPECT_EQ(s.top_apps.back().name, "App2");
+  EXPECT_EQ(s.total_sessions, 36);
+  ASSERT_EQ(s.top_websites.size(), 15u);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(s.top_websites[i].percentage, 4.9);
+  EXPECT_EQ(s.top_websites.back(), (WebsiteStat{"Other Websites", 630, 31.0}));
+}
+
+TEST_F(DashboardTest, ZeroSecondRowsStillCountAsSessionsAndFillTheirHours) {
+  TestRow zero = active(berlin(9, 0), 0, "VS Code", "Core Work");
+  zero.end_time = berlin(10, 0);
+  f_.insert(zero);
+  f_.insert(
+      with_span(active(berlin(0, 0) - 60'000, 60, "Term", "Development"), berlin(0, 0) + 400));
+  f_.insert(idle(berlin(11, 0), 60));
+  const DashboardSummary s = summary();
+  EXPECT_EQ(s.total_active_seconds, 0);
+  EXPECT_EQ(s.total_sessions, 3);
+  EXPECT_EQ(s.top_apps.size(), 2u);
+  EXPECT_EQ(s.hourly[9].active_seconds, 3600);
+  EXPECT_EQ(s.total_idle_seconds, 60);
 }
 
 TEST_F(DashboardTest, DeviceFilterReadsOnlyThatDevice) {

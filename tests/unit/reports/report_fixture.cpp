@@ -16,6 +16,20 @@ std::int64_t utc_ms(int y, int mo, int d, int h, int mi, int s, int ms) {
   return static_cast<std::int64_t>(timegm(&tm)) * 1000 + ms;
 }
 
+void PrintTo(const AppStat& s, std::ostream* os) {
+  *os << "{" << s.name << ", " << s.category << ", " << s.total_seconds << " s, " << s.percentage
+      << "%, " << s.session_count << " sessions}";
+}
+
+void PrintTo(const CategoryStat& s, std::ostream* os) {
+  *os << "{" << s.category << ", " << s.total_seconds << " s, " << s.percentage << "%, " << s.color
+      << "}";
+}
+
+void PrintTo(const WebsiteStat& s, std::ostream* os) {
+  *os << "{" << s.domain << ", " << s.total_seconds << " s, " << s.percentage << "%}";
+}
+
 ReportFixture::ReportFixture(const char* tz, std::int64_t now_ms) : tz_(tz), store_(now_ms) {}
 
 TestRow active(std::int64_t start_ms, std::int64_t seconds, std::string app, std::string category,

@@ -3,9 +3,11 @@
 // time zone, and helpers that store rows and set the tracker's open interval.
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "db/activity_interval.hpp"
+#include "reports/report_records.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
@@ -13,6 +15,11 @@
 namespace quorlane::reports {
 
 using testing::TestRow;
+
+// Readable failure messages for the report records.
+void PrintTo(const AppStat& s, std::ostream* os);
+void PrintTo(const CategoryStat& s, std::ostream* os);
+void PrintTo(const WebsiteStat& s, std::ostream* os);
 
 // An active row of `seconds` seconds whose span equals its seconds.
 TestRow active(std::int64_t start_ms, std::int64_t seconds, std::string app, std::string category,

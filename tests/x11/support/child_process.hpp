@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,15 +26,13 @@ namespace quorlane::testing {
 class ChildProcess {
  public:
   // Starts `argv` (looked up in PATH) with standard input and error on /dev/null; `stdout_to`
-  // (when not -1) becomes its standard output and `extra_fd` (when not -1) its descriptor 3.
-  explicit ChildProcess(const std::vector<std::string>& argv, int stdout_to = -1,
-                        int extra_fd = -1) {
+  // (when not -1) becomes its standard output.
+  explicit ChildProcess(const std::vector<std::string>& argv, int stdout_to = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (stdout_to >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_to, 1);
-    if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -46,6 +45,18 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   [[nodiscard]] pid_t pid() const { return pid_; }
+
+  // Waits until the process ends by itself.
+  void wait() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // True once the process has ended (it is then reaped).
+  bool exited() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
 
   // Ends the process and waits for it; does nothing the second time.
   void stop() {
@@ -105,26 +116,48 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-// An Xvfb server of 1280 x 800 pixels on a display number it picks itself, local sockets only.
+// An Xvfb server of 1280 x 800 pixels, local sockets only, on a free display number.
 class XvfbServer {
  public:
+  // Picks free display numbers at random from a range the system's own displays do not use, and
+  // tries the next one when another server took it first.
   XvfbServer() {
-    Pipe number;
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-                                 "1280x800x24"},
-        -1, number.write_end());
-    number.close_write();
-    display_ = ":" + read_line(number.read_end());
-    const auto socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; attempt < 20 && !process_; ++attempt) {
+      const int number = std::uniform_int_distribution<int>(300, 899)(pick);
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      display_ = ":" + std::to_string(number);
+      start();
     }
+    if (!process_) throw std::runtime_error("cannot start Xvfb");
   }
   [[nodiscard]] const std::string& display() const { return display_; }
   void stop() { process_->stop(); }
+  // Starts the server again on the same display number; false when that fails.
+  bool restart() {
+    process_.reset();
+    start();
+    return process_ != nullptr;
+  }
 
  private:
+  // Starts Xvfb on `display_` and waits for its socket; leaves `process_` null when it ends
+  // first (the number was taken) or the socket does not appear within 5 s.
+  void start() {
+    auto process = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    const auto socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 500; ++i) {
+      if (process->exited()) return;
+      if (std::filesystem::exists(socket)) {
+        process_ = std::move(process);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   std::unique_ptr<ChildProcess> process_;
   std::string display_;
 };

@@ -1,7 +1,9 @@
 #include "support/x_client.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace quorlane::testing {
 
@@ -38,6 +40,30 @@ xcb_window_t XClient::create_window(const std::string& wm_class, const std::stri
   xcb_map_window(c_, w);
   sync();
   return w;
+}
+
+xcb_window_t XClient::wait_for_window(const std::string& name) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      auto* p = xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256),
+          nullptr);
+      if (p == nullptr) continue;
+      const std::string found(static_cast<const char*>(xcb_get_property_value(p)),
+                              static_cast<std::size_t>(xcb_get_property_value_length(p)));
+      std::free(p);
+      if (found == name) {
+        const xcb_window_t w = children[i];
+        std::free(tree);
+        return w;
+      }
+    }
+    std::free(tree);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
 }
 
 void XClient::set_title(xcb_window_t w, const std::string& utf8) {

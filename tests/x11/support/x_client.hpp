@@ -26,6 +26,8 @@ class XClient {
   xcb_window_t create_window(const std::string& wm_class, const std::string& title,
                              std::uint32_t pid, std::uint16_t width = 400,
                              std::uint16_t height = 300);
+  // The top-level window whose WM_NAME is `name`, waiting up to 5 s for it to appear; 0 if none.
+  xcb_window_t wait_for_window(const std::string& name);
   void set_title(xcb_window_t w, const std::string& utf8);
   // Sets WM_NAME of type STRING (Latin-1 bytes) and removes _NET_WM_NAME.
   void set_legacy_title(xcb_window_t w, const std::string& latin1);
