@@ -139,6 +139,21 @@ TEST(HarnessTest, RecordedSamplesReachTheCommands) {
             R"({"ok":[{"event":"activity-updated","payload":null},)"
             R"({"event":"activity-updated","payload":null}]})");
   EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"app_switch"});
+
+  // 30 s later the day shows the stored minute and a half and the live part of the browser.
+  EXPECT_EQ(harness.answer("harness_set_now", R"({"nowMs":1773133320000})"), R"({"ok":null})");
+  const std::string day = R"({"startMs":1773100800000,"endMs":1773187199999,"deviceName":"all"})";
+  const std::string summary = harness.answer("get_dashboard_summary", day);
+  EXPECT_TRUE(summary.starts_with(R"({"ok":{"total_active_seconds":120,"total_idle_seconds":0,)"))
+      << summary;
+  const std::string timeline = harness.answer("get_day_timeline", day);
+  EXPECT_TRUE(timeline.starts_with(R"({"ok":[{"id":1,"start_time":1773133200000,)"
+                                   R"("end_time":1773133290000,"duration_seconds":90,)"))
+      << timeline;
+  EXPECT_NE(timeline.find(R"({"id":0,"start_time":1773133290000,"end_time":1773133320000,)"
+                          R"("duration_seconds":30,)"),
+            std::string::npos)
+      << timeline;
 }
 
 TEST(HarnessTest, RequestFaultsComeBackAsErrorTexts) {
