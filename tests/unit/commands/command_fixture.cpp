@@ -16,6 +16,22 @@ CommandFixture::CommandFixture() {
   });
 }
 
+db::ActivityInterval CommandFixture::editor_interval(std::int64_t start) {
+  db::ActivityInterval interval;
+  interval.start_time = start;
+  interval.end_time = start;
+  interval.os_platform = "linux";
+  interval.device_name = "box";
+  interval.process_name = "code";
+  interval.app_name = "Code";
+  interval.window_title = "main.cpp \"x\"";
+  interval.site_domain = "github.com";
+  interval.category = "Core Work";
+  interval.window_state = "normal";
+  interval.end_reason = "app_switch";
+  return interval;
+}
+
 std::string CommandFixture::call(std::string_view command, std::string_view args) {
   auto payload = json::parse_strict(args);
   EXPECT_TRUE(payload) << args;

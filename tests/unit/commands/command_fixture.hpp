@@ -33,6 +33,13 @@ class CommandFixture : public ::testing::Test {
   // The `err` text of a rejected call, or "ok:<json>" for an accepted one.
   std::string error_of(std::string_view command, std::string_view args = "{}");
 
+  // An interval of the editor "Code" as the consumer holds it open since `start`.
+  static db::ActivityInterval editor_interval(std::int64_t start);
+  // Makes it the open interval.
+  void open_editor_interval(std::int64_t start) {
+    *db().current_interval->lock() = editor_interval(start);
+  }
+
   // The rows of the settings table, to show that a call wrote nothing.
   std::int64_t settings_rows() { return store_.query_int("SELECT COUNT(*) FROM app_settings"); }
 

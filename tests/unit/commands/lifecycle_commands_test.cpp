@@ -28,13 +28,10 @@ class LifecycleCommandsTest : public CommandFixture {
   }
 
   void open_interval(std::int64_t start) {
-    db::ActivityInterval interval;
+    db::ActivityInterval interval = editor_interval(start);
     interval.id = 7;
-    interval.start_time = start;
     interval.end_time = start + 5000;
     interval.duration_seconds = 5;
-    interval.app_name = "Code";
-    interval.category = "Core Work";
     *db().current_interval->lock() = interval;
     db().checkpoint->lock()->stored = true;
     *db().idle_start->lock() = start;
@@ -93,12 +90,7 @@ TEST_F(LifecycleCommandsTest, ClearAllDataThatCannotDeleteChangesNothing) {
 }
 
 TEST_F(LifecycleCommandsTest, ExitFlushesOnceAndAsksTheShellToEnd) {
-  db::ActivityInterval interval;
-  interval.start_time = kNow - 30'000;
-  interval.app_name = "Code";
-  interval.process_name = "code";
-  interval.category = "Core Work";
-  interval.window_state = "normal";
+  db::ActivityInterval interval = editor_interval(kNow - 30'000);
   *db().current_interval->lock() = interval;
   EXPECT_EQ(call("exit_app"), R"({"ok":null})");
   EXPECT_EQ(shell_.terminated_with(), 0);

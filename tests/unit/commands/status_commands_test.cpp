@@ -8,17 +8,6 @@ namespace {
 
 using StatusCommandsTest = CommandFixture;
 
-db::ActivityInterval open_interval(std::int64_t start) {
-  db::ActivityInterval interval;
-  interval.start_time = start;
-  interval.end_time = start;
-  interval.app_name = "Code";
-  interval.window_title = "main.cpp \"x\"";
-  interval.site_domain = "github.com";
-  interval.category = "Core Work";
-  return interval;
-}
-
 TEST_F(StatusCommandsTest, CurrentStatusFollowsTheOpenIntervalAndIdleStart) {
   struct Case {
     const char* name;
@@ -52,7 +41,7 @@ TEST_F(StatusCommandsTest, CurrentStatusFollowsTheOpenIntervalAndIdleStart) {
   desktop_.set_input_idle_ms(4999);
   for (const auto& c : cases) {
     *db().current_interval->lock() =
-        c.open_start ? std::optional(open_interval(*c.open_start)) : std::nullopt;
+        c.open_start ? std::optional(editor_interval(*c.open_start)) : std::nullopt;
     *db().idle_start->lock() = c.idle ? std::optional<std::int64_t>(kNow - 60000) : std::nullopt;
     *db().paused->lock() = c.paused;
     EXPECT_EQ(call("get_current_status"), c.expected) << c.name;

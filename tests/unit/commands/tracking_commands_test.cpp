@@ -10,19 +10,6 @@ namespace {
 
 class TrackingCommandsTest : public CommandFixture {
  protected:
-  void open_interval_since(std::int64_t start) {
-    db::ActivityInterval interval;
-    interval.start_time = start;
-    interval.end_time = start;
-    interval.os_platform = "linux";
-    interval.device_name = "box";
-    interval.process_name = "code";
-    interval.app_name = "Code";
-    interval.category = "Core Work";
-    interval.window_state = "normal";
-    interval.end_reason = "app_switch";
-    *db().current_interval->lock() = interval;
-  }
   void write_enterprise(bool allow_pause) {
     std::filesystem::create_directories(store_.folders().local_app_data().value() / "Quorlane");
     std::ofstream(store_.folders().local_app_data().value() / "Quorlane" / "enterprise.json")
@@ -33,7 +20,7 @@ class TrackingCommandsTest : public CommandFixture {
 };
 
 TEST_F(TrackingCommandsTest, PauseClosesTheIntervalOnceAndResumeDropsWhatIsOpen) {
-  open_interval_since(kNow - 10'000);
+  open_editor_interval(kNow - 10'000);
   *db().idle_start->lock() = kNow - 20'000;
   EXPECT_EQ(call("toggle_tracking", R"({"paused":true})"), R"({"ok":true})");
   auto rows = store_.intervals();
@@ -44,7 +31,7 @@ TEST_F(TrackingCommandsTest, PauseClosesTheIntervalOnceAndResumeDropsWhatIsOpen)
   EXPECT_FALSE(db().idle_start->lock()->has_value());
 
   // Pausing again writes nothing but still forgets an idle start.
-  open_interval_since(kNow - 5'000);
+  open_editor_interval(kNow - 5'000);
   *db().idle_start->lock() = kNow;
   EXPECT_EQ(call("toggle_tracking", R"({"paused":true})"), R"({"ok":true})");
   EXPECT_EQ(store_.intervals().size(), 1u);
@@ -60,7 +47,7 @@ TEST_F(TrackingCommandsTest, PauseClosesTheIntervalOnceAndResumeDropsWhatIsOpen)
 
 TEST_F(TrackingCommandsTest, EnterpriseWithoutPausePermissionRefusesOnlyPausing) {
   write_enterprise(false);
-  open_interval_since(kNow - 10'000);
+  open_editor_interval(kNow - 10'000);
   EXPECT_EQ(call("toggle_tracking", R"({"paused":true})"),
             R"({"err":"Tracking cannot be paused in Enterprise Mode"})");
   EXPECT_TRUE(db().current_interval->lock()->has_value());
