@@ -4,6 +4,7 @@
 // the reports or the platform, and answers compact JSON. No SQL, no business rule lives here
 // beyond what a command itself decides.
 // Thread: the shell's loop thread; each body states the locks it takes.
+#include <optional>
 #include <string>
 
 #include "commands/command_call.hpp"
@@ -30,8 +31,18 @@ Result<std::string> get_company_info(CommandCall& call);
 Result<std::string> save_company_info(CommandCall& call);
 
 // report_commands.cpp: report builders bound to their arguments.
+Result<std::string> get_dashboard_summary(CommandCall& call);
+Result<std::string> get_day_timeline(CommandCall& call);
+Result<std::string> get_recent_activities(CommandCall& call);
+Result<std::string> get_periodic_report(CommandCall& call);
+Result<std::string> get_lifetime_overview(CommandCall& call);
 Result<std::string> get_available_devices(CommandCall& call);
 Result<std::string> export_csv_data(CommandCall& call);
+
+// The device filter of the day view: none (every device) for an absent or blank name or "all" in
+// any ASCII letter case; otherwise the name trimmed of Unicode white space, case kept.
+[[nodiscard]] std::optional<std::string> device_filter(
+    const std::optional<std::string>& device_name);
 
 // lifecycle_commands.cpp: wiping the data and leaving the program.
 Result<std::string> clear_all_data(CommandCall& call);

@@ -99,5 +99,17 @@ TEST_F(CategoryFixTest, MergePassJoinsRunsOfOneActivityIntoTheirFirstRow) {
   }
 }
 
+// When the absorbed rows could not be deleted, the first row used to keep the run's summed
+// seconds beside them, counting those seconds twice. The pass now changes all or nothing.
+TEST_F(CategoryFixTest, MergePassThatCannotDeleteChangesNothing) {
+  const auto ids = insert({timed(0, 10'000, 10, "A"), timed(12'000, 20'000, 8, "A")});
+  store_.exec(
+      "CREATE TRIGGER keep BEFORE DELETE ON activity_intervals BEGIN "
+      "SELECT RAISE(ABORT, 'kept'); END");
+  fix_categories_and_merge_rows(*store_.db().conn);
+  EXPECT_EQ(stored(ids[0]), (Stored{0, 10'000, 10, "editor", "A", "Core Work", std::nullopt}));
+  EXPECT_EQ(stored(ids[1]), (Stored{12'000, 20'000, 8, "editor", "A", "Core Work", std::nullopt}));
+}
+
 }  // namespace
 }  // namespace quorlane::db
