@@ -203,7 +203,7 @@ std::int64_t longest_core_work_streak(Connection& conn, std::int64_t start_ms, s
                                       const std::optional<LiveCoreSpan>& live,
                                       const MetricScope& scope) {
   const WindowFilter filter{start_ms, end_ms, true, scope.device_name, scope.longest_row_span};
-  auto stmt = prepare_window_query(conn, kStreakColumns, filter, "ORDER BY start_time ASC");
+  auto stmt = prepare_window_query(conn, kStreakColumns, filter, "ORDER BY +start_time ASC");
   if (!stmt) return 0;
   StreakWalk walk;
   for (auto more = stmt->step(); more && *more; more = stmt->step()) {
@@ -264,7 +264,7 @@ ContextSwitches count_context_switches(Connection& conn, std::int64_t start_ms, 
   std::vector<Block> blocks;
   const WindowFilter filter{start_ms, end_ms, true, scope.device_name, scope.longest_row_span};
   if (auto stmt =
-          prepare_window_query(conn, kSwitchColumns, filter, "ORDER BY start_time ASC, id ASC")) {
+          prepare_window_query(conn, kSwitchColumns, filter, "ORDER BY +start_time ASC, id ASC")) {
     read_switch_rows(*stmt, start_ms, end_ms, blocks);
   }
   const bool live_counts = live && live->end_ms > live->start_ms &&

@@ -33,8 +33,8 @@ struct Scan {
 
 Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   auto conn = db.conn->lock();
-  auto stmt =
-      db::prepare_window_query(*conn, db::kAggregationColumns, filter, "ORDER BY start_time ASC");
+  // The totals do not depend on the order of the rows, so they are read in index order unsorted.
+  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, filter, "");
   if (!stmt) return fail(stmt.error());
   for_each_row(*stmt, [&](const db::Statement& s) {
     const auto row = db::read_aggregation_row(s);

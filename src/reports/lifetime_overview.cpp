@@ -10,6 +10,7 @@
 #include "db/daily_cache.hpp"
 #include "db/database.hpp"
 #include "db/day_metrics.hpp"
+#include "reports/busiest_times.hpp"
 #include "reports/day_tally.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
@@ -41,15 +42,6 @@ constexpr std::string_view kCachedDays =
 constexpr std::string_view kCachedStreak =
     "SELECT COALESCE(MAX(longest_core_streak_seconds), 0) FROM daily_summary_cache WHERE date_str "
     "< ?1";
-constexpr std::string_view kGoldenHour =
-    "SELECT\nCAST(strftime('%H', datetime(start_time/1000, 'unixepoch', 'localtime')) AS INTEGER) "
-    "as hr,\nSUM(duration_seconds) as total_sec\nFROM activity_intervals\nWHERE is_idle = 0\n"
-    "GROUP BY hr\nORDER BY total_sec DESC\nLIMIT 1";
-constexpr std::string_view kBusiestWeekday =
-    "SELECT\nCAST(strftime('%w', datetime(start_time/1000, 'unixepoch', 'localtime')) AS INTEGER) "
-    "as dow,\nSUM(duration_seconds) as total_sec\nFROM activity_intervals\nWHERE is_idle = 0\n"
-    "GROUP BY dow\nORDER BY total_sec DESC\nLIMIT 1";
-
 // Runs `sql` with today's date text as ?1, calling `on_row` for each readable row.
 template <typename OnRow>
 void for_each_cached(db::Connection& conn, std::string_view sql, const std::string& today,
@@ -58,18 +50,6 @@ void for_each_cached(db::Connection& conn, std::string_view sql, const std::stri
   if (!stmt) return;
   stmt->bind(1, std::string_view(today));
   for_each_row(*stmt, on_row);
-}
-
-// The first value of the first row of `sql` (no parameters) as a 0..4294967295 integer.
-std::optional<std::uint32_t> first_uint32(db::Connection& conn, std::string_view sql) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
-  const auto row = stmt->step();
-  if (!row || !*row) return std::nullopt;
-  RowReader r(*stmt);
-  const std::int64_t value = r.i64(0);
-  if (!r.ok() || value < 0 || value > 0xFFFF'FFFF) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
 }
 
 // The first instant whose local date is `date` or later, searched to the millisecond around
@@ -205,13 +185,12 @@ LifetimeOverview LifetimeBuilder::finish() {
       category_stats(categories_, out_.total_active_seconds, out_.total_idle_seconds);
   out_.top_apps = range_app_stats(apps_, out_.total_active_seconds, kListedApps);
   out_.top_websites = range_website_stats(sites_);
-  if (const auto hour = first_uint32(conn_, kGoldenHour)) {
-    out_.golden_focus_hour_start = *hour;
-    out_.golden_focus_hour_end = *hour < 21 ? *hour + 2 : 23;
+  const BusiestTimes busiest = busiest_start_times(conn_);
+  if (busiest.hour) {
+    out_.golden_focus_hour_start = *busiest.hour;
+    out_.golden_focus_hour_end = *busiest.hour < 21 ? *busiest.hour + 2 : 23;
   }
-  if (const auto weekday = first_uint32(conn_, kBusiestWeekday); weekday && *weekday < 7) {
-    out_.peak_day_of_week = kWeekdays[*weekday];
-  }
+  if (busiest.weekday && *busiest.weekday < 7) out_.peak_day_of_week = kWeekdays[*busiest.weekday];
   return std::move(out_);
 }
 

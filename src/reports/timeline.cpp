@@ -50,7 +50,7 @@ ActivityInterval live_entry(const LiveInterval& live, std::int64_t start, std::i
   return entry;
 }
 
-constexpr std::string_view kTimelineOrder = "ORDER BY start_time ASC LIMIT ?5";
+constexpr std::string_view kTimelineOrder = "ORDER BY +start_time ASC LIMIT ?5";
 
 // Joins `piece` into the last timeline entry when it continues it on the same device; false when
 // it does not.

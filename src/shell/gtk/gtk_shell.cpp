@@ -87,6 +87,9 @@ Result<void> GtkShell::build_impl(const AppContext& context) {
   }
   page_ = std::make_unique<PageView>(
       context, PageViewHooks{[this](std::string command, Payload payload, CallId id) {
+                               if (trace_calls_) {
+                                 std::fprintf(stderr, "page call: %s\n", command.c_str());
+                               }
                                handle_call(std::move(command), std::move(payload), id);
                              },
                              [this](std::string_view url, bool new_window) {
