@@ -1,4 +1,5 @@
-// The category script and merge pass of the one-off fix declared in data_fixes.hpp.
+#include "db/category_fix.hpp"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "common/saturating.hpp"
-#include "db/data_fixes.hpp"
 #include "db/row_reader.hpp"
 #include "db/run_statement.hpp"
 #include "tracker/parser/process_names.hpp"
@@ -252,15 +252,23 @@ void merge_adjacent_rows(Connection& conn) {
     }
   }
   close_run();
-  for (const MergeUpdate& update : updates) {
-    (void)run_statement(conn,
+  // All or nothing: a first row that has taken its run's seconds while the rows it absorbed
+  // remain would count those seconds twice.
+  (void)run_in_transaction(conn, [&]() -> Result<void> {
+    for (const MergeUpdate& update : updates) {
+      auto done =
+          run_statement(conn,
                         "UPDATE activity_intervals SET end_time = ?1, duration_seconds = ?2 "
                         "WHERE id = ?3",
                         update.end_time, update.duration_seconds, update.id);
-  }
-  for (const std::int64_t id : absorbed) {
-    (void)run_statement(conn, "DELETE FROM activity_intervals WHERE id = ?1", id);
-  }
+      if (!done) return done;
+    }
+    for (const std::int64_t id : absorbed) {
+      auto done = run_statement(conn, "DELETE FROM activity_intervals WHERE id = ?1", id);
+      if (!done) return done;
+    }
+    return {};
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The statements of the one-off data fixes that rename, re-categorise, shorten, merge and delete
-// stored intervals written under earlier rules. Each runs its statements one by one in autocommit
+// stored intervals written under earlier rules (the category script and merge pass live in
+// category_fix.hpp). Each runs its statements one by one in autocommit
 // mode; a failing statement is skipped (or, for the category script, ends the script) and the
 // rest still run. Whether a fix runs at all, and the cache clearing after it, is decided by
 // `run_startup_migrations`. Thread: the start-up thread; each fix takes `conn` itself.
@@ -16,11 +17,6 @@ void fix_vodo_names(Guarded<Connection>& conn);
 // Files the Vodo and RezuVida rows (and rows on Vodo's site) under "Core Work" and deletes the
 // rows of the system tray's overflow window.
 void fix_vodo_category_and_tray_rows(Guarded<Connection>& conn);
-
-// The category script (old category names to the current ones, applications and sites to their
-// categories, one stray sync window and idle periods of 20 minutes or more deleted), then the
-// merge pass that joins runs of adjacent rows of one activity into their first row.
-void fix_categories_and_merge_rows(Guarded<Connection>& conn);
 
 // Shortens rows whose span exceeds their seconds by more than 5 s to start + seconds.
 void fix_stretched_rows(Guarded<Connection>& conn);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/category_fix.hpp"
 #include "db/daily_cache.hpp"
 #include "db/data_fixes.hpp"
 #include "db/row_reader.hpp"
@@ -33,18 +34,6 @@ FlagState read_flag(Guarded<Connection>& cell, std::string_view key) {
   auto value = read_text(*stmt, 0);
   if (!value) return FlagState::kUnreadable;
   return *value == "1" ? FlagState::kSet : FlagState::kUnset;
-}
-
-// Runs `steps` as one transaction: all of it takes effect or none, so a step that fails half-way
-// (a busy file, a full disk) leaves the layout as it was and runs again at the next open, instead
-// of leaving a table with only some of its new columns.
-template <typename Steps>
-Result<void> run_atomically(Connection& conn, Steps steps) {
-  if (auto begun = conn.exec_batch("BEGIN IMMEDIATE"); !begun) return begun;
-  Result<void> done = steps();
-  if (done) done = conn.exec_batch("COMMIT");
-  if (!done) (void)conn.exec_batch("ROLLBACK");
-  return done;
 }
 
 // True when `table` has a column named exactly `column`; a pragma that cannot run counts as
@@ -87,7 +76,7 @@ void add_platform_columns(Guarded<Connection>& cell, std::string_view device_nam
       "ALTER TABLE activity_intervals ADD COLUMN end_reason TEXT NOT NULL DEFAULT 'app_switch';"
       "CREATE INDEX IF NOT EXISTS idx_intervals_device ON activity_intervals(device_name);"
       "CREATE INDEX IF NOT EXISTS idx_intervals_platform ON activity_intervals(os_platform);";
-  (void)run_atomically(*conn, [&] { return conn->exec_batch(batch); });
+  (void)run_in_transaction(*conn, [&] { return conn->exec_batch(batch); });
 }
 
 // A signed decimal with an optional sign; anything else, or overflow, gives 0.
@@ -116,7 +105,7 @@ void add_sync_status_column(Guarded<Connection>& cell) {
     // Rows the organisation's server already has are marked uploaded in the same transaction,
     // so that a failure cannot leave them to be uploaded again.
     const std::int64_t uploaded = last_uploaded_row_id(*conn);
-    (void)run_atomically(*conn, [&]() -> Result<void> {
+    (void)run_in_transaction(*conn, [&]() -> Result<void> {
       auto added = run_statement(
           *conn,
           "ALTER TABLE activity_intervals ADD COLUMN sync_status INTEGER NOT NULL DEFAULT 0");
@@ -133,7 +122,7 @@ void add_sync_status_column(Guarded<Connection>& cell) {
 void add_context_switch_columns(Guarded<Connection>& cell) {
   auto conn = cell.lock();
   if (has_column(*conn, "daily_summary_cache", "context_switches_count")) return;
-  (void)run_atomically(*conn, [&] {
+  (void)run_in_transaction(*conn, [&] {
     return conn->exec_batch(
         "ALTER TABLE daily_summary_cache ADD COLUMN context_switches_count INTEGER NOT NULL "
         "DEFAULT 0;"

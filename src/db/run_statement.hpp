@@ -1,6 +1,7 @@
 #pragma once
 // Runs one SQL statement of the program with its values bound as parameters ?1, ?2, ... in
-// order, for the many writes whose only outcome of interest is success or SQLite's message.
+// order, for the many writes whose only outcome of interest is success or SQLite's message; and
+// runs a group of writes as one transaction.
 // Thread: the caller holds the `conn` lock.
 #include <string_view>
 
@@ -19,6 +20,18 @@ template <typename... Values>
   int index = 0;
   (stmt->bind(++index, values), ...);
   return stmt->run();
+}
+
+// Runs `steps` (a callable returning Result<void>) inside BEGIN IMMEDIATE ... COMMIT: all of its
+// writes take effect or none do (ROLLBACK when a step or the commit fails). The error is the
+// failing step's or SQLite's message.
+template <typename Steps>
+[[nodiscard]] Result<void> run_in_transaction(Connection& conn, Steps steps) {
+  if (auto begun = conn.exec_batch("BEGIN IMMEDIATE"); !begun) return begun;
+  Result<void> done = steps();
+  if (done) done = conn.exec_batch("COMMIT");
+  if (!done) (void)conn.exec_batch("ROLLBACK");
+  return done;
 }
 
 }  // namespace quorlane::db
