@@ -1,17 +1,55 @@
 #pragma once
 // The single SQLite connection of the program. It is always used under the `conn` lock of
-// `Database`, so it is opened without SQLite's own per-connection mutex.
+// `Database`, so it is opened without SQLite's own per-connection mutex. It keeps a small cache of
+// prepared statements for the statements an operation asks to keep (the merge update).
+// Thread: one at a time, under the `conn` lock; so are the statements it hands out.
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.hpp"
 #include "db/statement.hpp"
 
 namespace quorlane::db {
 
+class Connection;
+
+// A statement lent by the connection's cache: used like a Statement, and given back (reset, its
+// bindings cleared) when it goes away. It must not outlive the connection, nor the connection be
+// moved while it is lent.
+class CachedStatement {
+ public:
+  CachedStatement(Connection& owner, std::string sql, Statement statement)
+      : owner_(&owner), sql_(std::move(sql)), statement_(std::move(statement)) {}
+  CachedStatement(CachedStatement&& other) noexcept
+      : owner_(std::exchange(other.owner_, nullptr)),
+        sql_(std::move(other.sql_)),
+        statement_(std::move(other.statement_)) {}
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  CachedStatement(const CachedStatement&) = delete;
+  CachedStatement& operator=(const CachedStatement&) = delete;
+  ~CachedStatement();
+
+  Statement& operator*() { return *statement_; }
+  Statement* operator->() { return &*statement_; }
+
+ private:
+  Connection* owner_;
+  std::string sql_;
+  std::optional<Statement> statement_;
+};
+
 class Connection {
  public:
+  // Prepared statements kept at most; the least recently used one is finalised beyond that.
+  static constexpr std::size_t kStatementCacheCapacity = 16;
+
   Connection() = default;
   // Takes ownership of an open handle.
   explicit Connection(sqlite3* handle) : handle_(handle) {}
@@ -32,8 +70,23 @@ class Connection {
     return Statement::prepare(handle_, sql);
   }
 
+  // Lends the cached statement for exactly this SQL text, preparing it when it is not cached; it
+  // returns to the cache after use. The error is SQLite's message.
+  [[nodiscard]] Result<CachedStatement> prepare_cached(std::string_view sql);
+
+  // Row id of the last successful INSERT on this connection.
+  [[nodiscard]] std::int64_t last_insert_rowid() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  [[nodiscard]] std::int64_t changes() const;
+
  private:
+  friend class CachedStatement;
+  void return_to_cache(std::string sql, Statement statement);
+  void close();
+
   sqlite3* handle_ = nullptr;
+  // Most recently used first.
+  std::list<std::pair<std::string, Statement>> cache_;
 };
 
 }  // namespace quorlane::db

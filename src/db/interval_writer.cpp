@@ -1,0 +1,214 @@
+#include "db/interval_writer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "common/text.hpp"
+#include "db/row_reader.hpp"
+#include "tracker/parser/process_names.hpp"
+
+namespace quorlane::db {
+namespace {
+
+constexpr std::int64_t kMergeGapMs = 5000;
+constexpr std::int64_t kShortestStoredMs = 1000;
+
+constexpr std::string_view kLastRowQuery =
+    "SELECT id, end_time, app_name, window_title, site_domain, is_idle, COALESCE(device_name, '')\n"
+    "    FROM activity_intervals\n"
+    "    ORDER BY id DESC LIMIT 1";
+constexpr std::string_view kMergeUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = ?1, duration_seconds = duration_seconds + ?2, end_reason = ?3, "
+    "sync_status = 0\n"
+    "    WHERE id = ?4";
+constexpr std::string_view kInsert =
+    "INSERT INTO activity_intervals\n"
+    "    (start_time, end_time, duration_seconds, os_platform, device_name, process_name, "
+    "app_name, window_title, site_domain, category, window_state, monitor_count, end_reason, "
+    "is_idle, sync_status)\n"
+    "    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
+constexpr std::string_view kCloseUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = MAX(end_time, ?1),\n"
+    "        duration_seconds = duration_seconds + ?2,\n"
+    "        end_reason = ?3,\n"
+    "        sync_status = 0\n"
+    "    WHERE id = ?4";
+constexpr std::string_view kCheckpointUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = MAX(end_time, ?1),\n"
+    "        duration_seconds = duration_seconds + ?2,\n"
+    "        sync_status = 0\n"
+    "    WHERE id = ?3";
+
+struct LastRow {
+  std::int64_t id = 0;
+  std::int64_t end_time = 0;
+  std::string app_name;
+  std::string window_title;
+  std::optional<std::string> site_domain;
+  std::int32_t is_idle = 0;
+  std::string device_name;
+};
+
+std::optional<LastRow> read_last_row(Connection& conn) {
+  auto query = conn.prepare(kLastRowQuery);
+  if (!query || !query->step().value_or(false)) return std::nullopt;
+  auto id = read_int64(*query, 0);
+  auto end_time = read_int64(*query, 1);
+  auto app_name = read_text(*query, 2);
+  auto window_title = read_text(*query, 3);
+  auto site_domain = read_optional_text(*query, 4);
+  auto is_idle = read_int32(*query, 5);
+  auto device_name = read_text(*query, 6);
+  if (!id || !end_time || !app_name || !window_title || !site_domain || !is_idle || !device_name) {
+    return std::nullopt;
+  }
+  return LastRow{*id,          *end_time, std::move(*app_name),   std::move(*window_title),
+                 *site_domain, *is_idle,  std::move(*device_name)};
+}
+
+bool joins_last_row(const LastRow& last, const ActivityInterval& record) {
+  const std::int64_t gap = record.start_time - last.end_time;
+  return gap <= kMergeGapMs && gap >= -kMergeGapMs &&
+         (last.device_name.empty() || last.device_name == record.device_name) &&
+         last.app_name == record.app_name && last.is_idle == (record.is_idle ? 1 : 0) &&
+         (!tracker::parser::is_browser_app_name(record.app_name) ||
+          same_site_domain(last.site_domain, record.site_domain));
+}
+
+// A merge that fails or changes no row is reported as nothing written.
+std::optional<std::int64_t> merge_into(Connection& conn, std::int64_t row_id,
+                                       const ActivityInterval& record) {
+  auto update = conn.prepare_cached(kMergeUpdate);
+  if (!update) return std::nullopt;
+  (*update)->bind(1, record.end_time).bind(2, record.duration_seconds);
+  (*update)->bind(3, record.end_reason).bind(4, row_id);
+  if (!(*update)->run() || conn.changes() == 0) return std::nullopt;
+  return row_id;
+}
+
+std::optional<std::int64_t> insert(Connection& conn, const ActivityInterval& r) {
+  auto statement = conn.prepare(kInsert);
+  if (!statement) return std::nullopt;
+  statement->bind(1, r.start_time).bind(2, r.end_time).bind(3, r.duration_seconds);
+  statement->bind(4, r.os_platform).bind(5, r.device_name).bind(6, r.process_name);
+  statement->bind(7, r.app_name).bind(8, r.window_title).bind(9, r.site_domain);
+  statement->bind(10, r.category).bind(11, r.window_state);
+  statement->bind(12, static_cast<std::int64_t>(r.monitor_count)).bind(13, r.end_reason);
+  statement->bind(14, std::int64_t{r.is_idle ? 1 : 0});
+  if (!statement->run()) return std::nullopt;
+  return conn.last_insert_rowid();
+}
+
+// Runs an update of the stored row; true when it succeeded and changed a row.
+template <typename Bind>
+bool update_row(Guarded<Connection>& cell, std::string_view sql, Bind bind) {
+  auto conn = cell.lock();
+  auto statement = conn->prepare(sql);
+  if (!statement) return false;
+  bind(*statement);
+  return statement->run().has_value() && conn->changes() > 0;
+}
+
+// Whole seconds from the interval's start to `end`; 0 when `end` lies before it.
+std::int64_t whole_seconds(std::int64_t start, std::int64_t end) {
+  return std::max<std::int64_t>((end - start) / 1000, 0);
+}
+
+// Copies the open interval and the checkpoint state; takes `current_interval`, then `checkpoint`.
+std::optional<std::pair<ActivityInterval, CheckpointState>> snapshot_open(Database& db) {
+  auto current = db.current_interval->lock();
+  auto checkpoint = db.checkpoint->lock();
+  if (!*current) return std::nullopt;
+  return std::pair{**current, *checkpoint};
+}
+
+// Stores the open interval's progress as a new (or merged) record and remembers its row.
+void checkpoint_anew(Database& db, ActivityInterval copy, std::int64_t now, std::int64_t secs) {
+  copy.end_time = now;
+  copy.duration_seconds = secs;
+  const auto row_id = insert_or_merge_interval(*db.conn, copy);
+  if (!row_id) return;
+  *db.checkpoint->lock() = CheckpointState{true, *row_id, secs};
+}
+
+}  // namespace
+
+bool same_site_domain(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && !b;
+  return text::equals_ascii_ignore_case(*a, *b);
+}
+
+bool is_paused(Database& db) { return *db.paused->lock(); }
+
+std::optional<std::int64_t> insert_or_merge_interval(Guarded<Connection>& cell,
+                                                     const ActivityInterval& interval) {
+  auto conn = cell.lock();
+  if (const auto last = read_last_row(*conn); last && joins_last_row(*last, interval)) {
+    return merge_into(*conn, last->id, interval);
+  }
+  return insert(*conn, interval);
+}
+
+void finalize_current_interval(Database& db, std::int64_t now_ms,
+                               std::optional<std::string_view> reason) {
+  std::optional<ActivityInterval> open;
+  CheckpointState state;
+  {
+    auto current = db.current_interval->lock();
+    auto checkpoint = db.checkpoint->lock();
+    open = std::exchange(*current, std::nullopt);
+    state = std::exchange(*checkpoint, CheckpointState{});
+  }
+  if (!open) return;
+  const std::int64_t end = std::max(now_ms, open->start_time);
+  const std::int64_t secs = whole_seconds(open->start_time, end);
+  if (reason) open->end_reason = *reason;
+
+  if (state.stored) {
+    const std::int64_t missing = std::max<std::int64_t>(secs - state.flushed_seconds, 0);
+    const bool closed = update_row(*db.conn, kCloseUpdate, [&](Statement& s) {
+      s.bind(1, end).bind(2, missing).bind(3, open->end_reason).bind(4, state.row_id);
+    });
+    if (closed) return;
+  }
+  if (end - open->start_time < kShortestStoredMs) return;
+  open->end_time = end;
+  open->duration_seconds = secs;
+  (void)insert_or_merge_interval(*db.conn, *open);
+}
+
+void checkpoint_pass(Database& db) {
+  std::lock_guard events(*db.event_lock);
+  if (is_paused(db)) return;
+  const std::int64_t now = db.clock->now_ms();
+  auto snapshot = snapshot_open(db);
+  if (!snapshot) return;
+  auto& [copy, state] = *snapshot;
+  if (now - copy.start_time < kShortestStoredMs) return;
+  const std::int64_t secs = whole_seconds(copy.start_time, now);
+  if (!state.stored) return checkpoint_anew(db, std::move(copy), now, secs);
+
+  const std::int64_t delta = std::max<std::int64_t>(secs - state.flushed_seconds, 0);
+  if (delta == 0) return;
+  const bool updated = update_row(*db.conn, kCheckpointUpdate, [&](Statement& s) {
+    s.bind(1, now).bind(2, delta).bind(3, state.row_id);
+  });
+  if (!updated) return checkpoint_anew(db, std::move(copy), now, secs);
+  db.checkpoint->lock()->flushed_seconds += delta;
+}
+
+void checkpoint_loop(Database db) {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::seconds(kCheckpointPeriodSeconds));
+    checkpoint_pass(db);
+  }
+}
+
+}  // namespace quorlane::db

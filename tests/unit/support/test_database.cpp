@@ -1,0 +1,61 @@
+#include "support/test_database.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "db/interval_row.hpp"
+#include "db/open_database.hpp"
+
+namespace quorlane::testing {
+namespace {
+
+db::Database open_or_throw(const platform::KnownFolders& folders, const Clock& clock) {
+  auto db = db::open_database(folders, clock);
+  if (!db) throw std::runtime_error("cannot open test database: " + db.error());
+  return std::move(*db);
+}
+
+}  // namespace
+
+TestDatabase::TestDatabase(std::int64_t now_ms)
+    : folders_(dir_.path()), clock_(now_ms), db_(open_or_throw(folders_, clock_)) {}
+
+std::filesystem::path TestDatabase::path() const {
+  return dir_.path() / "Quorlane" / "quorlane.db";
+}
+
+void TestDatabase::reopen() {
+  db_ = db::Database{};
+  db_ = open_or_throw(folders_, clock_);
+}
+
+void TestDatabase::exec(std::string_view sql) {
+  auto done = db_.conn->lock()->exec_batch(sql);
+  ASSERT_TRUE(done.has_value()) << done.error();
+}
+
+std::int64_t TestDatabase::query_int(std::string_view sql) {
+  auto conn = db_.conn->lock();
+  auto statement = conn->prepare(sql);
+  if (!statement) throw std::runtime_error(statement.error());
+  auto row = statement->step();
+  if (!row || !*row) throw std::runtime_error("no row for: " + std::string(sql));
+  return statement->column_int64(0);
+}
+
+std::vector<db::ActivityInterval> TestDatabase::intervals() {
+  auto conn = db_.conn->lock();
+  auto statement = conn->prepare("SELECT " + std::string(db::kIntervalColumns) +
+                                 " FROM activity_intervals ORDER BY id");
+  if (!statement) throw std::runtime_error(statement.error());
+  std::vector<db::ActivityInterval> rows;
+  while (statement->step().value_or(false)) {
+    auto row = db::map_interval_row(*statement);
+    if (!row) throw std::runtime_error(row.error());
+    rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
+}  // namespace quorlane::testing
