@@ -3,8 +3,10 @@
 // producer sends, the pair last accepted by the sample handler, the sample handler's copy of the
 // idle threshold and the three session flags; plus `TrackerControl`, the record start-up hands to
 // the tracker's threads.
-// Thread: any. Each slot has its own mutex; no function here holds two of them at once, and the
-// sender slot is never taken while `last_sample()` is held by the caller.
+// Thread: any. Each slot has its own mutex; no function here holds two of them at once. Lock order:
+// the producers hold `last_sample()` while they send, so that what the sample handler remembers
+// and what the channel carries change together; the sender slot is never held while
+// `last_sample()` is taken.
 // Everything lives for the whole process and is never destroyed.
 #include <atomic>
 #include <cstdint>
@@ -41,7 +43,7 @@ void install_tracker_sender(std::shared_ptr<TrackerChannel> channel);
 
 // Sends one event through the installed end. The event is dropped without a report when nothing is
 // installed yet or the receiver has gone. Never blocks on the consumer.
-// REQUIRES: `last_sample()` not held by the caller.
+// REQUIRES: the sender slot not held by the caller (`last_sample()` may be).
 void send_tracker_event(TrackerEvent event);
 
 // The pair last accepted by the sample handler (initially two empty texts).

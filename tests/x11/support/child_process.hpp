@@ -1,0 +1,183 @@
+#pragma once
+// Servers the X11 suite and the tracker benchmark start for themselves: a child process, an Xvfb
+// display on a free number and a private D-Bus daemon. Each is stopped by its destructor.
+// Header-only so the benchmark can use it without the test library.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace quorlane::testing {
+
+// A started program, stopped with SIGTERM (then SIGKILL) when destroyed.
+class ChildProcess {
+ public:
+  // Starts `argv` (looked up in PATH) with standard input and error on /dev/null; `stdout_to`
+  // (when not -1) becomes its standard output.
+  explicit ChildProcess(const std::vector<std::string>& argv, int stdout_to = -1) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (stdout_to >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_to, 1);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+  }
+  ~ChildProcess() { stop(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
+  // Waits until the process ends by itself.
+  void wait() {
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  // True once the process has ended (it is then reaped).
+  bool exited() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
+  }
+
+  // Ends the process and waits for it; does nothing the second time.
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Reads one line from `fd`, waiting at most 10 s in all.
+inline std::string read_line(int fd) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c = 0;
+    if (read(fd, &c, 1) != 1) break;
+    if (c == '\n') return line;
+    line.push_back(c);
+  }
+  throw std::runtime_error("no answer from a started server");
+}
+
+// The pipe a server writes its address into.
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  }
+  ~Pipe() {
+    close_write();
+    close(fds_[0]);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  [[nodiscard]] int read_end() const { return fds_[0]; }
+  [[nodiscard]] int write_end() const { return fds_[1]; }
+  void close_write() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// An Xvfb server of 1280 x 800 pixels, local sockets only, on a free display number.
+class XvfbServer {
+ public:
+  // Picks free display numbers at random from a range the system's own displays do not use, and
+  // tries the next one when another server took it first.
+  XvfbServer() {
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    for (int attempt = 0; attempt < 20 && !process_; ++attempt) {
+      const int number = std::uniform_int_distribution<int>(300, 899)(pick);
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      display_ = ":" + std::to_string(number);
+      start();
+    }
+    if (!process_) throw std::runtime_error("cannot start Xvfb");
+  }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  void stop() { process_->stop(); }
+  // Starts the server again on the same display number; false when that fails.
+  bool restart() {
+    process_.reset();
+    start();
+    return process_ != nullptr;
+  }
+
+ private:
+  // Starts Xvfb on `display_` and waits for its socket; leaves `process_` null when it ends
+  // first (the number was taken) or the socket does not appear within 5 s.
+  void start() {
+    auto process = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+    const auto socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 500; ++i) {
+      if (process->exited()) return;
+      if (std::filesystem::exists(socket)) {
+        process_ = std::move(process);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::unique_ptr<ChildProcess> process_;
+  std::string display_;
+};
+
+// A private D-Bus daemon with the session configuration; `address()` is its bus address.
+class DbusDaemon {
+ public:
+  DbusDaemon() {
+    Pipe out;
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--print-address", "--nofork"},
+        out.write_end());
+    out.close_write();
+    address_ = read_line(out.read_end());
+  }
+  [[nodiscard]] const std::string& address() const { return address_; }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+  std::string address_;
+};
+
+}  // namespace quorlane::testing
