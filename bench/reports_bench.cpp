@@ -163,9 +163,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Dashboard/month", dashboard, 30, 0)->Unit(ms);
   benchmark::RegisterBenchmark("PlainAggregate/month", plain_aggregate, kWindowAggregate, 30, 0)
       ->Unit(ms);
-  benchmark::RegisterBenchmark("Dashboard/day-a-year-ago", dashboard, 1, 365)->Unit(ms);
+  // The same weekday a year back: the window's rows lie far from the end of the end-time index.
+  benchmark::RegisterBenchmark("Dashboard/day-a-year-ago", dashboard, 1, 364)->Unit(ms);
   benchmark::RegisterBenchmark("PlainAggregate/day-a-year-ago", plain_aggregate, kWindowAggregate,
-                               1, 365)
+                               1, 364)
       ->Unit(ms);
   benchmark::RegisterBenchmark("PeriodicReport/month", periodic_month)->Unit(ms);
   benchmark::RegisterBenchmark("LifetimeOverview", lifetime)->Unit(ms);

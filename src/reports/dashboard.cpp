@@ -17,9 +17,7 @@ namespace quorlane::reports {
 namespace {
 
 constexpr std::size_t kListedApps = 15;
-constexpr std::size_t kListedSites = 14;
 constexpr std::int64_t kHourSeconds = 3600;
-constexpr std::string_view kBrowserNavigation = "Browser Navigation";
 
 // What the scan of one window gathers before the lists are built.
 struct Scan {
@@ -80,30 +78,6 @@ std::vector<AppStat> app_stats(db::WindowTotals& totals) {
   return list;
 }
 
-// The fourteen largest sites, then "Other Websites" holding the pooled keys and the rest.
-std::vector<WebsiteStat> website_stats(const SecondsMap& sites) {
-  std::int64_t total = 0;
-  std::int64_t pool = 0;
-  std::vector<WebsiteStat> list;
-  for (const auto& [key, seconds] : sites) {
-    total = saturating_add(total, seconds);
-    if (key == kOtherWebsites || key == kBrowserNavigation) {
-      pool = saturating_add(pool, seconds);
-    } else {
-      list.push_back({key, seconds, 0.0});
-    }
-  }
-  sort_by_seconds(list);
-  for (std::size_t i = kListedSites; i < list.size(); ++i) {
-    pool = saturating_add(pool, list[i].total_seconds);
-  }
-  if (list.size() > kListedSites) list.resize(kListedSites);
-  for (auto& site : list) site.percentage = db::share_percentage(site.total_seconds, total);
-  if (pool > 0)
-    list.push_back({std::string(kOtherWebsites), pool, db::share_percentage(pool, total)});
-  return list;
-}
-
 std::int64_t round_saturating(double v) {
   const double r = std::round(v);
   if (r >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
@@ -154,7 +128,7 @@ Result<DashboardSummary> build_dashboard_summary(db::Database& db, std::int64_t 
   summary.total_idle_seconds = totals.idle_seconds;
   summary.top_categories =
       category_stats(totals.categories, totals.active_seconds, totals.idle_seconds);
-  summary.top_websites = website_stats(totals.websites);
+  summary.top_websites = website_stats(totals.websites, kDashboardWebsites);
   summary.productive_percentage =
       db::compute_productive_percentage(totals.active_seconds, totals.categories);
   summary.top_apps = app_stats(totals);

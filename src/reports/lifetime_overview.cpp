@@ -184,7 +184,7 @@ LifetimeOverview LifetimeBuilder::finish() {
   out_.top_categories =
       category_stats(categories_, out_.total_active_seconds, out_.total_idle_seconds);
   out_.top_apps = range_app_stats(apps_, out_.total_active_seconds, kListedApps);
-  out_.top_websites = range_website_stats(sites_);
+  out_.top_websites = website_stats(sites_, kRangeWebsites);
   const BusiestTimes busiest = busiest_start_times(conn_);
   if (busiest.hour) {
     out_.golden_focus_hour_start = *busiest.hour;

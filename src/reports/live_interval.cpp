@@ -12,7 +12,6 @@ namespace quorlane::reports {
 namespace {
 
 constexpr std::int64_t kDayMs = 86'400'000;
-constexpr std::string_view kBrowserNavigation = "Browser Navigation";
 
 }  // namespace
 

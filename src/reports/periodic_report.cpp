@@ -288,7 +288,7 @@ PeriodicReport PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_m
   summary.top_categories =
       category_stats(categories_, summary.total_active_seconds, summary.total_idle_seconds);
   summary.top_apps = range_app_stats(apps_, summary.total_active_seconds, kListedApps);
-  summary.top_websites = range_website_stats(sites_);
+  summary.top_websites = website_stats(sites_, kRangeWebsites);
   report.daily_stats = std::move(stats_);
   report.peak_day_label = std::move(peak_label_);
   report.peak_day_active_seconds = peak_seconds_;

@@ -5,12 +5,7 @@
 #include "db/day_metrics.hpp"
 
 namespace quorlane::reports {
-namespace {
-
-constexpr std::int64_t kListedSiteSeconds = 60;
-constexpr std::size_t kListedSites = 10;
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<CategoryStat> category_stats(const SecondsMap& categories, std::int64_t active_seconds,
                                          std::int64_t idle_seconds) {
@@ -56,24 +51,28 @@ std::vector<AppStat> range_app_stats(const RangeApps& apps, std::int64_t active_
   return list;
 }
 
-std::vector<WebsiteStat> range_website_stats(const SecondsMap& sites) {
+std::vector<WebsiteStat> website_stats(const SecondsMap& sites, const WebsiteListRule& rule) {
   std::int64_t total = 0;
-  std::int64_t remainder = 0;
+  std::int64_t pool = 0;
   std::vector<WebsiteStat> list;
   for (const auto& [key, seconds] : sites) {
     total = saturating_add(total, seconds);
-    if (seconds >= kListedSiteSeconds && key != kOtherWebsites) {
-      list.push_back({key, seconds, 0.0});
+    const bool pooled = key == kOtherWebsites || seconds < rule.min_seconds ||
+                        (rule.pool_navigation && key == kBrowserNavigation);
+    if (pooled) {
+      pool = saturating_add(pool, seconds);
     } else {
-      remainder = saturating_add(remainder, seconds);
+      list.push_back({key, seconds, 0.0});
     }
   }
   sort_by_seconds(list);
-  if (list.size() > kListedSites) list.resize(kListedSites);
+  for (std::size_t i = rule.listed; rule.cut_joins_pool && i < list.size(); ++i) {
+    pool = saturating_add(pool, list[i].total_seconds);
+  }
+  if (list.size() > rule.listed) list.resize(rule.listed);
   for (auto& site : list) site.percentage = db::share_percentage(site.total_seconds, total);
-  if (remainder > 0 && !list.empty()) {
-    list.push_back(
-        {std::string(kOtherWebsites), remainder, db::share_percentage(remainder, total)});
+  if (pool > 0 && (!rule.pool_needs_listed || !list.empty())) {
+    list.push_back({std::string(kOtherWebsites), pool, db::share_percentage(pool, total)});
   }
   return list;
 }

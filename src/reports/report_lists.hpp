@@ -14,6 +14,7 @@
 namespace quorlane::reports {
 
 inline constexpr std::string_view kOtherWebsites = "Other Websites";
+inline constexpr std::string_view kBrowserNavigation = "Browser Navigation";
 inline constexpr std::string_view kCoreWork = "Core Work";
 
 // One category per entry with its share of active + idle seconds and its colour, most seconds
@@ -42,11 +43,25 @@ void merge_day_apps(RangeApps& apps, const AppAccumulators& day_apps);
 [[nodiscard]] std::vector<AppStat> range_app_stats(const RangeApps& apps,
                                                    std::int64_t active_seconds, std::size_t limit);
 
-// The websites of a long-range report: keys of at least 60 s other than "Other Websites" are
-// candidates, the ten largest listed with their share of every key's seconds; the seconds of the
-// other keys (short ones and "Other Websites") close the list as "Other Websites" when at least
-// one site is listed. Candidates beyond the tenth are dropped.
-[[nodiscard]] std::vector<WebsiteStat> range_website_stats(const SecondsMap& sites);
+// How a report turns its websites map into a list.
+struct WebsiteListRule {
+  std::size_t listed = 0;          // the most sites listed
+  std::int64_t min_seconds = 0;    // a key with fewer seconds goes to the pool
+  bool pool_navigation = false;    // "Browser Navigation" goes to the pool
+  bool cut_joins_pool = false;     // sites beyond `listed` go to the pool (else they are dropped)
+  bool pool_needs_listed = false;  // the pool closes the list only after a listed site
+};
+
+// The dashboard: fourteen sites, then everything else pooled.
+inline constexpr WebsiteListRule kDashboardWebsites{14, 0, true, true, false};
+// The long-range reports: ten sites of at least 60 s; shorter ones pooled, the rest dropped.
+inline constexpr WebsiteListRule kRangeWebsites{10, 60, false, false, true};
+
+// The sites of `sites` other than "Other Websites" (and those `rule` pools), largest first
+// (stable), with their share of every key's seconds; then "Other Websites" holding the pool when
+// it is above 0.
+[[nodiscard]] std::vector<WebsiteStat> website_stats(const SecondsMap& sites,
+                                                     const WebsiteListRule& rule);
 
 // Adds `seconds` to the entry `name` of `map`, saturating.
 void add_seconds(SecondsMap& map, const std::string& name, std::int64_t seconds);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "shell/app_context.hpp"
 #include "shell/page_response.hpp"
 #include "transports.hpp"
 
@@ -33,6 +34,7 @@ class HttpServer final : public HttpTransport {
     server_.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
       const auto page = shell::serve_page_file(req.path);
       res.status = page.status;
+      res.set_header("Content-Security-Policy", std::string(shell::kContentSecurityPolicy));
       res.set_content(page.body, std::string(page.content_type));
     });
   }

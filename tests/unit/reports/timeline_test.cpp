@@ -120,6 +120,13 @@ TEST(TimelineTest, LimitsAndDeviceFilterApplyToStoredRows) {
   auto none = query_recent_activities(f.db(), 0);
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
+  f.open(active(T + 3'000'000, 0, "Code", "Core Work"));
+  for (const auto& [lo, hi] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+           {T + 3'600'000, T}, {INT64_MIN, INT64_MIN + 1}, {INT64_MAX - 1, INT64_MAX}}) {
+    auto empty = query_day_timeline(f.db(), lo, hi, 2000, std::nullopt);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty()) << lo << " " << hi;
+  }
 }
 
 TEST(TimelineTest, RecentJoinKeepsTheNewestIdentityAndTheOldestTitle) {
