@@ -218,11 +218,12 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
   MetricScope scope;
   scope.longest_row_span = longest_row_span;
   DayMetrics metrics;
-  metrics.streak = longest_core_work_streak(conn, start_ms, end_ms, std::nullopt, scope);
+  const WindowMetrics walked = window_metrics(conn, start_ms, end_ms, totals.active_seconds,
+                                              std::nullopt, std::nullopt, scope);
+  metrics.streak = walked.streak;
   metrics.day_type = classify_day_type(totals.active_seconds, totals.categories);
   metrics.focus_score = compute_productive_percentage(totals.active_seconds, totals.categories);
-  metrics.switches =
-      count_context_switches(conn, start_ms, end_ms, totals.active_seconds, std::nullopt, scope);
+  metrics.switches = walked.switches;
   write_summary(conn, date_str, start_ms, end_ms, totals, metrics);
   write_apps(conn, date_str, totals);
   write_websites(conn, date_str, totals);

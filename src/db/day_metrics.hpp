@@ -2,7 +2,9 @@
 // The day-level figures the daily caches store and the reports show: the longest "Core Work"
 // streak, the day type, the productive percentage, context switches with their hourly rate, and
 // the name with the most seconds in a totals map. The streak and the switch count read
-// activity_intervals through the connection the caller holds; the other three are pure.
+// activity_intervals through the connection the caller holds (one query for both when asked
+// together, see WindowMetricWalk for callers that read the rows anyway); the other three are
+// pure.
 // Thread: the caller's; the two queries run under the connection lock the caller holds and take
 // no lock themselves. Nothing here writes to the database or keeps state between calls.
 #include <cstdint>
@@ -12,29 +14,9 @@
 
 #include "db/aggregation_rules.hpp"
 #include "db/connection.hpp"
+#include "db/window_metric_walk.hpp"
 
 namespace quorlane::db {
-
-// The counted, not-yet-stored part of the open interval, clipped by the caller to its window.
-// Callers pass it only when the open interval's category is exactly "Core Work".
-struct LiveCoreSpan {
-  std::int64_t start_ms = 0;
-  std::int64_t end_ms = 0;
-};
-
-// The whole open interval, from its start to now, as the switch count reads it.
-struct LivePiece {
-  std::string app_name;
-  std::optional<std::string> site_domain;
-  std::int64_t start_ms = 0;
-  std::int64_t end_ms = 0;
-  std::string device_name;
-};
-
-struct ContextSwitches {
-  std::int64_t count = 0;
-  double rate_per_hour = 0.0;  // switches per active hour, one decimal
-};
 
 // Optional inputs the metric queries share.
 struct MetricScope {
@@ -74,6 +56,18 @@ struct MetricScope {
                                                      std::int64_t active_seconds,
                                                      const std::optional<LivePiece>& live,
                                                      const MetricScope& scope = {});
+
+// The streak and the switch count from one query over the window's rows, each as its own
+// function above gives it (the streak 0 when the query cannot be prepared).
+struct WindowMetrics {
+  std::int64_t streak = 0;
+  ContextSwitches switches;
+};
+[[nodiscard]] WindowMetrics window_metrics(Connection& conn, std::int64_t start_ms,
+                                           std::int64_t end_ms, std::int64_t active_seconds,
+                                           const std::optional<LiveCoreSpan>& live_core,
+                                           const std::optional<LivePiece>& live_piece,
+                                           const MetricScope& scope = {});
 
 // The name with the most seconds, ties to the byte-wise smallest name; "Research & Reading" for
 // an empty map.

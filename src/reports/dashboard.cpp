@@ -21,20 +21,23 @@ constexpr std::int64_t kHourSeconds = 3600;
 
 // What the scan of one window gathers before the lists are built.
 struct Scan {
+  Scan(std::int64_t lo, std::int64_t hi) : walk(lo, hi) {}
+
   db::WindowTotals totals;
   std::vector<HourlyStat> hours = empty_hours();
   HourlySplitter splitter{hours};
   std::int64_t sessions = 0;
-  std::optional<db::LiveCoreSpan> live_core;
-  std::optional<db::LivePiece> live_piece;
+  db::WindowMetricWalk walk;
 };
 
 Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   auto conn = db.conn->lock();
-  // The totals do not depend on the order of the rows, so they are read in index order unsorted.
-  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, filter, "");
+  // The streak and switch walk needs the rows in start order; the totals take any order.
+  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, filter,
+                                       "ORDER BY +start_time ASC, id ASC");
   if (!stmt) return fail(stmt.error());
   for_each_row(*stmt, [&](const db::Statement& s) {
+    scan.walk.add_row(s);
     const auto row = db::read_aggregation_row(s);
     if (!row) return;
     const std::int64_t end =
@@ -54,7 +57,7 @@ void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   const std::int64_t now = db.clock->now_ms();
   const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
   if (!live || (filter.device_name && live->interval.device_name != *filter.device_name)) return;
-  scan.live_piece = live_piece(*live, now);
+  scan.walk.add_live_piece(live_piece(*live, now), filter.device_name);
   const auto counted =
       db::counted_live_seconds(live->live_start_ms, live->live_seconds, now, filter.lo, filter.hi);
   if (!counted) return;
@@ -63,7 +66,7 @@ void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, false,
                       live->interval.category);
   if (live->interval.category == kCoreWork) {
-    scan.live_core = db::LiveCoreSpan{counted->start_ms, counted->end_ms};
+    scan.walk.add_live_core(db::LiveCoreSpan{counted->start_ms, counted->end_ms});
   }
 }
 
@@ -118,7 +121,7 @@ Result<DashboardSummary> build_dashboard_summary(db::Database& db, std::int64_t 
   filter.lo = start_ms;
   filter.hi = end_ms;
   filter.device_name = device;
-  Scan scan;
+  Scan scan(start_ms, end_ms);
   if (auto scanned = scan_rows(db, filter, scan); !scanned) return fail(scanned.error());
   add_live(db, filter, scan);
 
@@ -135,13 +138,8 @@ Result<DashboardSummary> build_dashboard_summary(db::Database& db, std::int64_t 
   for (auto& hour : scan.hours) cap_hour(hour);
   summary.hourly = std::move(scan.hours);
   summary.total_sessions = scan.sessions;
-
-  const db::MetricScope scope{device, std::nullopt};
-  auto conn = db.conn->lock();
-  summary.longest_core_work_streak_seconds =
-      db::longest_core_work_streak(*conn, start_ms, end_ms, scan.live_core, scope);
-  const auto switches = db::count_context_switches(*conn, start_ms, end_ms, totals.active_seconds,
-                                                   scan.live_piece, scope);
+  summary.longest_core_work_streak_seconds = scan.walk.streak();
+  const auto switches = scan.walk.switches(totals.active_seconds);
   summary.context_switches_count = switches.count;
   summary.context_switching_rate = switches.rate_per_hour;
   return summary;

@@ -2,8 +2,9 @@
 // The dashboard summary of a time window, for one device or all: totals, productive share, focus
 // streak, context switches, the top applications, categories and websites, the 24 local hours
 // and the number of counted intervals, from the stored rows plus the open interval's live part.
-// Thread: any command thread. Locks: takes `conn` for the row scan, releases it, takes the
-// open-interval snapshot (its cells one at a time), then `conn` again for the two metrics.
+// Thread: any command thread. Locks: takes `conn` for the row scan (one query feeds the totals,
+// the streak and the switches), releases it, then takes the open-interval snapshot (its cells
+// one at a time).
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -192,15 +192,11 @@ CachedDay PeriodicBuilder::compute_uncached_day(const DayRange& day) {
   db::WindowTotals& totals = tally.totals;
   merge_day_apps(apps_, totals.apps);
   for (const auto& [key, seconds] : totals.websites) add_seconds(sites_, key, seconds);
-  const auto switches = db::count_context_switches(conn_, day.start_ms, day.end_ms,
-                                                   totals.active_seconds, std::nullopt);
-  return CachedDay{totals.active_seconds,
-                   totals.idle_seconds,
-                   top_app(totals),
-                   std::move(totals.categories),
-                   db::longest_core_work_streak(conn_, day.start_ms, day.end_ms, std::nullopt),
-                   switches.count,
-                   switches.rate_per_hour};
+  const auto metrics = db::window_metrics(conn_, day.start_ms, day.end_ms, totals.active_seconds,
+                                          std::nullopt, std::nullopt);
+  return CachedDay{totals.active_seconds,         totals.idle_seconds, top_app(totals),
+                   std::move(totals.categories),  metrics.streak,      metrics.switches.count,
+                   metrics.switches.rate_per_hour};
 }
 
 void PeriodicBuilder::add_today(const DayRange& day) {
@@ -208,13 +204,11 @@ void PeriodicBuilder::add_today(const DayRange& day) {
   db::WindowTotals& totals = tally.totals;
   for (const auto& [key, seconds] : totals.websites) add_seconds(sites_, key, seconds);
   merge_day_apps(apps_, totals.apps);
-  const auto switches = db::count_context_switches(conn_, day.start_ms, day.end_ms,
-                                                   totals.active_seconds, live_piece_);
-  add_stat(day,
-           CachedDay{totals.active_seconds, totals.idle_seconds, top_app(totals),
-                     std::move(totals.categories),
-                     db::longest_core_work_streak(conn_, day.start_ms, day.end_ms, tally.live_core),
-                     switches.count, switches.rate_per_hour});
+  const auto metrics = db::window_metrics(conn_, day.start_ms, day.end_ms, totals.active_seconds,
+                                          tally.live_core, live_piece_);
+  add_stat(day, CachedDay{totals.active_seconds, totals.idle_seconds, top_app(totals),
+                          std::move(totals.categories), metrics.streak, metrics.switches.count,
+                          metrics.switches.rate_per_hour});
 }
 
 void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/day_metrics.hpp"
 #include "report_fixture.hpp"
 
 namespace quorlane::reports {
@@ -180,6 +181,36 @@ TEST_F(DashboardTest, DeviceFilterReadsOnlyThatDevice) {
   EXPECT_EQ(summary(desk.device_name).total_active_seconds, 600);
   EXPECT_EQ(summary().total_active_seconds, 900);
   EXPECT_EQ(summary("Laptop").total_active_seconds, 0);
+}
+
+TEST_F(DashboardTest, StreakAndSwitchesFromTheScanMatchTheirOwnQueries) {
+  // Core work and chat in turns, some rows idle, some of another device, the chat open now.
+  const char* apps[] = {"VS Code", "Chat", "VS Code", "Google Chrome"};
+  for (int i = 0; i < 120; ++i) {
+    TestRow row = active(berlin(8, 0) + i * 47'000 + (i % 7) * 20'000, 10 + i % 45, apps[i % 4],
+                         i % 4 == 1 ? "Communication" : "Core Work",
+                         i % 4 == 3 ? std::optional<std::string>("Docs.rs") : std::nullopt);
+    row.is_idle = i % 9 == 0;
+    if (i % 5 == 0) row.device_name = "laptop";
+    f_.insert(row);
+  }
+  f_.open(active(berlin(11, 59), 60, "VS Code", "Core Work"));
+  db::LivePiece live{"VS Code", std::nullopt, berlin(11, 59), berlin(12, 0), "test-pc"};
+  for (const std::optional<std::string>& device :
+       {std::optional<std::string>{}, std::optional<std::string>{"laptop"}}) {
+    const DashboardSummary s = summary(device);
+    const db::MetricScope scope{device, std::nullopt};
+    auto conn = f_.db().conn->lock();
+    // The open interval belongs to test-pc, so the laptop's streak goes without it.
+    std::optional<db::LiveCoreSpan> live_core;
+    if (!device) live_core = db::LiveCoreSpan{berlin(11, 59), berlin(12, 0)};
+    EXPECT_EQ(s.longest_core_work_streak_seconds,
+              db::longest_core_work_streak(*conn, kDayStart, kDayEnd, live_core, scope));
+    const auto switches =
+        db::count_context_switches(*conn, kDayStart, kDayEnd, s.total_active_seconds, live, scope);
+    EXPECT_EQ(s.context_switches_count, switches.count);
+    EXPECT_DOUBLE_EQ(s.context_switching_rate, switches.rate_per_hour);
+  }
 }
 
 }  // namespace
