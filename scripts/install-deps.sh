@@ -10,9 +10,12 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-randr0-dev libxcb-res0-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xdotool x11-utils dbus dbus-x11 xauth
+  xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3
   nodejs chromium
 )
+
+# Node may come from outside Debian with its own npm; only a machine without npm gets Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,49 @@
-// Process entry of the desktop program.
+// Process entry of the desktop program: the Linux backends in one bundle, the GTK shell, and the
+// start-up that runs until the event loop ends. Every object here lives until the process ends;
+// the worker threads are never joined, so the process ends without running destructors.
 #include <cstdio>
+#include <cstdlib>
+
+#include "app_core/run.hpp"
+#include "common/clock.hpp"
+#include "platform/autostart.hpp"
+#include "platform/dbus/session_bus_events.hpp"
+#include "platform/linux_known_folders.hpp"
+#include "platform/platform.hpp"
+#include "platform/url_opener.hpp"
+#include "platform/x11/x11_desktop.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+
+namespace {
+
+[[noreturn]] void end_process(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
 
 int main() {
-  std::printf("Quorlane %s: core library built; the desktop window is not part of this build yet.\n",
-              QUORLANE_VERSION);
-  return 0;
+  using namespace quorlane;
+  auto desktop = platform::make_x11_desktop("");
+  if (!desktop) {
+    std::fprintf(stderr, "%s\n", desktop.error().c_str());
+    end_process(1);
+  }
+  auto shell = shell::gtk::make_gtk_shell();
+  if (!shell) {
+    std::fprintf(stderr, "%s\n", shell.error().c_str());
+    end_process(1);
+  }
+  auto* folders = platform::make_linux_known_folders().release();
+  auto* bundle = new platform::Platform;
+  bundle->clock = &SystemClock::instance();
+  bundle->desktop = desktop->release();
+  bundle->session_events = platform::make_session_bus_events({}).release();
+  bundle->folders = folders;
+  bundle->autostart =
+      platform::make_xdg_autostart(*folders, platform::current_executable()).release();
+  bundle->url_opener = platform::make_xdg_url_opener().release();
+  if (auto executable = platform::current_executable()) bundle->executable = *executable;
+  end_process(app_core::run(*shell->release(), *bundle));
 }

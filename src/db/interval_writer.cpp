@@ -73,18 +73,13 @@ std::optional<LastRow> read_last_row(Connection& conn) {
                  *site_domain, *is_idle,  std::move(*device_name)};
 }
 
-bool same_site(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-  if (!a || !b) return !a && !b;
-  return text::equals_ascii_ignore_case(*a, *b);
-}
-
 bool joins_last_row(const LastRow& last, const ActivityInterval& record) {
   const std::int64_t gap = record.start_time - last.end_time;
   return gap <= kMergeGapMs && gap >= -kMergeGapMs &&
          (last.device_name.empty() || last.device_name == record.device_name) &&
          last.app_name == record.app_name && last.is_idle == (record.is_idle ? 1 : 0) &&
          (!tracker::parser::is_browser_app_name(record.app_name) ||
-          same_site(last.site_domain, record.site_domain));
+          same_site_domain(last.site_domain, record.site_domain));
 }
 
 // A merge that fails or changes no row is reported as nothing written.
@@ -144,6 +139,11 @@ void checkpoint_anew(Database& db, ActivityInterval copy, std::int64_t now, std:
 }
 
 }  // namespace
+
+bool same_site_domain(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && !b;
+  return text::equals_ascii_ignore_case(*a, *b);
+}
 
 bool is_paused(Database& db) { return *db.paused->lock(); }
 

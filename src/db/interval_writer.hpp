@@ -8,6 +8,7 @@
 // `conn`; each function below says which it takes.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/guarded.hpp"
@@ -19,6 +20,11 @@ namespace quorlane::db {
 
 // How often the checkpoint thread writes the open interval's progress.
 inline constexpr std::int64_t kCheckpointPeriodSeconds = 60;
+
+// True when both sites are absent, or both present and equal ignoring ASCII letter case: the
+// rule by which two browser intervals are on the same site.
+[[nodiscard]] bool same_site_domain(const std::optional<std::string>& a,
+                                    const std::optional<std::string>& b);
 
 // The user's pause flag. Takes and releases `paused`.
 [[nodiscard]] bool is_paused(Database& db);

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "common/text.hpp"
+#include "db/migrations.hpp"
 #include "db/schema.hpp"
+#include "tracker/device_name.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -71,6 +73,7 @@ Result<Database> open_and_prepare(const std::string& path, const Clock& clock) {
   if (!conn) return fail(conn.error());
   Database db = make_database(std::move(*conn), clock);
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
+  run_startup_migrations(db, tracker::device_name());
   return db;
 }
 

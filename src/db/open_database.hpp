@@ -17,12 +17,14 @@ namespace quorlane::db {
 // neither folder is known. Creates nothing.
 [[nodiscard]] Result<std::filesystem::path> database_path(const platform::KnownFolders& folders);
 
-// Opens (creating when missing) the database file with its folder, sets the busy timeout, and
-// creates the schema. The handle reads time from `clock`, which must outlive it.
-// Errors, as text: the path's; the operating system's when the folder cannot be made; a path that
-// is not UTF-8 or holds a NUL; SQLite's for the open (with ": " and the path when the file cannot
-// be opened), the busy timeout and the schema (for example "file is not a database"). On error no
-// handle survives, and a database file this call created is removed again.
+// Opens (creating when missing) the database file with its folder, sets the busy timeout,
+// creates the schema, then brings older layouts and data up to date and fills the daily caches of
+// past days (run_startup_migrations; its failures never fail the open). The handle reads time from
+// `clock`, which must outlive it. Errors, as text: the path's; the operating system's when the
+// folder cannot be made; a path that is not UTF-8 or holds a NUL; SQLite's for the open (with ": "
+// and the path when the file cannot be opened), the busy timeout and the schema (for example "file
+// is not a database"). On error no handle survives, and a database file this call created is
+// removed again.
 [[nodiscard]] Result<Database> open_database(const platform::KnownFolders& folders,
                                              const Clock& clock);
 

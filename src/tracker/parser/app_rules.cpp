@@ -305,40 +305,11 @@ std::vector<KeywordGroup> build_keyword_groups() {
   };
 }
 
-struct KeywordGroupSet {
-  std::vector<KeywordGroup> groups;
-  KeywordMatcher matcher;
-};
-
-KeywordMatcher build_group_matcher(const std::vector<KeywordGroup>& groups) {
-  std::vector<KeywordMatcher::Keyword> keywords;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    for (const std::string_view k : groups[i].keywords) {
-      keywords.push_back({k, static_cast<std::uint16_t>(i)});
-    }
-  }
-  return KeywordMatcher(keywords);
-}
-
 // Built on first use and never destroyed, so a worker classifying during exit finds it whole.
-const KeywordGroupSet& keyword_group_set() {
-  static const KeywordGroupSet* const set = [] {
-    std::vector<KeywordGroup> groups = build_keyword_groups();
-    KeywordMatcher matcher = build_group_matcher(groups);
-    return new KeywordGroupSet{std::move(groups), std::move(matcher)};
-  }();
-  return *set;
-}
-
 std::string_view category_from_title(std::string_view title) {
-  const std::string lower = text::to_lower(title);
-  const KeywordGroupSet& set = keyword_group_set();
-  const KeywordMatcher::Tags hits = set.matcher.match(lower);
-  for (std::size_t i = 0; i < set.groups.size(); ++i) {
-    const KeywordGroup& group = set.groups[i];
-    if (hits.test(i) || (group.also != nullptr && group.also(lower))) return group.category;
-  }
-  return category::kOther;
+  static const auto* const groups = new FirstMatchRules<KeywordGroup>(build_keyword_groups());
+  const KeywordGroup* group = groups->first_match(text::to_lower(title));
+  return group == nullptr ? category::kOther : group->category;
 }
 
 // `name` with its first character upper-cased by the full mapping ('ß' becomes "SS").

@@ -283,39 +283,10 @@ std::vector<SiteRule> build_site_rules() {
   };
 }
 
-struct SiteRuleSet {
-  std::vector<SiteRule> rules;
-  KeywordMatcher matcher;
-};
-
-KeywordMatcher build_rule_matcher(const std::vector<SiteRule>& rules) {
-  std::vector<KeywordMatcher::Keyword> keywords;
-  for (std::size_t i = 0; i < rules.size(); ++i) {
-    for (const std::string_view k : rules[i].keywords) {
-      keywords.push_back({k, static_cast<std::uint16_t>(i)});
-    }
-  }
-  return KeywordMatcher(keywords);
-}
-
 // Built on first use and never destroyed, so a worker classifying during exit finds it whole.
-const SiteRuleSet& site_rule_set() {
-  static const SiteRuleSet* const set = [] {
-    std::vector<SiteRule> rules = build_site_rules();
-    KeywordMatcher matcher = build_rule_matcher(rules);
-    return new SiteRuleSet{std::move(rules), std::move(matcher)};
-  }();
-  return *set;
-}
-
 const SiteRule* first_matching_rule(std::string_view working) {
-  const SiteRuleSet& set = site_rule_set();
-  const KeywordMatcher::Tags hits = set.matcher.match(working);
-  for (std::size_t i = 0; i < set.rules.size(); ++i) {
-    const SiteRule& rule = set.rules[i];
-    if (hits.test(i) || (rule.also != nullptr && rule.also(working))) return &rule;
-  }
-  return nullptr;
+  static const auto* const rules = new FirstMatchRules<SiteRule>(build_site_rules());
+  return rules->first_match(working);
 }
 
 std::string_view strip_browser_ending(std::string_view title) {

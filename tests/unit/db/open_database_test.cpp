@@ -61,12 +61,14 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(
       names_of(t, "SELECT name FROM pragma_index_list('activity_intervals') WHERE origin = 'c'"),
       (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_app",
-                             "idx_intervals_category", "idx_intervals_idle"}));
+                             "idx_intervals_category", "idx_intervals_idle",
+                             "idx_intervals_sync"}));
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('activity_intervals')"), 16);
-  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"), 10);
+  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"), 12);
   EXPECT_EQ(names_of(t, "PRAGMA journal_mode"), std::set<std::string>{"wal"});
   EXPECT_EQ(t.query_int("PRAGMA synchronous"), 1);  // NORMAL
-  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 0);
+  // The start-up steps leave their six flags and the cache format behind.
+  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 7);
 }
 
 TEST(OpenDatabaseTest, ReopeningKeepsRowsAndDefaultsFillOmittedColumns) {

@@ -138,5 +138,17 @@ TEST(ClassifierTest, ProgramsByTableOrTitleKeywords) {
   });
 }
 
+TEST(ClassifierTest, MalformedTextNeverBreaksClassification) {
+  // Ill-formed UTF-8 is folded to U+FFFD where text is lower-cased; nothing reads past a buffer.
+  expect_cases({
+      {"\xffname", "", "\xef\xbf\xbdname", kOther, kNoSite},
+      {"chrome", "\xff - Google Chrome", "Google Chrome", kReading, kNoSite},
+      {"chrome", "\xe1\xba", "Google Chrome", kReading, kNoSite},
+      {"\xe1", "\xe1 - Google Chrome", "\xef\xbf\xbd", kOther, kNoSite},
+      {"unknown", std::string_view("x - a\0b - Google Chrome", 23), "Google Chrome", kReading,
+       std::string_view("a\0b", 3)},
+  });
+}
+
 }  // namespace
 }  // namespace quorlane::tracker::parser

@@ -1,0 +1,154 @@
+// Opening a database with three years of activity: the first open, which fills the daily cache
+// of every past day, and every later open, which must find nothing to do without walking the
+// history (also on one year and on no history, and the search for missing days alone). Beside
+// them, in the same run: one plain aggregate over all rows, and the grouped day-list query that
+// a walk over every row would cost.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "common/clock.hpp"
+#include "db/daily_cache.hpp"
+#include "db/open_database.hpp"
+#include "platform/fakes/fake_known_folders.hpp"
+#include "support/generated_history.hpp"
+
+namespace {
+
+using quorlane::FixedClock;
+using quorlane::db::Database;
+namespace fs = std::filesystem;
+
+// A database under a temporary folder holding `days` of generated history and no caches.
+struct HistoryFile {
+  HistoryFile(const std::string& name, int days)
+      : dir(fs::temp_directory_path() /
+            ("quorlane-bench-" + name + "-" + std::to_string(::getpid()))),
+        folders(dir) {
+    quorlane::bench::HistoryOptions options;
+    options.days = days;
+    clock.set(options.first_day_ms + std::int64_t{days} * 86'400'000 + 43'200'000);
+    Database db = open();
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
+    drop_caches(db);
+  }
+  ~HistoryFile() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  Database open() const {
+    auto db = quorlane::db::open_database(folders, clock);
+    if (!db) throw std::runtime_error(db.error());
+    return std::move(*db);
+  }
+
+  static void drop_caches(Database& db) {
+    auto done = db.conn->lock()->exec_batch(
+        "DELETE FROM daily_summary_cache; DELETE FROM daily_app_cache; "
+        "DELETE FROM daily_web_cache; PRAGMA wal_checkpoint(TRUNCATE);");
+    if (!done) throw std::runtime_error(done.error());
+  }
+
+  fs::path dir;
+  quorlane::platform::FakeKnownFolders folders;
+  FixedClock clock;
+  std::int64_t rows = 0;
+};
+
+void first_open(benchmark::State& state, const HistoryFile* file) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Database db = file->open();
+      HistoryFile::drop_caches(db);
+    }
+    state.ResumeTiming();
+    Database db = file->open();
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
+void later_open(benchmark::State& state, const HistoryFile* file) {
+  file->open();  // fills whatever is missing, so that every timed open finds the caches complete
+  for (auto _ : state) {
+    Database db = file->open();
+    benchmark::DoNotOptimize(db.conn);
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
+void run_query(benchmark::State& state, const HistoryFile* file, const char* sql) {
+  Database db = file->open();
+  for (auto _ : state) {
+    auto conn = db.conn->lock();
+    auto stmt = conn->prepare(sql);
+    if (!stmt) throw std::runtime_error(stmt.error());
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      benchmark::DoNotOptimize(stmt->column_int64(0));
+    }
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
+// The part of a later open that looks for missing days, alone.
+void fill_with_nothing_missing(benchmark::State& state, const HistoryFile* file) {
+  Database db = file->open();
+  for (auto _ : state) {
+    auto done = quorlane::db::fill_missing_daily_caches(*db.conn, file->clock);
+    benchmark::DoNotOptimize(done);
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
+constexpr const char* kPlainAggregate =
+    "SELECT COUNT(*), SUM(duration_seconds) FROM activity_intervals";
+constexpr const char* kGroupedDayList =
+    "SELECT DISTINCT strftime('%Y-%m-%d', datetime(start_time/1000, 'unixepoch', 'localtime')) "
+    "as day_date, MIN(start_time) as min_st, MAX(end_time) as max_et FROM activity_intervals "
+    "WHERE start_time > 0 GROUP BY day_date HAVING day_date < '9999-12-31' AND day_date NOT IN "
+    "(SELECT date_str FROM daily_summary_cache) ORDER BY day_date ASC";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  benchmark::Initialize(&argc, argv);
+  std::cerr << "generating history...\n";
+  const HistoryFile three_years("3y", 3 * 365);
+  const HistoryFile one_year("1y", 365);
+  const HistoryFile empty("empty", 0);
+  std::cerr << "rows: " << three_years.rows << " (3 years), " << one_year.rows << " (1 year)\n";
+
+  benchmark::RegisterBenchmark("FirstOpen/3y", first_open, &three_years)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  benchmark::RegisterBenchmark("LaterOpen/1y", later_open, &one_year)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LaterOpen/3y", later_open, &three_years)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("LaterOpen/empty", later_open, &empty)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FillNothingMissing/1y", fill_with_nothing_missing, &one_year)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("FillNothingMissing/3y", fill_with_nothing_missing, &three_years)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("PlainAggregate/3y", run_query, &three_years, kPlainAggregate)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("GroupedDayList/3y", run_query, &three_years, kGroupedDayList)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

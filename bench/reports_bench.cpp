@@ -1,0 +1,178 @@
+// The reports over three years of generated activity (about a million rows, daily caches
+// filled): the dashboard of one day, one week and one month, the periodic report of a month and
+// the lifetime overview. Beside each, in the same run, a plain SQLite aggregate that reads the
+// same rows: the window's rows grouped by application and category, or every row for the
+// lifetime overview.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/local_time.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/open_database.hpp"
+#include "platform/fakes/fake_known_folders.hpp"
+#include "reports/dashboard.hpp"
+#include "reports/lifetime_overview.hpp"
+#include "reports/periodic_report.hpp"
+#include "support/generated_history.hpp"
+
+namespace {
+
+using quorlane::FixedClock;
+using quorlane::db::Database;
+namespace fs = std::filesystem;
+namespace reports = quorlane::reports;
+
+constexpr std::int64_t kDayMs = 86'400'000;
+
+// Three years of history with every past day cached; now is one hour after the last row, so that
+// today has rows of its own.
+struct History {
+  History()
+      : dir(fs::temp_directory_path() / ("quorlane-reports-bench-" + std::to_string(::getpid()))),
+        folders(dir) {
+    quorlane::bench::HistoryOptions options;
+    clock.set(options.first_day_ms);
+    db = open();
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
+    clock.set(last_end() + 3'600'000);
+    db = Database{};
+    db = open();  // the open fills the caches of every past day
+  }
+  ~History() {
+    db = Database{};
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  std::int64_t last_end() const {
+    auto conn = db.conn->lock();
+    auto stmt = conn->prepare("SELECT MAX(end_time) FROM activity_intervals");
+    if (!stmt || !stmt->step()) throw std::runtime_error("no history");
+    return stmt->column_int64(0);
+  }
+
+  Database open() const {
+    auto opened = quorlane::db::open_database(folders, clock);
+    if (!opened) throw std::runtime_error(opened.error());
+    return std::move(*opened);
+  }
+
+  // The local day `days_back` days before today, as the page sends it.
+  reports::DayRange day(int days_back) const {
+    const auto date =
+        std::chrono::year_month_day{std::chrono::sys_days{quorlane::local_date_of(clock.now_ms())} -
+                                    std::chrono::days{days_back}};
+    const auto window = quorlane::db::local_day_window(date);
+    return reports::DayRange{quorlane::format_date(date), "", *window.lo, *window.hi};
+  }
+
+  fs::path dir;
+  quorlane::platform::FakeKnownFolders folders;
+  FixedClock clock;
+  Database db;
+  std::int64_t rows = 0;
+};
+
+const History* history = nullptr;
+
+// The window of the last `days` local days, today included.
+std::pair<std::int64_t, std::int64_t> window(int days, int days_back = 0) {
+  return {history->day(days_back + days - 1).start_ms, history->day(days_back).end_ms};
+}
+
+void dashboard(benchmark::State& state, int days, int days_back) {
+  Database db = history->db;
+  const auto [lo, hi] = window(days, days_back);
+  for (auto _ : state) {
+    auto summary = reports::build_dashboard_summary(db, lo, hi, std::nullopt);
+    if (!summary) throw std::runtime_error(summary.error());
+    benchmark::DoNotOptimize(summary->total_active_seconds);
+  }
+}
+
+constexpr const char* kWindowAggregate =
+    "SELECT app_name, category, SUM(duration_seconds), COUNT(*) FROM activity_intervals "
+    "INDEXED BY idx_intervals_end "
+    "WHERE end_time > ?1 AND start_time < ?2 GROUP BY app_name, category";
+constexpr const char* kAllRowsAggregate =
+    "SELECT COUNT(*), SUM(duration_seconds) FROM activity_intervals";
+
+void plain_aggregate(benchmark::State& state, const char* sql, int days, int days_back) {
+  Database db = history->db;
+  const auto [lo, hi] = window(days, days_back);
+  std::int64_t read = 0;
+  for (auto _ : state) {
+    auto conn = db.conn->lock();
+    auto stmt = conn->prepare(sql);
+    if (!stmt) throw std::runtime_error(stmt.error());
+    if (days > 0) stmt->bind(1, lo).bind(2, hi);
+    read = 0;
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      read += stmt->column_int64(days > 0 ? 3 : 0);
+    }
+  }
+  state.counters["rows"] = static_cast<double>(read);
+}
+
+void periodic_month(benchmark::State& state) {
+  Database db = history->db;
+  std::vector<reports::DayRange> days;
+  for (int back = 29; back >= 0; --back) days.push_back(history->day(back));
+  for (auto _ : state) {
+    auto report =
+        reports::build_periodic_report(db, days.front().start_ms, days.back().end_ms, days);
+    benchmark::DoNotOptimize(report.summary.total_active_seconds);
+  }
+}
+
+void lifetime(benchmark::State& state) {
+  Database db = history->db;
+  for (auto _ : state) {
+    auto overview = reports::build_lifetime_overview(db);
+    benchmark::DoNotOptimize(overview.total_active_seconds);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  benchmark::Initialize(&argc, argv);
+  std::cerr << "generating history...\n";
+  const History generated;
+  history = &generated;
+  std::cerr << "rows: " << generated.rows << "\n";
+
+  const auto ms = benchmark::kMillisecond;
+  benchmark::RegisterBenchmark("Dashboard/day", dashboard, 1, 0)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/day", plain_aggregate, kWindowAggregate, 1, 0)
+      ->Unit(ms);
+  benchmark::RegisterBenchmark("Dashboard/week", dashboard, 7, 0)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/week", plain_aggregate, kWindowAggregate, 7, 0)
+      ->Unit(ms);
+  benchmark::RegisterBenchmark("Dashboard/month", dashboard, 30, 0)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/month", plain_aggregate, kWindowAggregate, 30, 0)
+      ->Unit(ms);
+  // The same weekday a year back: the window's rows lie far from the end of the end-time index.
+  benchmark::RegisterBenchmark("Dashboard/day-a-year-ago", dashboard, 1, 364)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/day-a-year-ago", plain_aggregate, kWindowAggregate,
+                               1, 364)
+      ->Unit(ms);
+  benchmark::RegisterBenchmark("PeriodicReport/month", periodic_month)->Unit(ms);
+  benchmark::RegisterBenchmark("LifetimeOverview", lifetime)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/all-rows", plain_aggregate, kAllRowsAggregate, 0, 0)
+      ->Unit(ms);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

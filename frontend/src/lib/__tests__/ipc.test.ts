@@ -1,0 +1,105 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+type Ipc = typeof import('@/lib/ipc');
+
+// Each test loads the module afresh, so that it picks its transport from the stubs in place.
+async function loadIpc(): Promise<Ipc> {
+  vi.resetModules();
+  return import('@/lib/ipc');
+}
+
+beforeEach(() => vi.stubGlobal('window', {}));
+afterEach(() => vi.unstubAllGlobals());
+
+describe('inside the program (WebKit message handler)', () => {
+  function stubBridge(answer: (message: { cmd: string; args: unknown }) => unknown) {
+    const postMessage = vi.fn(async (message: { cmd: string; args: unknown }) => answer(message));
+    const win = { webkit: { messageHandlers: { quorlane: { postMessage } } } } as unknown as Window;
+    vi.stubGlobal('window', win);
+    return { postMessage, win };
+  }
+
+  it('sends the command and its arguments and resolves with ok', async () => {
+    const { postMessage } = stubBridge(() => ({ ok: { app_name: 'Code' } }));
+    const ipc = await loadIpc();
+    await expect(ipc.invoke('get_current_status')).resolves.toEqual({ app_name: 'Code' });
+    await expect(ipc.invoke('toggle_tracking', { paused: true })).resolves.toEqual({ app_name: 'Code' });
+    expect(postMessage.mock.calls.map(([m]) => m)).toEqual([
+      { cmd: 'get_current_status', args: {} },
+      { cmd: 'toggle_tracking', args: { paused: true } },
+    ]);
+  });
+
+  it('rejects with the error text, null results resolve', async () => {
+    stubBridge(({ cmd }) => (cmd === 'nope' ? { err: 'Command nope not found' } : { ok: null }));
+    const ipc = await loadIpc();
+    await expect(ipc.invoke('nope')).rejects.toThrow('Command nope not found');
+    await expect(ipc.invoke('exit_app')).resolves.toBeNull();
+  });
+
+  it('delivers dispatched events to subscribers until they unsubscribe', async () => {
+    const { win } = stubBridge(() => ({ ok: null }));
+    const ipc = await loadIpc();
+    const seen: unknown[] = [];
+    const other: unknown[] = [];
+    const stop = ipc.onEvent('activity-updated', (p) => seen.push(p));
+    ipc.onEvent('something-else', (p) => other.push(p));
+    win.__quorlaneDispatch!('activity-updated', null);
+    stop();
+    win.__quorlaneDispatch!('activity-updated', null);
+    expect(seen).toEqual([null]);
+    expect(other).toEqual([]);
+  });
+});
+
+describe('under the harness (HTTP and server-sent events)', () => {
+  class FakeEventSource {
+    static instances: FakeEventSource[] = [];
+    listeners = new Map<string, Set<(e: { data: string }) => void>>();
+    constructor(public url: string) {
+      FakeEventSource.instances.push(this);
+    }
+    addEventListener(name: string, fn: (e: { data: string }) => void) {
+      if (!this.listeners.has(name)) this.listeners.set(name, new Set());
+      this.listeners.get(name)!.add(fn);
+    }
+    removeEventListener(name: string, fn: (e: { data: string }) => void) {
+      this.listeners.get(name)?.delete(fn);
+    }
+    fire(name: string, data: string) {
+      this.listeners.get(name)?.forEach((fn) => fn({ data }));
+    }
+  }
+
+  beforeEach(() => {
+    FakeEventSource.instances = [];
+    vi.stubGlobal('EventSource', FakeEventSource);
+  });
+
+  it('posts the arguments as JSON to /ipc/<command> and unwraps the frame', async () => {
+    const fetchMock = vi.fn(async (url: string) => ({
+      json: async () => (url.endsWith('bad') ? { err: 'invalid args' } : { ok: 42 }),
+    }));
+    vi.stubGlobal('fetch', fetchMock);
+    const ipc = await loadIpc();
+    await expect(ipc.invoke('get_earliest_timestamp', { a: 1 })).resolves.toBe(42);
+    await expect(ipc.invoke('bad')).rejects.toThrow('invalid args');
+    expect(fetchMock).toHaveBeenCalledWith('/ipc/get_earliest_timestamp', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: '{"a":1}',
+    });
+  });
+
+  it('opens one event stream and parses each payload', async () => {
+    const ipc = await loadIpc();
+    const seen: unknown[] = [];
+    const stop = ipc.onEvent('activity-updated', (p) => seen.push(p));
+    ipc.onEvent('activity-updated', () => {});
+    expect(FakeEventSource.instances.map((s) => s.url)).toEqual(['/events']);
+    FakeEventSource.instances[0].fire('activity-updated', 'null');
+    stop();
+    FakeEventSource.instances[0].fire('activity-updated', 'null');
+    expect(seen).toEqual([null]);
+  });
+});

@@ -1,0 +1,83 @@
+// The only module that knows how the page reaches the program. Inside the program the WebKit
+// message handler "quorlane" answers each call with a frame, and the program delivers events by
+// calling `window.__quorlaneDispatch`; under the test harness the same frames come from
+// `POST /ipc/<command>` and the events from the server-sent-event stream `/events`.
+
+type Frame = { ok: unknown } | { err: unknown };
+type Handler = (payload: unknown) => void;
+
+interface Transport {
+  call(command: string, args: Record<string, unknown>): Promise<Frame>;
+  listen(event: string, handler: Handler): () => void;
+}
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
+    __quorlaneDispatch?: (event: string, payload: unknown) => void;
+  }
+}
+
+function webkitTransport(bridge: MessageHandler): Transport {
+  const handlers = new Map<string, Set<Handler>>();
+  window.__quorlaneDispatch = (event, payload) => {
+    handlers.get(event)?.forEach((handler) => handler(payload));
+  };
+  return {
+    call: async (command, args) => (await bridge.postMessage({ cmd: command, args })) as Frame,
+    listen: (event, handler) => {
+      const set = handlers.get(event) ?? new Set<Handler>();
+      handlers.set(event, set);
+      set.add(handler);
+      return () => set.delete(handler);
+    },
+  };
+}
+
+function httpTransport(): Transport {
+  let source: EventSource | undefined;
+  return {
+    call: async (command, args) => {
+      const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(args),
+      });
+      return (await response.json()) as Frame;
+    },
+    listen: (event, handler) => {
+      source ??= new EventSource('/events');
+      const listener = (message: MessageEvent<string>) => handler(JSON.parse(message.data));
+      source.addEventListener(event, listener);
+      return () => source?.removeEventListener(event, listener);
+    },
+  };
+}
+
+let chosen: Transport | undefined;
+
+function transport(): Transport {
+  const bridge = window.webkit?.messageHandlers?.quorlane;
+  chosen ??= bridge ? webkitTransport(bridge) : httpTransport();
+  return chosen;
+}
+
+// Calls a command of the program. Resolves with its result; rejects with an Error whose message
+// is the command's error text.
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const frame = await transport().call(command, args);
+  if ('err' in frame) {
+    throw new Error(typeof frame.err === 'string' ? frame.err : JSON.stringify(frame.err));
+  }
+  return frame.ok as T;
+}
+
+// Calls `handler` with the payload of every `event` the program sends; returns the unsubscribe.
+export function onEvent(event: string, handler: Handler): () => void {
+  return transport().listen(event, handler);
+}
+

@@ -1,0 +1,98 @@
+#include "app_core/run.hpp"
+
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "app_core/shutdown_flush.hpp"
+#include "commands/app_state.hpp"
+#include "commands/command_table.hpp"
+#include "commands/task_runtime.hpp"
+#include "common/app_handle_cell.hpp"
+#include "common/file_util.hpp"
+#include "db/interval_writer.hpp"
+#include "db/open_database.hpp"
+#include "db/settings.hpp"
+#include "db/tracker_event_consumer.hpp"
+#include "platform/known_folders.hpp"
+#include "shell/app_context.hpp"
+#include "shell/shell.hpp"
+#include "shell/tray_handlers.hpp"
+#include "tracker/idle_poll.hpp"
+#include "tracker/session_listener.hpp"
+#include "tracker/tracker_state.hpp"
+
+namespace quorlane::app_core {
+namespace {
+
+constexpr std::string_view kProductFolder = "Quorlane";
+
+// Tells the user why nothing started: on standard error, and in the log file where a folder for
+// it can be had. Failures of the log are ignored.
+void report_open_failure(const platform::KnownFolders& folders, const std::string& error) {
+  const std::string message = "Failed to initialize database: " + error;
+  std::cerr << message << '\n';
+  auto base = folders.local_app_data();
+  if (!base) base = folders.roaming_app_data();
+  if (!base) return;
+  const auto folder = *base / kProductFolder;
+  if (!files::create_private_folders(folder)) return;
+  (void)files::write_file_atomic(folder / kStartupErrorLog, message, 0600);
+}
+
+// Starts the tracker's producers once: the session listener and the idle poll.
+void start_tracker_threads(const platform::Platform& platform,
+                           const tracker::TrackerControl& control) {
+  if (control.running->load()) return;
+  control.running->store(true);
+  const tracker::TrackerContext context{platform.desktop, platform.clock};
+  std::thread(tracker::session_listener_thread, context, control.running,
+              tracker::ListenerInputs{platform.session_events, -1})
+      .detach();
+  std::thread(tracker::idle_poll_loop, context, control.running, control.idle_threshold_seconds,
+              tracker::thread_sleep())
+      .detach();
+}
+
+// The run-event callback: both exit events run the flush (only the first does anything).
+void on_run_event(shell::Shell& app, shell::RunEvent) {
+  if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db);
+}
+
+}  // namespace
+
+int run(shell::Shell& shell, const platform::Platform& platform) {
+  auto opened = db::open_database(*platform.folders, *platform.clock);
+  if (!opened) {
+    report_open_failure(*platform.folders, opened.error());
+    return 0;
+  }
+  db::Database db = std::move(*opened);
+  const std::uint64_t threshold = db::read_idle_threshold_seconds(*db.conn);
+
+  auto channel = std::make_shared<tracker::TrackerChannel>();
+  tracker::install_tracker_sender(channel);
+  tracker::TrackerControl control;
+  tracker::store_idle_threshold(control, threshold);
+  start_tracker_threads(platform, control);
+
+  auto app_handle = std::make_shared<AppHandleCell>();
+  std::thread(db::run_tracker_event_consumer, channel, db, app_handle).detach();
+  std::thread(db::checkpoint_loop, db).detach();
+
+  shell.set_url_opener(platform.url_opener);
+  shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
+  const shell::AppContext context = shell::build_context_on_dedicated_thread();
+  // Process-wide: task threads may still run when the loop has ended.
+  static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
+  const commands::CommandEnv env{&platform, &tasks};
+  shell.set_command_handler(
+      [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
+  const shell::TrayHooks hooks{
+      [app_handle](EventSink& app) { app_handle->set(&app); },
+      [](shell::Shell& app) { shutdown_flush(app.state<commands::AppState>()->db); }};
+  shell.set_setup([hooks](shell::Shell& app) { return shell::setup_tray_and_menu(app, hooks); });
+  return shell.run(context, on_run_event);
+}
+
+}  // namespace quorlane::app_core

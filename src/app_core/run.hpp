@@ -1,0 +1,26 @@
+#pragma once
+// The start-up of the program, shared by the desktop program and the test harness: open the
+// database, set up the tracker channel and threshold, start the worker threads, register the
+// state, the command table and the setup step with the web-view shell, and run its event loop.
+// Thread: the main thread, once per process. Locks: none held across the loop.
+#include <string_view>
+
+#include "platform/platform.hpp"
+
+namespace quorlane::shell {
+class Shell;
+}
+
+namespace quorlane::app_core {
+
+// The file start-up failures are written to, in the database's folder.
+inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
+
+// Runs the program on `shell` with the machine's facilities in `platform` (both must outlive the
+// process). Returns the event loop's exit code. When the database cannot be opened it writes
+// "Failed to initialize database: <error>" to standard error (with a line break) and to
+// "startup_error.log" in the folder "Quorlane" under the local (else roaming) application-data
+// folder (replacing it, without a line break), starts nothing and returns 0.
+[[nodiscard]] int run(shell::Shell& shell, const platform::Platform& platform);
+
+}  // namespace quorlane::app_core

@@ -1,0 +1,56 @@
+#pragma once
+// The bodies of the command table, one family per source file. Each reads its parameters in the
+// table's order through `call` (the first that cannot be read is the answer), calls the store,
+// the reports or the platform, and answers compact JSON. No SQL, no business rule lives here
+// beyond what a command itself decides.
+// Thread: the shell's loop thread; each body states the locks it takes.
+#include <optional>
+#include <string>
+
+#include "commands/command_call.hpp"
+#include "common/result.hpp"
+
+namespace quorlane::commands {
+
+// status_commands.cpp: reading the live status and stored preferences.
+Result<std::string> get_current_status(CommandCall& call);
+Result<std::string> get_settings(CommandCall& call);
+Result<std::string> save_theme(CommandCall& call);
+Result<std::string> get_profile(CommandCall& call);
+Result<std::string> get_earliest_timestamp(CommandCall& call);
+
+// tracking_commands.cpp: pausing, resuming and the settings form.
+Result<std::string> toggle_tracking(CommandCall& call);
+Result<std::string> save_settings(CommandCall& call);
+Result<std::string> save_language(CommandCall& call);
+Result<std::string> save_palette(CommandCall& call);
+
+// profile_commands.cpp: the user profile and the company card.
+Result<std::string> save_profile(CommandCall& call);
+Result<std::string> get_company_info(CommandCall& call);
+Result<std::string> save_company_info(CommandCall& call);
+
+// report_commands.cpp: report builders bound to their arguments.
+Result<std::string> get_dashboard_summary(CommandCall& call);
+Result<std::string> get_day_timeline(CommandCall& call);
+Result<std::string> get_recent_activities(CommandCall& call);
+Result<std::string> get_periodic_report(CommandCall& call);
+Result<std::string> get_lifetime_overview(CommandCall& call);
+Result<std::string> get_available_devices(CommandCall& call);
+Result<std::string> export_csv_data(CommandCall& call);
+
+// The device filter of the day view: none (every device) for an absent or blank name or "all" in
+// any ASCII letter case; otherwise the name trimmed of Unicode white space, case kept.
+[[nodiscard]] std::optional<std::string> device_filter(
+    const std::optional<std::string>& device_name);
+
+// lifecycle_commands.cpp: wiping the data and leaving the program.
+Result<std::string> clear_all_data(CommandCall& call);
+Result<std::string> exit_app(CommandCall& call);
+
+// platform_commands.cpp: the fixed description of this machine.
+Result<std::string> get_platform_info(CommandCall& call);
+Result<std::string> install_linux_wayland_bridge(CommandCall& call);
+Result<std::string> open_macos_accessibility_settings(CommandCall& call);
+
+}  // namespace quorlane::commands

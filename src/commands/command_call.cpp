@@ -1,0 +1,32 @@
+#include "commands/command_call.hpp"
+
+#include "common/json_writer.hpp"
+
+namespace quorlane::commands {
+
+Result<AppState*> CommandCall::state() const {
+  const auto state = request_.app->state<AppState>();
+  if (!state) {
+    std::string text = "state not managed for field `state` on command `";
+    text.append(request_.command).append("`. You must call `.manage()` before using this command");
+    return fail(std::move(text));
+  }
+  // The shell keeps managed state for the life of the process.
+  return state.get();
+}
+
+std::string bool_answer(bool value) { return value ? "true" : "false"; }
+
+std::string text_answer(std::string_view text) {
+  std::string out = answer_buffer();
+  json::append_string(out, text);
+  return out;
+}
+
+std::string answer_buffer() {
+  std::string out;
+  out.reserve(128);
+  return out;
+}
+
+}  // namespace quorlane::commands

@@ -1,0 +1,56 @@
+#pragma once
+// What a command body works with: its request (name, arguments, the application handle), the
+// managed `AppState`, the platform, and the helpers that write its answer as compact JSON.
+// Thread: the thread running the body (the loop thread, or a runtime thread for tasks).
+#include <string>
+#include <string_view>
+
+#include "commands/app_state.hpp"
+#include "commands/arg_reader.hpp"
+#include "common/result.hpp"
+#include "platform/platform.hpp"
+#include "shell/shell.hpp"
+
+namespace quorlane::commands {
+
+class TaskRuntime;
+
+// Process-wide facilities the command table hands to every body; they outlive every call.
+struct CommandEnv {
+  const platform::Platform* platform = nullptr;
+  TaskRuntime* tasks = nullptr;
+};
+
+class CommandCall {
+ public:
+  CommandCall(const shell::CommandRequest& request, const CommandEnv& env)
+      : request_(request), env_(env), args_(request.command, request.payload) {}
+
+  [[nodiscard]] std::string_view command() const { return request_.command; }
+  // The managed state, or "state not managed for field `state` on command `<name>`. You must
+  // call `.manage()` before using this command".
+  [[nodiscard]] Result<AppState*> state() const;
+  // The application handle; always there.
+  [[nodiscard]] shell::Shell& app() const { return *request_.app; }
+  [[nodiscard]] const ArgReader& args() const { return args_; }
+  [[nodiscard]] const platform::Platform& platform() const { return *env_.platform; }
+
+ private:
+  const shell::CommandRequest& request_;
+  const CommandEnv& env_;
+  ArgReader args_;
+};
+
+// A body: reads its parameters in the table's order, runs, and answers the result's JSON text or
+// an error text.
+using CommandBody = Result<std::string> (*)(CommandCall& call);
+
+// Answer texts of bodies without a record to write.
+inline constexpr std::string_view kNullAnswer = "null";
+[[nodiscard]] std::string bool_answer(bool value);
+// A JSON string holding `text`.
+[[nodiscard]] std::string text_answer(std::string_view text);
+// A fresh answer buffer of the first capacity every answer starts with.
+[[nodiscard]] std::string answer_buffer();
+
+}  // namespace quorlane::commands

@@ -1,0 +1,89 @@
+#include "commands/command_table.hpp"
+
+#include <exception>
+#include <memory>
+
+#include "commands/command_bodies.hpp"
+#include "commands/task_runtime.hpp"
+
+namespace quorlane::commands {
+namespace {
+
+constexpr CommandEntry kTable[] = {
+    {"get_current_status", get_current_status, {}},
+    {"get_settings", get_settings, {}},
+    {"save_settings", save_settings, {}},
+    {"save_language", save_language, {}},
+    {"save_theme", save_theme, {}},
+    {"save_palette", save_palette, {}},
+    {"toggle_tracking", toggle_tracking, {}},
+    {"get_profile", get_profile, {}},
+    {"save_profile", save_profile, {}},
+    {"get_company_info", get_company_info, {}},
+    {"save_company_info", save_company_info, {}},
+    {"get_dashboard_summary", get_dashboard_summary, {}},
+    {"get_day_timeline", get_day_timeline, {}},
+    {"get_recent_activities", get_recent_activities, {}},
+    {"get_periodic_report", get_periodic_report, {}},
+    {"get_lifetime_overview", get_lifetime_overview, {}},
+    {"get_available_devices", get_available_devices, {}},
+    {"get_earliest_timestamp", get_earliest_timestamp, {}},
+    {"export_csv_data", export_csv_data, {}},
+    {"clear_all_data", clear_all_data, {}},
+    {"get_platform_info", get_platform_info, {}},
+    {"install_linux_wayland_bridge", install_linux_wayland_bridge, {}},
+    {"open_macos_accessibility_settings", open_macos_accessibility_settings, {}},
+    {"exit_app", exit_app, {}},
+};
+
+// Runs a task's body; an exception escaping it is answered with the task's prefix.
+Result<std::string> run_task_body(const CommandEntry& entry, CommandCall& call,
+                                  std::uint64_t task_id) {
+  Result<std::string> result = fail("");
+  const std::string failure = TaskRuntime::run_guarded(task_id, [&] { result = entry.body(call); });
+  if (!failure.empty()) return fail(std::string(entry.task_failure_prefix) + failure);
+  return result;
+}
+
+// Runs a body at once; an exception escaping it is answered as an error, never fatal.
+Result<std::string> run_body(const CommandEntry& entry, CommandCall& call) {
+  try {
+    return entry.body(call);
+  } catch (const std::exception& e) {
+    return fail("command " + std::string(entry.name) + " failed: " + e.what());
+  }
+}
+
+}  // namespace
+
+std::span<const CommandEntry> command_table() { return kTable; }
+
+const CommandEntry* find_command(std::span<const CommandEntry> table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (entry.name.size() == name.size() && entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+bool dispatch(shell::CommandRequest& request, std::span<const CommandEntry> table,
+              const CommandEnv& env) {
+  const CommandEntry* entry = find_command(table, request.command);
+  if (entry == nullptr) return false;
+  if (entry->task_failure_prefix.empty()) {
+    CommandCall call(request, env);
+    request.responder.answer(run_body(*entry, call));
+    return true;
+  }
+  auto moved = std::make_shared<shell::CommandRequest>(std::move(request));
+  env.tasks->spawn([entry, moved, env](std::uint64_t task_id) {
+    CommandCall call(*moved, env);
+    moved->responder.answer(run_task_body(*entry, call, task_id));
+  });
+  return true;
+}
+
+bool invoke_handler(shell::CommandRequest& request, const CommandEnv& env) {
+  return dispatch(request, kTable, env);
+}
+
+}  // namespace quorlane::commands

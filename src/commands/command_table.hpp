@@ -1,0 +1,39 @@
+#pragma once
+// The table of named commands the page calls, and `invoke_handler`, which the start-up registers
+// with the web-view shell. A name is matched exactly (no case folding, no trimming); a name not in
+// the table is left unanswered so that the shell rejects it with "Command <name> not found". A
+// command runs at once on the calling thread, or, when the table marks it as a task, on the task
+// runtime, which answers when the body is done.
+// Thread: the shell's loop thread, one request at a time; tasks answer from runtime threads.
+#include <span>
+#include <string_view>
+
+#include "commands/command_call.hpp"
+#include "shell/shell.hpp"
+
+namespace quorlane::commands {
+
+struct CommandEntry {
+  std::string_view name;
+  CommandBody body;
+  // Empty for a command that runs at once; for a task, the text put before the runtime's
+  // description when the task fails unexpectedly ("Backup import task failed: ").
+  std::string_view task_failure_prefix;
+};
+
+// The program's fixed table.
+[[nodiscard]] std::span<const CommandEntry> command_table();
+
+// Looks `name` up in `table` without allocating: only entries of the same length are compared.
+[[nodiscard]] const CommandEntry* find_command(std::span<const CommandEntry> table,
+                                               std::string_view name);
+
+// Handles `request` with `table`: false (request untouched) when the name is not there; else true,
+// and the request is answered now or, for a task, later by the runtime of `env`.
+bool dispatch(shell::CommandRequest& request, std::span<const CommandEntry> table,
+              const CommandEnv& env);
+
+// `dispatch` over the program's table; what the shell calls for every page call.
+bool invoke_handler(shell::CommandRequest& request, const CommandEnv& env);
+
+}  // namespace quorlane::commands

@@ -1,0 +1,41 @@
+#pragma once
+// File helpers for the files the program writes itself: folders created with mode 0700, whole
+// files replaced atomically (temporary file in the same folder, then rename) with a chosen mode,
+// and the operating system's wording of an error ("Permission denied (os error 13)").
+// Thread: any; no shared state.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+
+namespace quorlane::files {
+
+// The system's message for `error_number` followed by " (os error N)".
+[[nodiscard]] std::string os_error_text(int error_number);
+
+// Creates `folder` and every missing folder above it with mode 0700; an existing folder is fine.
+// The error is `os_error_text` of the failing step.
+[[nodiscard]] Result<void> create_private_folders(const std::filesystem::path& folder);
+
+// Replaces the whole content of `path` with `content`: written to a temporary file beside it with
+// `mode`, flushed, then renamed over `path`, so a reader sees the old or the new file, never a
+// part. On failure nothing is left behind and the error is `os_error_text` of the failing step.
+[[nodiscard]] Result<void> write_file_atomic(const std::filesystem::path& path,
+                                             std::string_view content, mode_t mode);
+
+// Who may have put a file where the program looks for it.
+enum class Trust {
+  kAny,        // the user's own folders: any file counts
+  kOwnerOnly,  // shared places: only a regular file of this user that no one else can write
+};
+
+// The whole content of a regular file, or none when it is missing, unreadable, not a regular
+// file, or not trusted as `trust` asks.
+[[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path,
+                                                   Trust trust = Trust::kAny);
+
+}  // namespace quorlane::files

@@ -1,0 +1,134 @@
+#include "common/json_reader.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace quorlane::json {
+namespace {
+
+// Builds a Value from parser events. Object members are appended to the underlying vector so a
+// repeated key stays visible to the readers.
+class DomBuilder {
+ public:
+  using number_integer_t = Value::number_integer_t;
+  using number_unsigned_t = Value::number_unsigned_t;
+  using number_float_t = Value::number_float_t;
+  using string_t = Value::string_t;
+  using binary_t = Value::binary_t;
+
+  explicit DomBuilder(Value& root) : root_(root) {}
+
+  bool null() { return add(Value(nullptr)); }
+  bool boolean(bool v) { return add(Value(v)); }
+  bool number_integer(number_integer_t v) { return add(Value(v)); }
+  bool number_unsigned(number_unsigned_t v) { return add(Value(v)); }
+  bool number_float(number_float_t v, const string_t&) { return add(Value(v)); }
+  bool string(string_t& v) { return add(Value(std::move(v))); }
+  bool binary(binary_t&) { return false; }
+  bool start_object(std::size_t) { return open(Value::object()); }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool end_array() { return close(); }
+  bool key(string_t& k) {
+    pending_key_ = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  // Places `v` where the parser is and answers the placed value.
+  Value* place(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Value& parent = *stack_.back();
+    if (parent.is_array()) {
+      parent.get_ref<Value::array_t&>().push_back(std::move(v));
+      return &parent.get_ref<Value::array_t&>().back();
+    }
+    auto& members = parent.get_ref<Value::object_t&>();
+    members.Container::emplace_back(std::move(pending_key_), std::move(v));
+    return &members.back().second;
+  }
+  bool add(Value v) {
+    place(std::move(v));
+    return true;
+  }
+  bool open(Value container) {
+    stack_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Value*> stack_;
+  std::string pending_key_;
+  std::string error_;
+};
+
+}  // namespace
+
+Result<Value> parse_strict(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark before the JSON value");
+  Value root;
+  DomBuilder builder(root);
+  const bool ok = Value::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true,
+                                   /*ignore_comments=*/false);
+  if (!ok) return fail(builder.error().empty() ? "malformed JSON" : builder.error());
+  return root;
+}
+
+const Value* find_member(const Value& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto& members = object.get_ref<const Value::object_t&>();
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    if (it->first == key) return &it->second;
+  }
+  return nullptr;
+}
+
+std::string plain_decimal(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  // The shortest round-trip digits, then laid out without an exponent.
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = sci.find('e');
+  std::string out;
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c == '-') out.push_back('-');
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  }
+  int exp10 = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp10);
+  const int point = exp10 + 1;  // digits before the decimal point
+  const int length = static_cast<int>(digits.size());
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else if (point >= length) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - length), '0');
+    out += ".0";
+  } else {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out.push_back('.');
+    out.append(digits, static_cast<std::size_t>(point));
+  }
+  return out;
+}
+
+}  // namespace quorlane::json

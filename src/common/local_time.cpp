@@ -1,0 +1,106 @@
+#include "common/local_time.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <iterator>
+
+namespace quorlane {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t q = value / divisor;
+  return (value % divisor < 0) ? q - 1 : q;
+}
+
+std::tm local_tm(std::int64_t epoch_seconds) {
+  const auto t = static_cast<std::time_t>(epoch_seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::chrono::year_month_day date_of(const std::tm& tm) {
+  return std::chrono::year_month_day{std::chrono::year{tm.tm_year + 1900},
+                                     std::chrono::month{static_cast<unsigned>(tm.tm_mon + 1)},
+                                     std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
+}
+
+// The wall-clock time read as if it were UTC: instant = wall - offset for the offset in force.
+std::int64_t wall_seconds(std::chrono::year_month_day date, LocalTimeOfDay time) {
+  const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
+  return days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
+}
+
+bool all_digits(std::string_view s) {
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int to_int(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+}  // namespace
+
+LocalFields local_fields(std::int64_t epoch_ms) {
+  const std::tm tm = local_tm(floor_div(epoch_ms, 1000));
+  return LocalFields{date_of(tm), LocalTimeOfDay{tm.tm_hour, tm.tm_min, tm.tm_sec}, tm.tm_gmtoff};
+}
+
+std::chrono::year_month_day local_date_of(std::int64_t epoch_ms) {
+  return date_of(local_tm(floor_div(epoch_ms, 1000)));
+}
+
+LocalOccurrences occurrences_of_local_time(std::chrono::year_month_day date, LocalTimeOfDay time) {
+  const std::int64_t wall = wall_seconds(date, time);
+  // The offsets in force around the wall time cover both sides of any change near it; each
+  // candidate instant is kept only when the zone really shows that wall time there.
+  constexpr std::int64_t kProbes[] = {-kSecondsPerDay, -kSecondsPerDay / 2, 0, kSecondsPerDay / 2,
+                                      kSecondsPerDay};
+  std::array<std::int64_t, std::size(kProbes)> offsets{};
+  std::size_t distinct = 0;
+  for (const std::int64_t probe : kProbes) {
+    const std::int64_t offset = local_tm(wall + probe).tm_gmtoff;
+    if (std::find(offsets.begin(), offsets.begin() + distinct, offset) ==
+        offsets.begin() + distinct) {
+      offsets[distinct++] = offset;
+    }
+  }
+  LocalOccurrences found;
+  for (std::size_t i = 0; i < distinct; ++i) {
+    const std::int64_t instant = wall - offsets[i];
+    if (local_tm(instant).tm_gmtoff != offsets[i]) continue;
+    if (!found.earliest || instant < *found.earliest) found.earliest = instant;
+    if (!found.latest || instant > *found.latest) found.latest = instant;
+  }
+  return found;
+}
+
+std::string format_date(std::chrono::year_month_day date) {
+  char buf[24];
+  const int n =
+      std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::optional<std::chrono::year_month_day> parse_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+  if (!all_digits(y) || !all_digits(m) || !all_digits(d)) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{to_int(y)},
+                                         std::chrono::month{static_cast<unsigned>(to_int(m))},
+                                         std::chrono::day{static_cast<unsigned>(to_int(d))}};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+}  // namespace quorlane

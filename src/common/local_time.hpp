@@ -1,0 +1,53 @@
+#pragma once
+// Conversions between UTC instants and the system's local calendar time (TZ honoured, zoneinfo
+// through the C library), correct across daylight-saving and other offset changes: a local time
+// may occur once, twice (clocks going back) or not at all (clocks going forward).
+// Thread: any. The zone is the one loaded by the C library; whoever changes TZ calls tzset().
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// A local wall-clock time of day, whole seconds.
+struct LocalTimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// The local calendar date and time of an instant, with the zone's offset from UTC at that instant.
+struct LocalFields {
+  std::chrono::year_month_day date;
+  LocalTimeOfDay time;
+  std::int64_t utc_offset_seconds = 0;
+};
+
+// The instants (UTC epoch seconds) at which a local wall-clock time occurs: both none when the
+// clocks skip it, equal when it occurs once, earliest < latest when it occurs twice.
+struct LocalOccurrences {
+  std::optional<std::int64_t> earliest;
+  std::optional<std::int64_t> latest;
+};
+
+// Local date, time and offset of `epoch_ms` (the millisecond part is dropped toward the past).
+[[nodiscard]] LocalFields local_fields(std::int64_t epoch_ms);
+
+// Local calendar date of `epoch_ms`.
+[[nodiscard]] std::chrono::year_month_day local_date_of(std::int64_t epoch_ms);
+
+// Every instant at which the wall-clock time `time` of `date` occurs in the local zone.
+[[nodiscard]] LocalOccurrences occurrences_of_local_time(std::chrono::year_month_day date,
+                                                         LocalTimeOfDay time);
+
+// "YYYY-MM-DD": the year zero-padded to four digits, month and day to two (the form SQLite's
+// strftime('%Y-%m-%d') gives, so that texts of both sides compare equal and sort by date).
+[[nodiscard]] std::string format_date(std::chrono::year_month_day date);
+
+// Reads exactly "YYYY-MM-DD" (ten characters, digits where digits stand) naming a real calendar
+// date; anything else gives none.
+[[nodiscard]] std::optional<std::chrono::year_month_day> parse_date(std::string_view text);
+
+}  // namespace quorlane

@@ -1,0 +1,37 @@
+#pragma once
+// The three per-day cache tables (daily_summary_cache, daily_app_cache, daily_web_cache): each
+// past local day with stored activity is summarised once, so that reports over weeks, months and
+// all time need not re-read every interval. The current day is never cached.
+// Thread: any. `fill_missing_daily_caches` takes the `conn` lock itself and holds it until every
+// missing day is built; `rebuild_daily_cache` runs under the lock its caller holds.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/clock.hpp"
+#include "common/guarded.hpp"
+#include "common/result.hpp"
+#include "db/connection.hpp"
+
+namespace quorlane::db {
+
+// Builds every past local day (by the local date of a row's start; rows with start_time <= 0 and
+// rows of today or later never make a day appear) that has no summary row yet, in date order,
+// each over its local day window (a bound that the clocks skip falls back to the day's first
+// start_time or last end_time). "Today" is the local date of `clock`'s time. The error is
+// SQLite's text when the list of days cannot be read; failures while building a day are ignored.
+// REQUIRES: `conn` not locked by the caller.
+[[nodiscard]] Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& clock);
+
+// Recomputes one day from the rows of [start_ms, end_ms) and rewrites its summary row (replaced
+// in place), its application rows and its website rows; when the window counts no seconds, or
+// its rows cannot be read, the day's rows in all three tables are deleted instead. Each write
+// stands alone: a failing statement is ignored and the next one still runs.
+// `longest_row_span`, when known (see `longest_row_span`), lets the window queries seek by start
+// time, which keeps days far in the past cheap.
+// REQUIRES: the caller holds the `conn` lock.
+void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
+                         std::int64_t end_ms,
+                         std::optional<std::int64_t> longest_row_span = std::nullopt);
+
+}  // namespace quorlane::db

@@ -1,0 +1,128 @@
+#include "enterprise/enterprise_config.hpp"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "common/file_util.hpp"
+#include "common/json_decode.hpp"
+#include "common/json_reader.hpp"
+#include "common/json_writer.hpp"
+#include "common/text.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/platform.hpp"
+
+namespace quorlane::enterprise {
+namespace {
+
+constexpr std::string_view kFileName = "enterprise.json";
+constexpr std::string_view kProductFolder = "Quorlane";
+
+using Config = EnterpriseConfig;
+constexpr json::FieldSpec<Config> kFields[] = {
+    {"server_url",
+     json::field_decoder<Config, std::string, &Config::server_url, json::decode_string>},
+    {"employee_token",
+     json::field_decoder<Config, std::string, &Config::employee_token, json::decode_string>},
+    {"organization_name",
+     json::field_decoder<Config, std::string, &Config::organization_name, json::decode_string>},
+    {"sync_interval_seconds",
+     json::field_decoder<Config, std::uint64_t, &Config::sync_interval_seconds, json::decode_u64>,
+     false},
+    {"allow_pause", json::field_decoder<Config, bool, &Config::allow_pause, json::decode_bool>,
+     false},
+};
+constexpr json::RecordSpec<Config> kSpec{"EnterpriseConfig", kFields};
+
+struct Candidate {
+  std::filesystem::path path;
+  files::Trust trust;
+};
+
+std::vector<Candidate> candidates(const ConfigPlaces& places) {
+  std::vector<Candidate> out;
+  if (places.executable_folder) {
+    out.push_back({*places.executable_folder / kFileName, files::Trust::kOwnerOnly});
+  }
+  if (places.current_folder) {
+    out.push_back({*places.current_folder / kFileName, files::Trust::kOwnerOnly});
+  }
+  for (const auto& known : {places.local_app_data, places.roaming_app_data}) {
+    if (known) out.push_back({*known / kProductFolder / kFileName, files::Trust::kAny});
+  }
+  return out;
+}
+
+std::optional<Config> read_candidate(const Candidate& candidate) {
+  const auto content = files::read_file(candidate.path, candidate.trust);
+  if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
+  const auto parsed = json::parse_strict(*content);
+  if (!parsed) return std::nullopt;
+  auto config = json::decode_record(*parsed, kSpec);
+  if (!config) return std::nullopt;
+  if (text::trim(config->server_url).empty() || text::trim(config->employee_token).empty()) {
+    return std::nullopt;
+  }
+  return std::move(*config);
+}
+
+}  // namespace
+
+ConfigPlaces config_places(const platform::Platform& platform) {
+  ConfigPlaces places;
+  if (platform.executable && platform.executable->has_parent_path()) {
+    places.executable_folder = platform.executable->parent_path();
+  }
+  std::error_code error;
+  auto current = std::filesystem::current_path(error);
+  if (!error) places.current_folder = std::move(current);
+  places.local_app_data = platform.folders->local_app_data();
+  places.roaming_app_data = platform.folders->roaming_app_data();
+  return places;
+}
+
+std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places) {
+  for (const auto& candidate : candidates(places)) {
+    if (auto config = read_candidate(candidate)) return config;
+  }
+  return std::nullopt;
+}
+
+std::string write_enterprise_config(const EnterpriseConfig& config) {
+  std::string out = "{\n  \"server_url\": ";
+  json::append_string(out, config.server_url);
+  out += ",\n  \"employee_token\": ";
+  json::append_string(out, config.employee_token);
+  out += ",\n  \"organization_name\": ";
+  json::append_string(out, config.organization_name);
+  out += ",\n  \"sync_interval_seconds\": " + std::to_string(config.sync_interval_seconds);
+  out += ",\n  \"allow_pause\": ";
+  out += config.allow_pause ? "true" : "false";
+  out += "\n}";
+  return out;
+}
+
+Result<std::string> save_enterprise_config(const ConfigPlaces& places, std::string_view server_url,
+                                           std::string_view employee_token,
+                                           std::string_view organization_name,
+                                           std::optional<bool> allow_pause) {
+  const auto& known = places.local_app_data ? places.local_app_data : places.roaming_app_data;
+  std::filesystem::path target(kFileName);
+  if (known) {
+    const auto folder = *known / kProductFolder;
+    if (auto made = files::create_private_folders(folder); !made) {
+      return fail("Failed to create directory: " + made.error());
+    }
+    target = folder / kFileName;
+  }
+  const EnterpriseConfig config{
+      std::string(text::trim(server_url)), std::string(text::trim(employee_token)),
+      std::string(text::trim(organization_name)), 300, allow_pause.value_or(false)};
+  if (auto written = files::write_file_atomic(target, write_enterprise_config(config), 0600);
+      !written) {
+    return fail("Failed to write enterprise.json: " + written.error());
+  }
+  return target.string();
+}
+
+}  // namespace quorlane::enterprise

@@ -1,0 +1,63 @@
+#pragma once
+// The enterprise configuration file "enterprise.json": whether this device reports to an
+// organisation, and how. It is read afresh at every use from four places in order (beside the
+// executable, the current folder, then "Quorlane" under the local and the roaming application-data
+// folders) and written, atomically and with mode 0600, only into the application-data folder.
+// A file in the first two places counts only when it is this user's and no one else can write it,
+// since anyone may be able to put a file there.
+// Thread: any; nothing is cached and no lock is taken.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/result.hpp"
+
+namespace quorlane::platform {
+struct Platform;
+}
+
+namespace quorlane::enterprise {
+
+struct EnterpriseConfig {
+  std::string server_url;
+  std::string employee_token;
+  std::string organization_name;
+  std::uint64_t sync_interval_seconds = 300;
+  bool allow_pause = false;
+
+  bool operator==(const EnterpriseConfig&) const = default;
+};
+
+// The folders the file is looked for in; an unknown one is left out.
+struct ConfigPlaces {
+  std::optional<std::filesystem::path> executable_folder;
+  std::optional<std::filesystem::path> current_folder;
+  std::optional<std::filesystem::path> local_app_data;    // the known folder itself
+  std::optional<std::filesystem::path> roaming_app_data;  // the known folder itself
+};
+
+// The places of this process: the executable's folder (when known), the current folder as it is
+// now, and the platform's application-data folders.
+[[nodiscard]] ConfigPlaces config_places(const platform::Platform& platform);
+
+// The first usable configuration in place order, or none (the device is not enrolled). A
+// candidate that is missing, unreadable, not valid UTF-8, not a valid configuration (object of the
+// five keys or array of three to five values), or whose server address or token is blank, is
+// passed over. Never fails.
+[[nodiscard]] std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places);
+
+// Writes a configuration of the three texts (trimmed), interval 300 and `allow_pause` (false when
+// none) to "Quorlane/enterprise.json" under the local application-data folder, else the roaming
+// one, else to the relative "enterprise.json"; answers that path. Errors:
+// "Failed to create directory: <os text>" and "Failed to write enterprise.json: <os text>".
+[[nodiscard]] Result<std::string> save_enterprise_config(const ConfigPlaces& places,
+                                                         std::string_view server_url,
+                                                         std::string_view employee_token,
+                                                         std::string_view organization_name,
+                                                         std::optional<bool> allow_pause);
+
+// The file's written form: a pretty-printed object of the five keys, no final line break.
+[[nodiscard]] std::string write_enterprise_config(const EnterpriseConfig& config);
+
+}  // namespace quorlane::enterprise

@@ -1,0 +1,29 @@
+#pragma once
+// The busiest local start hour and weekday of all stored active time, as the lifetime overview
+// shows them: the stored non-idle rows grouped by the local hour (or weekday) of their start,
+// summing their stored duration_seconds, the database's local-time conversion deciding.
+// Thread: any command thread. REQUIRES: the caller holds the connection lock.
+#include <cstdint>
+#include <optional>
+
+#include "db/connection.hpp"
+
+namespace quorlane::reports {
+
+struct BusiestTimes {
+  std::optional<std::uint32_t> hour;     // 0..23; none when nothing counts or the query fails
+  std::optional<std::uint32_t> weekday;  // 0 Sunday .. 6 Saturday; none likewise
+};
+
+// The same answer as grouping every active row by
+// strftime('%H' / '%w', datetime(start_time/1000, 'unixepoch', 'localtime')) and taking the
+// group with the largest sum (the smallest hour or weekday among equal sums). Rows starting in
+// 1971..2037, where the database converts with the zone's offset at that instant, are summed in
+// one pass with the offsets looked up once per clock change; rows outside those years, and any
+// value that is not an integer, go through the database's own conversion.
+[[nodiscard]] BusiestTimes busiest_start_times(db::Connection& conn);
+
+// The plain form of the above: the two grouped queries, each over every active row.
+[[nodiscard]] BusiestTimes busiest_start_times_by_query(db::Connection& conn);
+
+}  // namespace quorlane::reports

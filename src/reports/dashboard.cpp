@@ -1,0 +1,165 @@
+#include "reports/dashboard.hpp"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "common/saturating.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/database.hpp"
+#include "db/day_metrics.hpp"
+#include "reports/hourly_split.hpp"
+#include "reports/live_interval.hpp"
+#include "reports/report_lists.hpp"
+#include "reports/row_reader.hpp"
+
+namespace quorlane::reports {
+namespace {
+
+constexpr std::size_t kListedApps = 15;
+constexpr std::int64_t kHourSeconds = 3600;
+
+// What the scan of one window gathers before the lists are built.
+struct Scan {
+  db::WindowTotals totals;
+  std::vector<HourlyStat> hours = empty_hours();
+  HourlySplitter splitter{hours};
+  std::int64_t sessions = 0;
+  std::optional<db::LiveCoreSpan> live_core;
+  std::optional<db::LivePiece> live_piece;
+};
+
+Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
+  auto conn = db.conn->lock();
+  // The totals do not depend on the order of the rows, so they are read in index order unsorted.
+  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, filter, "");
+  if (!stmt) return fail(stmt.error());
+  for_each_row(*stmt, [&](const db::Statement& s) {
+    const auto row = db::read_aggregation_row(s);
+    if (!row) return;
+    const std::int64_t end =
+        db::corrected_end(row->start_time, row->end_time, row->duration_seconds);
+    const auto counted = db::dashboard_counted_seconds(row->start_time, end, row->duration_seconds,
+                                                       filter.lo, filter.hi);
+    if (!counted) return;
+    scan.totals.add(*row, counted->seconds);
+    scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, row->is_idle,
+                        row->category);
+    scan.sessions += 1;
+  });
+  return {};
+}
+
+void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
+  const std::int64_t now = db.clock->now_ms();
+  const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
+  if (!live || (filter.device_name && live->interval.device_name != *filter.device_name)) return;
+  scan.live_piece = live_piece(*live, now);
+  const auto counted =
+      db::counted_live_seconds(live->live_start_ms, live->live_seconds, now, filter.lo, filter.hi);
+  if (!counted) return;
+  add_live_share(scan.totals, *live, counted->seconds, LiveSiteRule::kWebsiteKey);
+  if (!live->already_stored) scan.sessions += 1;
+  scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, false,
+                      live->interval.category);
+  if (live->interval.category == kCoreWork) {
+    scan.live_core = db::LiveCoreSpan{counted->start_ms, counted->end_ms};
+  }
+}
+
+std::vector<AppStat> app_stats(db::WindowTotals& totals) {
+  std::vector<AppStat> list;
+  list.reserve(totals.apps.size());
+  while (auto stat = next_app_stat(totals.apps, totals.active_seconds)) {
+    list.push_back(std::move(*stat));
+  }
+  sort_by_seconds(list);
+  if (list.size() > kListedApps) list.resize(kListedApps);
+  return list;
+}
+
+std::int64_t round_saturating(double v) {
+  const double r = std::round(v);
+  if (r >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (r <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(r);
+}
+
+// No hour shows more than 3600 s: idle time gives way first, then active time, whose categories
+// are scaled down to the new active seconds.
+void cap_hour(HourlyStat& hour) {
+  const std::int64_t sum = saturating_add(hour.active_seconds, hour.idle_seconds);
+  if (sum <= kHourSeconds) return;
+  const std::int64_t excess = sum - kHourSeconds;
+  if (hour.idle_seconds >= excess) {
+    hour.idle_seconds -= excess;
+    return;
+  }
+  hour.active_seconds -= excess - hour.idle_seconds;
+  hour.idle_seconds = 0;
+  std::int64_t category_sum = 0;
+  for (const auto& [name, seconds] : hour.categories) {
+    category_sum = saturating_add(category_sum, seconds);
+  }
+  if (category_sum <= 0 || category_sum <= hour.active_seconds) return;
+  const double factor =
+      static_cast<double>(hour.active_seconds) / static_cast<double>(category_sum);
+  for (auto& [name, seconds] : hour.categories) {
+    seconds = round_saturating(static_cast<double>(seconds) * factor);
+  }
+}
+
+}  // namespace
+
+Result<DashboardSummary> build_dashboard_summary(db::Database& db, std::int64_t start_ms,
+                                                 std::int64_t end_ms,
+                                                 const std::optional<std::string>& device) {
+  db::WindowFilter filter;
+  filter.lo = start_ms;
+  filter.hi = end_ms;
+  filter.device_name = device;
+  Scan scan;
+  if (auto scanned = scan_rows(db, filter, scan); !scanned) return fail(scanned.error());
+  add_live(db, filter, scan);
+
+  DashboardSummary summary;
+  db::WindowTotals& totals = scan.totals;
+  summary.total_active_seconds = totals.active_seconds;
+  summary.total_idle_seconds = totals.idle_seconds;
+  summary.top_categories =
+      category_stats(totals.categories, totals.active_seconds, totals.idle_seconds);
+  summary.top_websites = website_stats(totals.websites, kDashboardWebsites);
+  summary.productive_percentage =
+      db::compute_productive_percentage(totals.active_seconds, totals.categories);
+  summary.top_apps = app_stats(totals);
+  for (auto& hour : scan.hours) cap_hour(hour);
+  summary.hourly = std::move(scan.hours);
+  summary.total_sessions = scan.sessions;
+
+  const db::MetricScope scope{device, std::nullopt};
+  auto conn = db.conn->lock();
+  summary.longest_core_work_streak_seconds =
+      db::longest_core_work_streak(*conn, start_ms, end_ms, scan.live_core, scope);
+  const auto switches = db::count_context_switches(*conn, start_ms, end_ms, totals.active_seconds,
+                                                   scan.live_piece, scope);
+  summary.context_switches_count = switches.count;
+  summary.context_switching_rate = switches.rate_per_hour;
+  return summary;
+}
+
+void serialize_dashboard_summary(json::Writer& w, const DashboardSummary& s) {
+  w.begin_object()
+      .member("total_active_seconds", s.total_active_seconds)
+      .member("total_idle_seconds", s.total_idle_seconds)
+      .member("productive_percentage", s.productive_percentage)
+      .member("longest_core_work_streak_seconds", s.longest_core_work_streak_seconds)
+      .member("context_switches_count", s.context_switches_count)
+      .member("context_switching_rate", s.context_switching_rate);
+  serialize_top_apps(w, s.top_apps);
+  serialize_top_categories(w, s.top_categories);
+  serialize_top_websites(w, s.top_websites);
+  serialize_hourly(w, s.hourly);
+  w.member("total_sessions", s.total_sessions).end_object();
+}
+
+}  // namespace quorlane::reports

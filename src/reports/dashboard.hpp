@@ -1,0 +1,50 @@
+#pragma once
+// The dashboard summary of a time window, for one device or all: totals, productive share, focus
+// streak, context switches, the top applications, categories and websites, the 24 local hours
+// and the number of counted intervals, from the stored rows plus the open interval's live part.
+// Thread: any command thread. Locks: takes `conn` for the row scan, releases it, takes the
+// open-interval snapshot (its cells one at a time), then `conn` again for the two metrics.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json_writer.hpp"
+#include "common/result.hpp"
+#include "reports/report_records.hpp"
+
+namespace quorlane::db {
+struct Database;
+}
+
+namespace quorlane::reports {
+
+struct DashboardSummary {
+  std::int64_t total_active_seconds = 0;  // live part included
+  std::int64_t total_idle_seconds = 0;
+  double productive_percentage = 0.0;  // whole number, 0..100
+  std::int64_t longest_core_work_streak_seconds = 0;
+  std::int64_t context_switches_count = 0;
+  double context_switching_rate = 0.0;       // switches per active hour, one decimal
+  std::vector<AppStat> top_apps;             // at most 15, most seconds first
+  std::vector<CategoryStat> top_categories;  // every category, then "Idle"
+  std::vector<WebsiteStat> top_websites;     // at most 14, then "Other Websites"
+  std::vector<HourlyStat> hourly;            // 24 local hours in order (empty in periodic reports)
+  std::int64_t total_sessions = 0;           // rows overlapping the window, plus a new live part
+
+  bool operator==(const DashboardSummary&) const = default;
+};
+
+// The summary of [start_ms, end_ms) for `device` (every device when none; compared byte for byte
+// with device_name). A window that ends before it starts, or holds nothing, gives zero totals,
+// empty lists and 24 empty hours. Unreadable rows are skipped and a failing step ends the scan.
+// Error: SQLite's text when the row query cannot be prepared.
+// REQUIRES: `conn` not held by the caller.
+[[nodiscard]] Result<DashboardSummary> build_dashboard_summary(
+    db::Database& db, std::int64_t start_ms, std::int64_t end_ms,
+    const std::optional<std::string>& device);
+
+// Writes the summary as one JSON object, members in field order.
+void serialize_dashboard_summary(json::Writer& w, const DashboardSummary& summary);
+
+}  // namespace quorlane::reports

@@ -1,0 +1,48 @@
+#include "reports/day_tally.hpp"
+
+#include "reports/report_lists.hpp"
+#include "reports/row_reader.hpp"
+
+namespace quorlane::reports {
+
+DayTally tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
+                   const std::optional<LiveInterval>& live, std::int64_t now_ms) {
+  DayTally tally;
+  db::WindowFilter filter;
+  filter.lo = lo;
+  filter.hi = hi;
+  if (auto stmt = db::prepare_window_query(conn, db::kAggregationColumns, filter, "")) {
+    for_each_row(*stmt, [&](const db::Statement& s) {
+      const auto row = db::read_aggregation_row(s);
+      if (!row) return;
+      const std::int64_t end =
+          db::corrected_end(row->start_time, row->end_time, row->duration_seconds);
+      const auto counted = db::counted_seconds(row->start_time, end, row->duration_seconds, lo, hi);
+      if (counted) tally.totals.add(*row, counted->seconds);
+    });
+  }
+  if (!live) return tally;
+  const auto counted =
+      db::counted_live_seconds(live->live_start_ms, live->live_seconds, now_ms, lo, hi);
+  if (!counted) return tally;
+  add_live_share(tally.totals, *live, counted->seconds, LiveSiteRule::kDomainOnly);
+  if (live->interval.category == kCoreWork) {
+    tally.live_core = db::LiveCoreSpan{counted->start_ms, counted->end_ms};
+  }
+  return tally;
+}
+
+std::optional<std::string> top_app(const db::WindowTotals& totals) {
+  const std::string* best = nullptr;
+  std::int64_t best_seconds = 0;
+  for (const auto& [name, app] : totals.apps) {
+    if (app.total_seconds > best_seconds) {
+      best = &name;
+      best_seconds = app.total_seconds;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  return *best;
+}
+
+}  // namespace quorlane::reports

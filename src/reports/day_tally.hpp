@@ -1,0 +1,33 @@
+#pragma once
+// Today's share of the long-range reports (the periodic report and the lifetime overview), which
+// read earlier days from the daily caches: the rows of today's window counted by the aggregation
+// rules, plus the open interval's live part.
+// Thread: any command thread. REQUIRES: the caller holds the connection lock.
+#include <cstdint>
+#include <optional>
+
+#include "db/aggregation_rules.hpp"
+#include "db/connection.hpp"
+#include "db/day_metrics.hpp"
+#include "reports/live_interval.hpp"
+
+namespace quorlane::reports {
+
+struct DayTally {
+  // Today's rows and live part; the websites map gathers the keys for the whole report.
+  db::WindowTotals totals;
+  // The counted live part when the open interval is "Core Work".
+  std::optional<db::LiveCoreSpan> live_core;
+};
+
+// Counts the rows of [lo, hi) (every device; rows counting under 1 s left out) and the live part
+// ending at `now_ms`, which counts as active time and files its seconds only under a stored
+// domain. When the rows cannot be read, the live part stands alone.
+[[nodiscard]] DayTally tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
+                                 const std::optional<LiveInterval>& live, std::int64_t now_ms);
+
+// The application with the most active seconds (the first met among equals); none when no
+// application has any.
+[[nodiscard]] std::optional<std::string> top_app(const db::WindowTotals& totals);
+
+}  // namespace quorlane::reports

@@ -1,0 +1,261 @@
+#include "reports/lifetime_overview.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "common/local_time.hpp"
+#include "common/saturating.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/daily_cache.hpp"
+#include "db/database.hpp"
+#include "db/day_metrics.hpp"
+#include "reports/busiest_times.hpp"
+#include "reports/day_tally.hpp"
+#include "reports/live_interval.hpp"
+#include "reports/report_lists.hpp"
+#include "reports/row_reader.hpp"
+
+namespace quorlane::reports {
+namespace {
+
+constexpr std::size_t kListedApps = 5;
+
+constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
+
+constexpr std::string_view kCachedTotals =
+    "SELECT\nCOALESCE(SUM(active_seconds), 0),\nCOALESCE(SUM(idle_seconds), 0)\n"
+    "FROM daily_summary_cache\nWHERE date_str < ?1 AND (active_seconds > 0 OR idle_seconds > 0)";
+constexpr std::string_view kCachedCategories =
+    "SELECT categories_json FROM daily_summary_cache WHERE date_str < ?1 AND (active_seconds > 0 "
+    "OR idle_seconds > 0)";
+constexpr std::string_view kCachedApps =
+    "SELECT app_name, category, SUM(total_seconds) as total_sec, SUM(session_count) as sessions\n"
+    "FROM daily_app_cache\nWHERE date_str < ?1\nGROUP BY app_name";
+constexpr std::string_view kCachedSites =
+    "SELECT domain, SUM(total_seconds) as total_sec\nFROM daily_web_cache\nWHERE date_str < ?1\n"
+    "GROUP BY domain";
+constexpr std::string_view kCachedDays =
+    "SELECT date_str, active_seconds, day_type\nFROM daily_summary_cache\n"
+    "WHERE date_str < ?1 AND (active_seconds > 0 OR idle_seconds > 0)\nORDER BY date_str ASC";
+constexpr std::string_view kCachedStreak =
+    "SELECT COALESCE(MAX(longest_core_streak_seconds), 0) FROM daily_summary_cache WHERE date_str "
+    "< ?1";
+// Runs `sql` with today's date text as ?1, calling `on_row` for each readable row.
+template <typename OnRow>
+void for_each_cached(db::Connection& conn, std::string_view sql, const std::string& today,
+                     OnRow&& on_row) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return;
+  stmt->bind(1, std::string_view(today));
+  for_each_row(*stmt, on_row);
+}
+
+// The first instant whose local date is `date` or later, searched to the millisecond around
+// `near`; stands in for a local midnight that the clocks skip.
+std::int64_t first_instant_of(std::chrono::year_month_day date, std::int64_t near) {
+  std::int64_t before = near - 2 * 86'400'000;
+  std::int64_t after = near + 2 * 86'400'000;
+  while (after - before > 1) {
+    const std::int64_t mid = before + (after - before) / 2;
+    (local_date_of(mid) >= date ? after : before) = mid;
+  }
+  return after;
+}
+
+struct Window {
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+};
+
+// Today's window [lo, hi]: local 00:00:00.000 to 23:59:59.999; where the clocks skip a bound,
+// the first or last instant that still lies on today's date, so that no earlier (cached) day is
+// counted twice.
+Window today_window(std::int64_t now) {
+  const auto today = local_date_of(now);
+  const db::DayWindow window = db::local_day_window(today);
+  const auto tomorrow =
+      std::chrono::year_month_day{std::chrono::sys_days{today} + std::chrono::days{1}};
+  return Window{window.lo.value_or(first_instant_of(today, now)),
+                window.hi.value_or(first_instant_of(tomorrow, now) - 1)};
+}
+
+// Builds the overview under the connection lock.
+class LifetimeBuilder {
+ public:
+  LifetimeBuilder(db::Connection& conn, std::int64_t now) : conn_(conn), now_(now) {
+    today_ = db::local_date_text(now);
+  }
+
+  void read_caches();
+  void add_today(const std::optional<LiveInterval>& live);
+  LifetimeOverview finish();
+
+ private:
+  void read_cached_days();
+  void set_peak(const std::string& date, std::int64_t active_seconds) {
+    if (active_seconds > out_.peak_day_active_seconds) {
+      out_.peak_day_active_seconds = active_seconds;
+      out_.peak_day_date = date;
+    }
+  }
+
+  db::Connection& conn_;
+  std::int64_t now_;
+  std::string today_;
+  LifetimeOverview out_;
+  SecondsMap categories_;
+  RangeApps apps_;
+  SecondsMap sites_;
+  std::optional<std::int64_t> cached_streak_;
+};
+
+void LifetimeBuilder::read_caches() {
+  for_each_cached(conn_, kCachedTotals, today_, [&](const db::Statement& s) {
+    RowReader r(s);
+    const std::int64_t active = r.i64(0);
+    const std::int64_t idle = r.i64(1);
+    if (!r.ok()) return;
+    out_.total_active_seconds = active;
+    out_.total_idle_seconds = idle;
+  });
+  for_each_cached(conn_, kCachedCategories, today_, [&](const db::Statement& s) {
+    RowReader r(s);
+    const std::string text = r.text(0);
+    if (!r.ok()) return;
+    for (const auto& [name, seconds] : parse_categories_json(text).value_or(SecondsMap{})) {
+      add_seconds(categories_, name, seconds);
+    }
+  });
+  for_each_cached(conn_, kCachedApps, today_, [&](const db::Statement& s) {
+    RowReader r(s);
+    const std::string name = r.text(0);
+    const std::string category = r.text(1);
+    const std::int64_t total = r.i64(2);
+    const std::int64_t sessions = r.i64(3);
+    if (r.ok()) merge_range_app(apps_, name, category, total, sessions);
+  });
+  for_each_cached(conn_, kCachedSites, today_, [&](const db::Statement& s) {
+    RowReader r(s);
+    const std::string domain = r.text(0);
+    const std::int64_t total = r.i64(1);
+    if (r.ok()) add_seconds(sites_, domain, total);
+  });
+  read_cached_days();
+  for_each_cached(conn_, kCachedStreak, today_, [&](const db::Statement& s) {
+    RowReader r(s);
+    const std::int64_t streak = r.i64(0);
+    if (r.ok()) cached_streak_ = streak;
+  });
+}
+
+void LifetimeBuilder::read_cached_days() {
+  for_each_cached(conn_, kCachedDays, today_, [&](const db::Statement& s) {
+    RowReader r(s);
+    const std::string date = r.text(0);
+    const std::int64_t active = r.i64(1);
+    const std::string day_type = r.text(2);
+    if (!r.ok()) return;
+    set_peak(date, active);
+    out_.day_type_counts.add(day_type);
+  });
+}
+
+void LifetimeBuilder::add_today(const std::optional<LiveInterval>& live) {
+  const Window window = today_window(now_);
+  DayTally tally = tally_day(conn_, window.lo, window.hi, live, now_);
+  const db::WindowTotals& day = tally.totals;
+  merge_day_apps(apps_, day.apps);
+  for (const auto& [key, seconds] : day.websites) add_seconds(sites_, key, seconds);
+  const std::int64_t streak =
+      db::longest_core_work_streak(conn_, window.lo, window.hi, tally.live_core);
+  out_.all_time_longest_streak_seconds = std::max(cached_streak_.value_or(streak), streak);
+  if (day.active_seconds < 1) return;
+  for (const auto& [name, seconds] : day.categories) add_seconds(categories_, name, seconds);
+  set_peak(today_, day.active_seconds);
+  out_.day_type_counts.add(db::classify_day_type(day.active_seconds, day.categories));
+  out_.total_active_seconds = saturating_add(out_.total_active_seconds, day.active_seconds);
+  out_.total_idle_seconds = saturating_add(out_.total_idle_seconds, day.idle_seconds);
+}
+
+LifetimeOverview LifetimeBuilder::finish() {
+  out_.total_days_tracked = out_.day_type_counts.total_days;
+  out_.top_categories =
+      category_stats(categories_, out_.total_active_seconds, out_.total_idle_seconds);
+  out_.top_apps = range_app_stats(apps_, out_.total_active_seconds, kListedApps);
+  out_.top_websites = website_stats(sites_, kRangeWebsites);
+  const BusiestTimes busiest = busiest_start_times(conn_);
+  if (busiest.hour) {
+    out_.golden_focus_hour_start = *busiest.hour;
+    out_.golden_focus_hour_end = *busiest.hour < 21 ? *busiest.hour + 2 : 23;
+  }
+  if (busiest.weekday && *busiest.weekday < 7) out_.peak_day_of_week = kWeekdays[*busiest.weekday];
+  return std::move(out_);
+}
+
+}  // namespace
+
+void DayTypeCounts::add(std::string_view day_type) {
+  if (day_type == "Hard Work") {
+    ++hard_work_days;
+  } else if (day_type == "Light Day") {
+    ++light_days;
+  } else if (day_type == "Online Day") {
+    ++online_days;
+  } else if (day_type == "Lazy Work") {
+    ++lazy_work_days;
+  } else if (day_type == "Zen Master") {
+    ++zen_master_days;
+  } else if (day_type == "Offline Day") {
+    ++offline_days;
+  } else {
+    ++other_days;
+  }
+  ++total_days;
+}
+
+LifetimeOverview build_lifetime_overview(db::Database& db) {
+  (void)db::fill_missing_daily_caches(*db.conn, *db.clock);
+  const std::int64_t now = db.clock->now_ms();
+  const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
+  auto conn = db.conn->lock();
+  LifetimeBuilder builder(*conn, now);
+  builder.read_caches();
+  builder.add_today(live);
+  return builder.finish();
+}
+
+void serialize_day_type_counts(json::Writer& w, const DayTypeCounts& c) {
+  w.key("day_type_counts")
+      .begin_object()
+      .member("hard_work_days", c.hard_work_days)
+      .member("light_days", c.light_days)
+      .member("online_days", c.online_days)
+      .member("lazy_work_days", c.lazy_work_days)
+      .member("zen_master_days", c.zen_master_days)
+      .member("offline_days", c.offline_days)
+      .member("other_days", c.other_days)
+      .member("total_days", c.total_days)
+      .end_object();
+}
+
+void serialize_lifetime_overview(json::Writer& w, const LifetimeOverview& o) {
+  w.begin_object()
+      .member("total_active_seconds", o.total_active_seconds)
+      .member("total_idle_seconds", o.total_idle_seconds)
+      .member("total_days_tracked", o.total_days_tracked)
+      .member("all_time_longest_streak_seconds", o.all_time_longest_streak_seconds)
+      .member("peak_day_date", o.peak_day_date)
+      .member("peak_day_active_seconds", o.peak_day_active_seconds);
+  serialize_top_categories(w, o.top_categories);
+  serialize_day_type_counts(w, o.day_type_counts);
+  w.member("golden_focus_hour_start", o.golden_focus_hour_start)
+      .member("golden_focus_hour_end", o.golden_focus_hour_end)
+      .member("peak_day_of_week", o.peak_day_of_week);
+  serialize_top_apps(w, o.top_apps);
+  serialize_top_websites(w, o.top_websites);
+  w.end_object();
+}
+
+}  // namespace quorlane::reports

@@ -1,0 +1,66 @@
+#pragma once
+// The all-time overview: totals since the first record, tracked days per day type, the longest
+// focus streak, the peak day, categories, top applications and websites, the golden focus hours
+// and the busiest weekday. Past days come from the daily caches (completed first), today from its
+// rows and the open interval's live part.
+// Thread: any command thread. Locks: the cache fill takes and releases `conn`; then the
+// open-interval snapshot (its cells one at a time); then `conn` for every query.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json_writer.hpp"
+#include "reports/report_records.hpp"
+
+namespace quorlane::db {
+struct Database;
+}
+
+namespace quorlane::reports {
+
+// Tracked days per day type.
+struct DayTypeCounts {
+  std::int64_t hard_work_days = 0;   // "Hard Work"
+  std::int64_t light_days = 0;       // "Light Day"
+  std::int64_t online_days = 0;      // "Online Day"
+  std::int64_t lazy_work_days = 0;   // "Lazy Work"
+  std::int64_t zen_master_days = 0;  // "Zen Master"
+  std::int64_t offline_days = 0;     // "Offline Day"
+  std::int64_t other_days = 0;       // any other text, "Other" included
+  std::int64_t total_days = 0;       // the sum of the seven
+
+  // Counts one day of `day_type`.
+  void add(std::string_view day_type);
+
+  bool operator==(const DayTypeCounts&) const = default;
+};
+
+struct LifetimeOverview {
+  std::int64_t total_active_seconds = 0;
+  std::int64_t total_idle_seconds = 0;
+  std::int64_t total_days_tracked = 0;  // equals day_type_counts.total_days
+  std::int64_t all_time_longest_streak_seconds = 0;
+  std::optional<std::string> peak_day_date;  // "%Y-%m-%d"; none without active seconds
+  std::int64_t peak_day_active_seconds = 0;
+  std::vector<CategoryStat> top_categories;  // every category, then "Idle"
+  DayTypeCounts day_type_counts;
+  std::uint32_t golden_focus_hour_start = 9;  // busiest local start hour of active rows
+  std::uint32_t golden_focus_hour_end = 11;   // start + 2, at most 23
+  std::string peak_day_of_week = "Tuesday";   // busiest local start weekday of active rows
+  std::vector<AppStat> top_apps;              // at most 5
+  std::vector<WebsiteStat> top_websites;      // at most 10, then "Other Websites"
+};
+
+// The overview as of the database clock's now. Failed queries leave their share out; there is no
+// error result. REQUIRES: `conn` not held by the caller.
+[[nodiscard]] LifetimeOverview build_lifetime_overview(db::Database& db);
+
+// Writes the member "day_type_counts" with its object into the enclosing object of `w`.
+void serialize_day_type_counts(json::Writer& w, const DayTypeCounts& counts);
+
+// Writes the overview as one JSON object, members in field order.
+void serialize_lifetime_overview(json::Writer& w, const LifetimeOverview& overview);
+
+}  // namespace quorlane::reports

@@ -1,0 +1,63 @@
+#include "reports/live_interval.hpp"
+
+#include <algorithm>
+
+#include "common/saturating.hpp"
+#include "common/text.hpp"
+#include "db/database.hpp"
+#include "db/interval_writer.hpp"
+#include "reports/report_lists.hpp"
+
+namespace quorlane::reports {
+namespace {
+
+constexpr std::int64_t kDayMs = 86'400'000;
+
+}  // namespace
+
+std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_t now_ms,
+                                                   bool uncapped) {
+  if (db::is_paused(db)) return std::nullopt;
+  std::optional<db::ActivityInterval> open = *db.current_interval->lock();
+  if (!open) return std::nullopt;
+  std::int64_t age = 0;
+  if (__builtin_sub_overflow(now_ms, open->start_time, &age) || age < 0) return std::nullopt;
+  if (!uncapped && age > kDayMs) return std::nullopt;
+  std::int64_t flushed = 0;
+  {
+    auto checkpoint = db.checkpoint->lock();
+    if (checkpoint->stored) flushed = checkpoint->flushed_seconds;
+  }
+  LiveInterval live;
+  live.live_start_ms = open->start_time + flushed * 1000;
+  live.live_seconds = std::max<std::int64_t>(0, age / 1000 - flushed);
+  live.already_stored = flushed > 0;
+  live.interval = std::move(*open);
+  return live;
+}
+
+void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int64_t seconds,
+                    LiveSiteRule rule) {
+  const db::ActivityInterval& open = live.interval;
+  totals.active_seconds = saturating_add(totals.active_seconds, seconds);
+  add_seconds(totals.categories, open.category, seconds);
+  db::AppTotals& app = totals.apps[open.app_name];
+  app.total_seconds = saturating_add(app.total_seconds, seconds);
+  if (!live.already_stored) app.session_count += 1;
+  add_seconds(app.categories, open.category, seconds);
+  std::optional<std::string> site;
+  if (rule == LiveSiteRule::kWebsiteKey) {
+    site = db::website_key(open.app_name, open.site_domain);
+  } else if (open.site_domain && !text::trim(*open.site_domain).empty() &&
+             *open.site_domain != kBrowserNavigation) {
+    site = open.site_domain;
+  }
+  if (site) add_seconds(totals.websites, *site, seconds);
+}
+
+db::LivePiece live_piece(const LiveInterval& live, std::int64_t now_ms) {
+  const db::ActivityInterval& open = live.interval;
+  return db::LivePiece{open.app_name, open.site_domain, open.start_time, now_ms, open.device_name};
+}
+
+}  // namespace quorlane::reports

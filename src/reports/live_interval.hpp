@@ -1,0 +1,47 @@
+#pragma once
+// The snapshot of the tracker's still-open interval that every report adds as active time.
+// Thread: any command thread. Locks: takes `paused`, `current_interval` and `checkpoint` of the
+// Database one at a time, never two at once, never `conn`.
+#include <cstdint>
+#include <optional>
+
+#include "db/activity_interval.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/day_metrics.hpp"
+
+namespace quorlane::db {
+struct Database;
+}
+
+namespace quorlane::reports {
+
+// A copy of the open interval with the part of it not yet stored by the checkpoint.
+struct LiveInterval {
+  db::ActivityInterval interval;   // id none
+  std::int64_t live_start_ms = 0;  // start_time + flushed seconds
+  std::int64_t live_seconds = 0;   // whole seconds from live_start_ms to now, never negative
+  bool already_stored = false;     // the checkpoint has written part of it as a row
+};
+
+// The open interval at `now_ms`, or none when tracking is paused, nothing is open, it starts after
+// now, or (unless `uncapped`) it started more than 24 hours before now.
+// REQUIRES: `conn` not held by the caller (it is the innermost lock).
+[[nodiscard]] std::optional<LiveInterval> snapshot_live_interval(db::Database& db,
+                                                                 std::int64_t now_ms,
+                                                                 bool uncapped);
+
+// How the open interval's seconds reach a websites map: the dashboard files them under the
+// website key of stored rows; the long-range reports only under a stored, non-blank domain other
+// than "Browser Navigation", never under "Other Websites".
+enum class LiveSiteRule { kWebsiteKey, kDomainOnly };
+
+// Adds `seconds` of the live part to `totals` as active time, whatever its idle flag: the active
+// total, its category, its application (one more session only when no row of it is stored yet)
+// and its website per `rule`.
+void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int64_t seconds,
+                    LiveSiteRule rule);
+
+// The whole open interval, from its start to `now_ms`, as the switch count reads it.
+[[nodiscard]] db::LivePiece live_piece(const LiveInterval& live, std::int64_t now_ms);
+
+}  // namespace quorlane::reports

@@ -1,0 +1,343 @@
+#include "reports/periodic_report.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "common/local_time.hpp"
+#include "common/saturating.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/daily_cache.hpp"
+#include "db/database.hpp"
+#include "db/day_metrics.hpp"
+#include "reports/day_tally.hpp"
+#include "reports/live_interval.hpp"
+#include "reports/report_lists.hpp"
+#include "reports/row_reader.hpp"
+
+namespace quorlane::reports {
+namespace {
+
+constexpr std::size_t kListedApps = 15;
+
+constexpr std::string_view kCachedDayColumns =
+    "active_seconds, idle_seconds, top_app, categories_json, longest_core_streak_seconds,\n"
+    "COALESCE(context_switches_count, 0), COALESCE(context_switching_rate, 0.0)\n";
+
+// A past day's figures as its summary row holds them.
+struct CachedDay {
+  std::int64_t active_seconds = 0;
+  std::int64_t idle_seconds = 0;
+  std::optional<std::string> top_app;
+  SecondsMap categories;
+  std::int64_t streak = 0;
+  std::int64_t switches = 0;
+  double rate = 0.0;
+};
+
+// Reads the seven summary columns starting at `first`; none when one breaks its type.
+std::optional<CachedDay> read_cached_day(const db::Statement& s, int first) {
+  RowReader r(s);
+  CachedDay day;
+  day.active_seconds = r.i64(first);
+  day.idle_seconds = r.i64(first + 1);
+  day.top_app = r.optional_text(first + 2);
+  const std::string categories = r.text(first + 3);
+  day.streak = r.i64(first + 4);
+  day.switches = r.i64(first + 5);
+  day.rate = r.real(first + 6);
+  if (!r.ok()) return std::nullopt;
+  day.categories = parse_categories_json(categories).value_or(SecondsMap{});
+  return day;
+}
+
+// "?,?,...,?" with `n` parameters.
+std::string placeholders(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ",?";
+  return out;
+}
+
+// Prepares `head` + "WHERE date_str IN (...)" + `tail` with `dates` bound in order.
+Result<db::Statement> prepare_for_dates(db::Connection& conn, std::string_view head,
+                                        const std::vector<std::string>& dates,
+                                        std::string_view tail) {
+  std::string sql(head);
+  sql += "WHERE date_str IN (" + placeholders(dates.size()) + ")";
+  sql += tail;
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return stmt;
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    stmt->bind(static_cast<int>(i + 1), std::string_view(dates[i]));
+  }
+  return stmt;
+}
+
+std::unordered_map<std::string, CachedDay> read_cached_days(db::Connection& conn,
+                                                            const std::vector<std::string>& dates) {
+  std::unordered_map<std::string, CachedDay> days;
+  if (dates.empty()) return days;
+  std::string head = "SELECT date_str, ";
+  head += kCachedDayColumns;
+  head += "FROM daily_summary_cache\n";
+  auto stmt = prepare_for_dates(conn, head, dates, "");
+  if (!stmt) return days;
+  for_each_row(*stmt, [&](const db::Statement& s) {
+    RowReader r(s);
+    std::string date = r.text(0);
+    auto day = read_cached_day(s, 1);
+    if (r.ok() && day) days.insert_or_assign(std::move(date), std::move(*day));
+  });
+  return days;
+}
+
+std::optional<CachedDay> read_one_cached_day(db::Connection& conn, const std::string& date) {
+  std::string sql = "SELECT ";
+  sql += kCachedDayColumns;
+  sql += "FROM daily_summary_cache\nWHERE date_str = ?1";
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return std::nullopt;
+  stmt->bind(1, std::string_view(date));
+  const auto row = stmt->step();
+  if (!row || !*row) return std::nullopt;
+  return read_cached_day(*stmt, 0);
+}
+
+// True when `day` names a real local date and spans exactly that date's local day, so that its
+// figures may be stored as the date's cache.
+bool is_own_local_day(const DayRange& day) {
+  const auto date = parse_date(day.date_str);
+  if (!date) return false;
+  const db::DayWindow window = db::local_day_window(*date);
+  return window.lo == day.start_ms && window.hi == day.end_ms;
+}
+
+DailyStat empty_stat(const DayRange& day) {
+  return DailyStat{
+      day.date_str, day.day_label, day.start_ms, day.end_ms, 0, 0, std::nullopt, {}, 0, 0, 0.0};
+}
+
+// Builds the report day by day; holds the working maps of the whole range.
+class PeriodicBuilder {
+ public:
+  PeriodicBuilder(db::Connection& conn, std::optional<LiveInterval> live, std::int64_t now)
+      : conn_(conn), live_(std::move(live)), now_(now) {
+    if (live_) live_piece_ = live_piece(*live_, now_);
+  }
+
+  void read_past_days(std::span<const DayRange> days, const std::string& today) {
+    std::vector<std::string> dates;
+    for (const auto& day : days) {
+      if (day.date_str < today) dates.push_back(day.date_str);
+    }
+    cached_ = read_cached_days(conn_, dates);
+  }
+
+  void add_day(const DayRange& day, const std::string& today) {
+    if (day.date_str < today) {
+      add_past_day(day);
+    } else if (day.date_str == today) {
+      add_today(day);
+    } else {
+      stats_.push_back(empty_stat(day));
+    }
+  }
+
+  PeriodicReport finish(std::int64_t start_ms, std::int64_t end_ms, std::size_t requested);
+
+ private:
+  void add_past_day(const DayRange& day);
+  CachedDay compute_uncached_day(const DayRange& day);
+  void add_today(const DayRange& day);
+  void add_stat(const DayRange& day, CachedDay figures);
+  void add_cached_apps_and_sites();
+
+  db::Connection& conn_;
+  std::optional<LiveInterval> live_;
+  std::int64_t now_;
+  std::optional<db::LivePiece> live_piece_;
+  std::unordered_map<std::string, CachedDay> cached_;
+  std::vector<DailyStat> stats_;
+  SecondsMap categories_;
+  RangeApps apps_;
+  SecondsMap sites_;
+  std::vector<std::string> dates_with_data_;
+  std::int64_t active_days_ = 0;
+  std::optional<std::string> peak_label_;
+  std::int64_t peak_seconds_ = 0;
+};
+
+void PeriodicBuilder::add_past_day(const DayRange& day) {
+  CachedDay figures;
+  if (auto found = cached_.find(day.date_str); found != cached_.end()) {
+    figures = std::move(found->second);
+    cached_.erase(found);
+  } else if (is_own_local_day(day)) {
+    db::rebuild_daily_cache(conn_, day.date_str, day.start_ms, day.end_ms);
+    figures = read_one_cached_day(conn_, day.date_str).value_or(CachedDay{});
+  } else {
+    add_stat(day, compute_uncached_day(day));
+    return;
+  }
+  if (figures.active_seconds > 0 || figures.idle_seconds > 0) {
+    dates_with_data_.push_back(day.date_str);
+  }
+  add_stat(day, std::move(figures));
+}
+
+// A day whose window is not its date's own local day: counted from its rows as a cache build
+// would count it, its applications and sites added here since the caches do not hold them.
+CachedDay PeriodicBuilder::compute_uncached_day(const DayRange& day) {
+  DayTally tally = tally_day(conn_, day.start_ms, day.end_ms, std::nullopt, now_);
+  db::WindowTotals& totals = tally.totals;
+  merge_day_apps(apps_, totals.apps);
+  for (const auto& [key, seconds] : totals.websites) add_seconds(sites_, key, seconds);
+  const auto switches = db::count_context_switches(conn_, day.start_ms, day.end_ms,
+                                                   totals.active_seconds, std::nullopt);
+  return CachedDay{totals.active_seconds,
+                   totals.idle_seconds,
+                   top_app(totals),
+                   std::move(totals.categories),
+                   db::longest_core_work_streak(conn_, day.start_ms, day.end_ms, std::nullopt),
+                   switches.count,
+                   switches.rate_per_hour};
+}
+
+void PeriodicBuilder::add_today(const DayRange& day) {
+  DayTally tally = tally_day(conn_, day.start_ms, day.end_ms, live_, now_);
+  db::WindowTotals& totals = tally.totals;
+  for (const auto& [key, seconds] : totals.websites) add_seconds(sites_, key, seconds);
+  merge_day_apps(apps_, totals.apps);
+  const auto switches = db::count_context_switches(conn_, day.start_ms, day.end_ms,
+                                                   totals.active_seconds, live_piece_);
+  add_stat(day,
+           CachedDay{totals.active_seconds, totals.idle_seconds, top_app(totals),
+                     std::move(totals.categories),
+                     db::longest_core_work_streak(conn_, day.start_ms, day.end_ms, tally.live_core),
+                     switches.count, switches.rate_per_hour});
+}
+
+void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {
+  for (const auto& [name, seconds] : figures.categories) add_seconds(categories_, name, seconds);
+  if (figures.active_seconds > peak_seconds_) {
+    peak_seconds_ = figures.active_seconds;
+    peak_label_ = day.day_label;
+  }
+  if (figures.active_seconds > 0) ++active_days_;
+  stats_.push_back(DailyStat{day.date_str, day.day_label, day.start_ms, day.end_ms,
+                             figures.active_seconds, figures.idle_seconds,
+                             std::move(figures.top_app), std::move(figures.categories),
+                             figures.streak, figures.switches, figures.rate});
+}
+
+void PeriodicBuilder::add_cached_apps_and_sites() {
+  if (dates_with_data_.empty()) return;
+  if (auto stmt = prepare_for_dates(
+          conn_,
+          "SELECT app_name, category, SUM(total_seconds) as total_sec, SUM(session_count) as "
+          "sessions\nFROM daily_app_cache\n",
+          dates_with_data_, "\nGROUP BY app_name")) {
+    for_each_row(*stmt, [&](const db::Statement& s) {
+      RowReader r(s);
+      const std::string name = r.text(0);
+      const std::string category = r.text(1);
+      const std::int64_t total = r.i64(2);
+      const std::int64_t sessions = r.i64(3);
+      if (r.ok()) merge_range_app(apps_, name, category, total, sessions);
+    });
+  }
+  if (auto stmt = prepare_for_dates(
+          conn_, "SELECT domain, SUM(total_seconds) as total_sec\nFROM daily_web_cache\n",
+          dates_with_data_, "\nGROUP BY domain")) {
+    for_each_row(*stmt, [&](const db::Statement& s) {
+      RowReader r(s);
+      const std::string domain = r.text(0);
+      const std::int64_t total = r.i64(1);
+      if (r.ok()) add_seconds(sites_, domain, total);
+    });
+  }
+}
+
+PeriodicReport PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_ms,
+                                       std::size_t requested) {
+  add_cached_apps_and_sites();
+  PeriodicReport report;
+  report.start_ms = start_ms;
+  report.end_ms = end_ms;
+  DashboardSummary& summary = report.summary;
+  for (const auto& stat : stats_) {
+    summary.total_active_seconds =
+        saturating_add(summary.total_active_seconds, stat.active_seconds);
+    summary.total_idle_seconds = saturating_add(summary.total_idle_seconds, stat.idle_seconds);
+    summary.longest_core_work_streak_seconds =
+        std::max(summary.longest_core_work_streak_seconds, stat.longest_core_work_streak_seconds);
+  }
+  const std::int64_t divisor = active_days_ > 0 ? active_days_
+                               : requested > 0  ? static_cast<std::int64_t>(requested)
+                                                : 1;
+  report.daily_average_active_seconds = summary.total_active_seconds / divisor;
+  summary.productive_percentage =
+      db::compute_productive_percentage(summary.total_active_seconds, categories_);
+  const auto switches = db::count_context_switches(conn_, start_ms, end_ms,
+                                                   summary.total_active_seconds, live_piece_);
+  summary.context_switches_count = switches.count;
+  summary.context_switching_rate = switches.rate_per_hour;
+  for (const auto& [name, app] : apps_) {
+    summary.total_sessions = saturating_add(summary.total_sessions, app.session_count);
+  }
+  summary.top_categories =
+      category_stats(categories_, summary.total_active_seconds, summary.total_idle_seconds);
+  summary.top_apps = range_app_stats(apps_, summary.total_active_seconds, kListedApps);
+  summary.top_websites = website_stats(sites_, kRangeWebsites);
+  report.daily_stats = std::move(stats_);
+  report.peak_day_label = std::move(peak_label_);
+  report.peak_day_active_seconds = peak_seconds_;
+  return report;
+}
+
+void write_daily_stat(json::Writer& w, const DailyStat& d) {
+  w.begin_object()
+      .member("date_str", d.date_str)
+      .member("day_label", d.day_label)
+      .member("start_ms", d.start_ms)
+      .member("end_ms", d.end_ms)
+      .member("active_seconds", d.active_seconds)
+      .member("idle_seconds", d.idle_seconds)
+      .member("top_app", d.top_app)
+      .key("categories");
+  write_seconds_map(w, d.categories);
+  w.member("longest_core_work_streak_seconds", d.longest_core_work_streak_seconds)
+      .member("context_switches_count", d.context_switches_count)
+      .member("context_switching_rate", d.context_switching_rate)
+      .end_object();
+}
+
+}  // namespace
+
+PeriodicReport build_periodic_report(db::Database& db, std::int64_t start_ms, std::int64_t end_ms,
+                                     std::span<const DayRange> days) {
+  const std::string today = db::local_date_text(db.clock->now_ms());
+  auto live = snapshot_live_interval(db, db.clock->now_ms(), /*uncapped=*/false);
+  auto conn = db.conn->lock();
+  PeriodicBuilder builder(*conn, std::move(live), db.clock->now_ms());
+  builder.read_past_days(days, today);
+  for (const auto& day : days) builder.add_day(day, today);
+  return builder.finish(start_ms, end_ms, days.size());
+}
+
+void serialize_periodic_report(json::Writer& w, const PeriodicReport& report) {
+  w.begin_object()
+      .member("start_ms", report.start_ms)
+      .member("end_ms", report.end_ms)
+      .key("summary");
+  serialize_dashboard_summary(w, report.summary);
+  w.key("daily_stats").begin_array();
+  for (const auto& stat : report.daily_stats) write_daily_stat(w, stat);
+  w.end_array()
+      .member("daily_average_active_seconds", report.daily_average_active_seconds)
+      .member("peak_day_label", report.peak_day_label)
+      .member("peak_day_active_seconds", report.peak_day_active_seconds)
+      .end_object();
+}
+
+}  // namespace quorlane::reports

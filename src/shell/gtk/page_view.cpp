@@ -1,0 +1,146 @@
+#include "shell/gtk/page_view.hpp"
+
+#include <string>
+
+#include "common/json_reader.hpp"
+#include "common/json_writer.hpp"
+#include "shell/page_response.hpp"
+
+namespace quorlane::shell::gtk {
+
+namespace {
+
+constexpr const char* kHandlerName = "quorlane";
+
+std::string frame_error(std::string_view text) {
+  Answer answer;
+  json::append_string(answer.json, text);
+  return frame_answer(answer);
+}
+
+void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& frame) {
+  JSCValue* value = jsc_value_new_from_json(context, frame.c_str());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
+}
+
+}  // namespace
+
+PageView::PageView(const AppContext& context, PageViewHooks hooks)
+    : context_(context), hooks_(std::move(hooks)) {
+  WebKitWebContext* web = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &PageView::serve,
+                                         this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kPageScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              std::string(kPageScheme).c_str());
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content,
+                   (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                   G_CALLBACK(&PageView::on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
+                                                                         nullptr);
+  view_ = webkit_web_view_new_with_user_content_manager(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
+  const std::string address = std::string(kPageOrigin) + context.window.url;
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
+}
+
+void PageView::serve(WebKitURISchemeRequest* request, gpointer self) {
+  const auto& context = static_cast<PageView*>(self)->context_;
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  PageResponse page =
+      uri.starts_with(kPageOrigin)
+          ? serve_page_file(webkit_uri_scheme_request_get_path(request), context.page_file)
+          : PageResponse{404, "text/plain; charset=utf-8", "Not Found"};
+  const gsize length = page.body.size();
+  GBytes* bytes = g_bytes_new(page.body.data(), length);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, std::string(page.content_type).c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy",
+                              context.content_security_policy.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+gboolean PageView::on_message(WebKitUserContentManager*, JSCValue* value,
+                              WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<PageView*>(self)->take_message(value, reply);
+  return TRUE;
+}
+
+void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  JSCContext* context = jsc_value_get_context(value);
+  const char* page = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_));
+  if (page == nullptr || !std::string_view(page).starts_with(kPageOrigin)) {
+    return_frame(reply, context, frame_error("Commands are only available to the program's page"));
+    return;
+  }
+  gchar* text = jsc_value_to_json(value, 0);
+  auto parsed = json::parse_strict(text != nullptr ? text : "");
+  g_free(text);
+  const json::Value* command = parsed ? json::find_member(*parsed, "cmd") : nullptr;
+  if (command == nullptr || !command->is_string()) {
+    return_frame(reply, context, frame_error("Malformed command message"));
+    return;
+  }
+  const CallId id = next_id_++;
+  pending_.emplace(id, Pending{webkit_script_message_reply_ref(reply),
+                               static_cast<JSCContext*>(g_object_ref(context))});
+  const json::Value* args = json::find_member(*parsed, "args");
+  hooks_.call(command->get<std::string>(), Payload(args != nullptr ? *args : json::Value::object()),
+              id);
+}
+
+void PageView::reply(CallId id, const Answer& answer) {
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return;
+  const Pending pending = it->second;
+  pending_.erase(it);
+  return_frame(pending.reply, pending.context, frame_answer(answer));
+  webkit_script_message_reply_unref(pending.reply);
+  g_object_unref(pending.context);
+}
+
+void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {
+  std::string script = "window.__quorlaneDispatch && window.__quorlaneDispatch(";
+  json::append_string(script, event);
+  script += ',';
+  script += payload_json;
+  script += ')';
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                    WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (uri != nullptr && static_cast<PageView*>(self)->hooks_.navigate(uri, new_window)) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+}  // namespace quorlane::shell::gtk

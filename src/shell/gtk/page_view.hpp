@@ -1,0 +1,59 @@
+#pragma once
+// The WebKit view of window "main": serves the embedded page files on the program's own scheme
+// with the context's security policy, carries page calls in through the script-message handler
+// "quorlane" (each answered once through its reply), runs the event dispatch script, and asks
+// the shell before any navigation.
+// Thread: the GTK main thread.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "shell/app_context.hpp"
+#include "shell/shell.hpp"
+
+namespace quorlane::shell::gtk {
+
+struct PageViewHooks {
+  // A page call, with the id its answer will carry.
+  std::function<void(std::string command, Payload payload, CallId id)> call;
+  // True when the page may go to `url`.
+  std::function<bool(std::string_view url, bool new_window)> navigate;
+};
+
+class PageView {
+ public:
+  // Creates the view and starts loading the context's window address from the page files.
+  PageView(const AppContext& context, PageViewHooks hooks);
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+
+  [[nodiscard]] GtkWidget* widget() const { return view_; }
+  // Answers page call `id`; an unknown id (already answered) is ignored.
+  void reply(CallId id, const Answer& answer);
+  // Delivers an event to the page's listeners.
+  void dispatch_event(std::string_view event, std::string_view payload_json);
+
+ private:
+  static void serve(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  void take_message(JSCValue* value, WebKitScriptMessageReply* reply);
+
+  struct Pending {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+
+  const AppContext& context_;
+  PageViewHooks hooks_;
+  GtkWidget* view_ = nullptr;
+  std::unordered_map<CallId, Pending> pending_;
+  CallId next_id_ = 1;
+};
+
+}  // namespace quorlane::shell::gtk

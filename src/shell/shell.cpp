@@ -1,0 +1,141 @@
+#include "shell/shell.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "common/json_writer.hpp"
+#include "platform/url_opener.hpp"
+
+namespace quorlane::shell {
+
+namespace {
+
+constexpr int kFatalExitCode = 101;
+constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
+
+void write_fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+}  // namespace
+
+std::string frame_answer(const Answer& answer) {
+  std::string out;
+  out.reserve(answer.json.size() + 9);
+  out += answer.ok ? R"({"ok":)" : R"({"err":)";
+  out += answer.json;
+  out += '}';
+  return out;
+}
+
+Responder::Responder(Responder&& other) noexcept
+    : shell_(std::exchange(other.shell_, nullptr)), id_(other.id_) {}
+
+Responder& Responder::operator=(Responder&& other) noexcept {
+  shell_ = std::exchange(other.shell_, nullptr);
+  id_ = other.id_;
+  return *this;
+}
+
+void Responder::answer(Result<std::string> result) {
+  if (shell_ == nullptr) return;
+  std::exchange(shell_, nullptr)->answer(id_, std::move(result));
+}
+
+void Shell::manage_erased(std::type_index type, std::shared_ptr<void> value) {
+  if (!managed_.emplace(type, std::move(value)).second) {
+    write_fatal(std::string("state for type '") + type.name() + "' is already being managed");
+    std::abort();
+  }
+}
+
+int Shell::run(const AppContext& context, RunEventCallback on_event) {
+  on_event_ = std::move(on_event);
+  if (auto built = build_impl(context); !built) {
+    write_fatal("error while building the application: " + built.error());
+    return kFatalExitCode;
+  }
+  if (setup_) {
+    if (auto set_up = setup_(*this); !set_up) {
+      write_fatal("Failed to setup app: " + set_up.error());
+      return kFatalExitCode;
+    }
+  }
+  looping_ = true;
+  const int code = run_loop_impl();
+  looping_ = false;
+  if (on_event_) on_event_(*this, RunEvent::Exit);
+  return code;
+}
+
+void Shell::answer(CallId id, Result<std::string> result) {
+  Answer framed;
+  framed.ok = result.has_value();
+  if (framed.ok) {
+    framed.json = std::move(*result);
+  } else {
+    json::append_string(framed.json, result.error());
+  }
+  post_impl([this, id, framed = std::move(framed)] { deliver_answer_impl(id, framed); });
+}
+
+void Shell::emit(std::string_view event) {
+  post_impl([this, name = std::string(event)] { deliver_event_impl(name, "null"); });
+}
+
+void Shell::exit(int code) {
+  if (!looping_) {
+    terminate_impl(code);
+    return;
+  }
+  // A second request while the first is being served only ends the loop with its own code.
+  if (!exit_requested_) {
+    exit_requested_ = true;
+    if (on_event_) on_event_(*this, RunEvent::ExitRequested);
+  }
+  quit_loop_impl(code);
+}
+
+void Shell::on_close_requested(std::string_view label, CloseHandler handler) {
+  close_handlers_[std::string(label)].push_back(std::move(handler));
+}
+
+void Shell::handle_call(std::string command, Payload payload, CallId id) {
+  if (command == kOpenUrlCommand) {
+    answer(id, open_url(payload));
+    return;
+  }
+  CommandRequest request{std::move(command), std::move(payload), this, Responder(*this, id)};
+  if (handler_ && handler_(request)) return;
+  answer(id, fail("Command " + request.command + " not found"));
+}
+
+Result<std::string> Shell::open_url(const Payload& payload) {
+  const auto* args = std::get_if<json::Value>(&payload);
+  if (args == nullptr || !args->is_object() || !args->contains("url") ||
+      !args->at("url").is_string()) {
+    return fail("invalid args `url` for command `open_url`: expected a string");
+  }
+  if (opener_ == nullptr) return fail("no URL opener registered");
+  if (auto opened = opener_->open(args->at("url").get<std::string>()); !opened) {
+    return fail(opened.error());
+  }
+  return "null";
+}
+
+bool Shell::handle_navigation(std::string_view url, bool new_window) {
+  if (!new_window && url.starts_with(kPageOrigin)) return true;
+  if (opener_ != nullptr && platform::is_openable_url(url)) (void)opener_->open(url);
+  return false;
+}
+
+bool Shell::handle_close_request(std::string_view label) {
+  CloseRequest request;
+  if (auto it = close_handlers_.find(std::string(label)); it != close_handlers_.end()) {
+    for (auto& handler : it->second) handler(request);
+  }
+  if (request.prevented()) return false;
+  exit(0);
+  return true;
+}
+
+}  // namespace quorlane::shell

@@ -1,0 +1,155 @@
+#include "harness.hpp"
+
+#include <chrono>
+#include <future>
+
+#include "app_core/shutdown_flush.hpp"
+#include "commands/app_state.hpp"
+#include "common/json_decode.hpp"
+#include "common/json_writer.hpp"
+#include "db/interval_writer.hpp"
+#include "tracker/tracker_state.hpp"
+
+namespace quorlane::harness {
+namespace {
+
+constexpr auto kEventTimeout = std::chrono::seconds(10);
+
+// A member of `args` decoded by `decode`, with the reason when missing or mistyped.
+template <typename T>
+Result<T> member(const json::Value& args, std::string_view key,
+                 json::Decoded<T> (*decode)(const json::Value&)) {
+  const json::Value* value = json::find_member(args, key);
+  if (value == nullptr) return fail("missing `" + std::string(key) + "`");
+  auto decoded = decode(*value);
+  if (!decoded) return fail("`" + std::string(key) + "`: " + decoded.error());
+  return std::move(*decoded);
+}
+
+Result<tracker::TrackerEvent> parse_event(const json::Value& args) {
+  auto type = member(args, "type", json::decode_string);
+  if (!type) return fail(type.error());
+  auto at = member(args, "timestamp_ms", json::decode_i64);
+  if (!at) return fail(at.error());
+  if (*type == "IdleStarted") return tracker::IdleStarted{*at};
+  if (*type == "IdleEnded") return tracker::IdleEnded{*at};
+  if (*type == "Away") {
+    auto reason = member(args, "reason", json::decode_string);
+    if (!reason) return fail(reason.error());
+    return tracker::Away{*reason, *at};
+  }
+  if (*type != "Sample") return fail("unknown event type " + *type);
+  auto process = member(args, "process_name", json::decode_string);
+  auto title = member(args, "window_title", json::decode_string);
+  auto state = member(args, "window_state", json::decode_string);
+  auto monitors = member(args, "monitor_count", json::decode_u32);
+  for (const auto* error :
+       {process ? nullptr : &process.error(), title ? nullptr : &title.error(),
+        state ? nullptr : &state.error(), monitors ? nullptr : &monitors.error()}) {
+    if (error != nullptr) return fail(*error);
+  }
+  return tracker::Sample{*process, *title, *state, *at, *monitors};
+}
+
+std::string frame(const Result<std::string>& result) {
+  shell::Answer answer{result.has_value(), {}};
+  if (result) {
+    answer.json = *result;
+  } else {
+    json::append_string(answer.json, result.error());
+  }
+  return shell::frame_answer(answer);
+}
+
+}  // namespace
+
+std::int64_t HarnessClock::now_ms() const {
+  const std::int64_t fixed = fixed_.load();
+  return fixed == kFollowSystem ? SystemClock::instance().now_ms() : fixed;
+}
+
+Harness::Harness(shell::FakeShell& shell, HarnessClock& clock) : shell_(shell), clock_(clock) {
+  shell_.set_event_listener([this](std::string_view name) { on_event(name); });
+}
+
+void Harness::wait_until_serving() {
+  std::promise<void> serving;
+  shell_.post([&serving] { serving.set_value(); });
+  serving.get_future().wait();
+}
+
+void Harness::add_event_listener(std::function<void(std::string_view)> listener) {
+  std::lock_guard lock(mutex_);
+  listeners_.push_back(std::move(listener));
+}
+
+void Harness::on_event(std::string_view name) {
+  std::vector<std::function<void(std::string_view)>> listeners;
+  {
+    std::lock_guard lock(mutex_);
+    ++events_seen_;
+    event_names_.emplace_back(name);
+    listeners = listeners_;
+  }
+  changed_.notify_all();
+  for (const auto& listener : listeners) listener(name);
+}
+
+std::string Harness::request(std::string_view command, json::Value args) {
+  if (command.starts_with("harness_")) return frame(harness_request(command, args));
+  const shell::CallId id = shell_.call(std::string(command), std::move(args));
+  return shell::frame_answer(shell_.wait_answer(id));
+}
+
+Result<std::string> Harness::harness_request(std::string_view command, const json::Value& args) {
+  if (command == "harness_event") return push_event(args);
+  if (command == "harness_set_now") {
+    auto now = member(args, "nowMs", json::decode_i64);
+    if (!now) return fail(now.error());
+    clock_.fix(*now);
+    return "null";
+  }
+  if (command == "harness_checkpoint") {
+    db::checkpoint_pass(shell_.state<commands::AppState>()->db);
+    return "null";
+  }
+  if (command == "harness_emitted") return emitted();
+  if (command == "harness_exit") {
+    exiting_.store(true);
+    return "null";
+  }
+  return fail("Command " + std::string(command) + " not found");
+}
+
+void Harness::begin_exit() {
+  shell_.post([this] {
+    app_core::shutdown_flush(shell_.state<commands::AppState>()->db);
+    shell_.exit(0);
+  });
+}
+
+Result<std::string> Harness::push_event(const json::Value& args) {
+  auto event = parse_event(args);
+  if (!event) return fail(event.error());
+  std::unique_lock lock(mutex_);
+  const std::uint64_t before = events_seen_;
+  tracker::send_tracker_event(std::move(*event));
+  // The consumer tells the page after every event it has handled.
+  if (!changed_.wait_for(lock, kEventTimeout, [&] { return events_seen_ > before; })) {
+    return fail("the event was not handled in time");
+  }
+  return "null";
+}
+
+Result<std::string> Harness::emitted() const {
+  std::string out;
+  json::Writer w(out);
+  w.begin_array();
+  std::lock_guard lock(mutex_);
+  for (const auto& name : event_names_)
+    w.begin_object().member("event", name).key("payload").null().end_object();
+  w.end_array();
+  return out;
+}
+
+}  // namespace quorlane::harness

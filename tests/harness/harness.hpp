@@ -1,0 +1,70 @@
+#pragma once
+// The core of the test harness, independent of its transports: answers one request (a command of
+// the program, through the fake shell, or one of the harness's own `harness_*` requests) with the
+// answer frame {"ok":<json>} or {"err":"<text>"}, and fans the program's events out to listeners.
+// Thread: request() from any transport thread (it blocks until the answer exists); the event
+// hook runs on the shell's loop thread. Locks: one mutex for the event count and listeners.
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/json_reader.hpp"
+#include "shell/fakes/fake_shell.hpp"
+
+namespace quorlane::harness {
+
+// A clock that follows the system until a request fixes it.
+class HarnessClock final : public Clock {
+ public:
+  [[nodiscard]] std::int64_t now_ms() const override;
+  void fix(std::int64_t now_ms) { fixed_.store(now_ms); }
+
+ private:
+  static constexpr std::int64_t kFollowSystem = INT64_MIN;
+  std::atomic<std::int64_t> fixed_{kFollowSystem};
+};
+
+class Harness {
+ public:
+  Harness(shell::FakeShell& shell, HarnessClock& clock);
+
+  // Blocks until the program's loop is serving requests.
+  void wait_until_serving();
+
+  // Answers one request; `args` is what the caller sent (normally an object).
+  [[nodiscard]] std::string request(std::string_view command, json::Value args);
+
+  // Calls `listener` (on the loop thread) with the name of every later event.
+  void add_event_listener(std::function<void(std::string_view)> listener);
+
+  // True once harness_exit has been asked for; the transports stop taking requests and call
+  // begin_exit() once its answer has gone out.
+  [[nodiscard]] bool exiting() const { return exiting_.load(); }
+  // Runs the shutdown flush on the loop, then ends the loop with 0.
+  void begin_exit();
+
+ private:
+  void on_event(std::string_view name);
+  [[nodiscard]] Result<std::string> harness_request(std::string_view command,
+                                                    const json::Value& args);
+  [[nodiscard]] Result<std::string> push_event(const json::Value& args);
+  [[nodiscard]] Result<std::string> emitted() const;
+
+  shell::FakeShell& shell_;
+  HarnessClock& clock_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t events_seen_ = 0;                                 // guarded by mutex_
+  std::vector<std::string> event_names_;                          // guarded by mutex_
+  std::vector<std::function<void(std::string_view)>> listeners_;  // guarded by mutex_
+  std::atomic<bool> exiting_{false};
+};
+
+}  // namespace quorlane::harness

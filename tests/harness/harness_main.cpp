@@ -1,0 +1,111 @@
+// quorlane-harness: the program's own start-up with a fake shell and a fake desktop, driven over
+// standard input and output (--stdio) or HTTP on 127.0.0.1 (--http 127.0.0.1:PORT), for the
+// end-to-end and browser tests. --data-dir DIR makes DIR both application-data folders;
+// --now-ms MS fixes the clock from the start.
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "app_core/run.hpp"
+#include "harness.hpp"
+#include "platform/fakes/fake_autostart.hpp"
+#include "platform/fakes/fake_desktop.hpp"
+#include "platform/fakes/fake_known_folders.hpp"
+#include "platform/fakes/fake_url_opener.hpp"
+#include "transports.hpp"
+
+namespace {
+
+struct Options {
+  std::string data_dir;
+  std::optional<std::int64_t> now_ms;
+  bool stdio = false;
+  std::optional<int> http_port;
+};
+
+template <typename T>
+std::optional<T> parse_number(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--stdio") {
+      options.stdio = true;
+    } else if (arg == "--data-dir" && has_value) {
+      options.data_dir = argv[++i];
+    } else if (arg == "--now-ms" && has_value) {
+      options.now_ms = parse_number<std::int64_t>(argv[++i]);
+      if (!options.now_ms) return std::nullopt;
+    } else if (arg == "--http" && has_value) {
+      const std::string_view address = argv[++i];
+      constexpr std::string_view kLoopback = "127.0.0.1:";
+      if (!address.starts_with(kLoopback)) return std::nullopt;
+      options.http_port = parse_number<int>(address.substr(kLoopback.size()));
+      if (!options.http_port) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.data_dir.empty() || options.stdio == options.http_port.has_value()) {
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quorlane;
+  const auto options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << "usage: quorlane-harness --data-dir DIR [--now-ms MS] "
+                 "(--stdio | --http 127.0.0.1:PORT)\n";
+    return 2;
+  }
+  // Process-wide objects: the worker threads use them until the process ends, so none is ever
+  // destroyed.
+  auto& clock = *new harness::HarnessClock;
+  if (options->now_ms) clock.fix(*options->now_ms);
+  auto& folders = *new platform::FakeKnownFolders(options->data_dir);
+  auto& desktop = *new platform::FakeDesktop;
+  auto& autostart = *new platform::FakeAutostart;
+  auto& opener = *new platform::FakeUrlOpener;
+  const auto& platform = *new platform::Platform{&clock,     &desktop, nullptr,     &folders,
+                                                 &autostart, &opener,  std::nullopt};
+  auto& shell = *new shell::FakeShell;
+  auto& harness = *new harness::Harness(shell, clock);
+
+  static std::unique_ptr<harness::HttpTransport> http;
+  std::thread([&harness, options] {
+    harness.wait_until_serving();
+    if (options->stdio) {
+      harness::serve_stdio(harness);
+      return;
+    }
+    auto started = harness::start_http(harness, *options->http_port);
+    if (!started) {
+      std::cerr << started.error() << '\n';
+      harness.begin_exit();
+      return;
+    }
+    http = std::move(*started);
+    std::cout << "listening http://127.0.0.1:" << http->port() << std::endl;
+  }).detach();
+
+  const int code = app_core::run(shell, platform);
+  if (http) http->stop();
+  std::cout.flush();
+  // Worker threads still run: end without destroying anything they might use.
+  std::_Exit(code);
+}

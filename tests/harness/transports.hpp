@@ -1,0 +1,32 @@
+#pragma once
+// The harness's two ways in: one JSON request a line on standard input with one answer a line on
+// standard output, and an HTTP server on 127.0.0.1 that serves the page, `POST /ipc/<command>`
+// and the events as a server-sent-event stream at `/events`.
+// Thread: each transport runs on its own thread(s) and calls Harness::request().
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "harness.hpp"
+
+namespace quorlane::harness {
+
+// Reads requests {"id":..,"cmd":"..","args":{..}} until end of input or harness_exit; answers
+// {"id":..,"ok":..} or {"id":..,"err":".."} in request order. A line that is not such a request
+// is answered with "err" and id null.
+void serve_stdio(Harness& harness);
+
+class HttpTransport {
+ public:
+  virtual ~HttpTransport() = default;
+  // The bound port (the one asked for, or the one picked for 0).
+  [[nodiscard]] virtual int port() const = 0;
+  // Stops serving and waits for the server's threads.
+  virtual void stop() = 0;
+};
+
+// Binds 127.0.0.1:`port` (0 picks a free one) and serves on a thread of its own; the error text
+// when the port cannot be bound.
+[[nodiscard]] Result<std::unique_ptr<HttpTransport>> start_http(Harness& harness, int port);
+
+}  // namespace quorlane::harness

@@ -1,0 +1,59 @@
+#pragma once
+// A command table wired as the program wires it, over fakes: a real store in a temporary folder
+// with a fixed clock, a fake shell holding `AppState`, a fake desktop and a fake autostart.
+// Calls go through the shell, so unknown names get the shell's own rejection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "commands/app_state.hpp"
+#include "commands/command_table.hpp"
+#include "commands/task_runtime.hpp"
+#include "platform/fakes/fake_autostart.hpp"
+#include "platform/fakes/fake_desktop.hpp"
+#include "platform/platform.hpp"
+#include "shell/fakes/fake_shell.hpp"
+#include "support/test_database.hpp"
+#include "support/test_support.hpp"
+
+namespace quorlane::commands {
+
+class CommandFixture : public ::testing::Test {
+ protected:
+  // 2026-03-10 12:00:00 UTC.
+  static constexpr std::int64_t kNow = 1773144000000;
+
+  CommandFixture();
+
+  // Calls `command` with the JSON `args` and answers the framed answer, {"ok":..} or {"err":..}.
+  std::string call(std::string_view command, std::string_view args = "{}");
+  // The same with a raw bytes payload.
+  std::string call_bytes(std::string_view command);
+  // The `err` text of a rejected call, or "ok:<json>" for an accepted one.
+  std::string error_of(std::string_view command, std::string_view args = "{}");
+
+  // An interval of the editor "Code" as the consumer holds it open since `start`.
+  static db::ActivityInterval editor_interval(std::int64_t start);
+  // Makes it the open interval.
+  void open_editor_interval(std::int64_t start) {
+    *db().current_interval->lock() = editor_interval(start);
+  }
+
+  // The rows of the settings table, to show that a call wrote nothing.
+  std::int64_t settings_rows() { return store_.query_int("SELECT COUNT(*) FROM app_settings"); }
+
+  db::Database& db() { return store_.db(); }
+  AppState& state() { return *state_; }
+
+  testing::ScopedTimeZone tz_{"UTC"};
+  testing::TestDatabase store_{kNow};
+  platform::FakeDesktop desktop_;
+  platform::FakeAutostart autostart_;
+  platform::Platform platform_;
+  TaskRuntime tasks_;
+  shell::FakeShell shell_;
+  std::shared_ptr<AppState> state_;
+};
+
+}  // namespace quorlane::commands

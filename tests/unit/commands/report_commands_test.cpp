@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "command_fixture.hpp"
+#include "commands/command_bodies.hpp"
+
+namespace quorlane::commands {
+namespace {
+
+// 2026-03-10 00:00 UTC, the day of the fixture's clock.
+constexpr std::int64_t kDay = 1773100800000;
+
+class ReportCommandsTest : public CommandFixture {
+ protected:
+  // Stores `count` rows of 20 s from 08:00, alternating between two applications so that no
+  // two neighbours join.
+  void insert_rows(int count, const std::string& device = "box") {
+    store_.exec("BEGIN");
+    for (int i = 0; i < count; ++i) {
+      const std::int64_t start = kDay + 8 * 3'600'000 + std::int64_t{i} * 20'000;
+      store_.exec(
+          "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, "
+          "os_platform, device_name, process_name, app_name, window_title, category, "
+          "is_idle) VALUES (" +
+          std::to_string(start) + ", " + std::to_string(start + 20'000) + ", 20, 'linux', '" +
+          device + "', 'p', '" + (i % 2 ? "A" : "B") + "', 't', 'Core Work', 0)");
+    }
+    store_.exec("COMMIT");
+  }
+
+  // The member `key` of the answer's result.
+  json::Value result_member(std::string_view command, std::string_view args, std::string_view key) {
+    auto frame = json::parse_strict(call(command, args));
+    EXPECT_TRUE(frame);
+    const json::Value* ok = json::find_member(*frame, "ok");
+    if (ok == nullptr) return nullptr;
+    return key.empty() ? *ok : *json::find_member(*ok, key);
+  }
+};
+
+TEST(DeviceFilterTest, BlankAndAllMeanEveryDevice) {
+  struct Case {
+    std::optional<std::string> given;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt}, {"", std::nullopt},    {" \t\u3000", std::nullopt},
+      {"all", std::nullopt},        {"ALL", std::nullopt}, {" aLl\n", std::nullopt},
+      {"all x", "all x"},           {"  Box ", "Box"},     {"all\u00a0", std::nullopt},
+      {"\u00a0Laptop", "Laptop"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(device_filter(c.given), c.expected) << c.given.value_or("-");
+}
+
+TEST_F(ReportCommandsTest, DashboardFiltersByTheNormalisedDevice) {
+  insert_rows(2, "box");
+  insert_rows(3, "Box");
+  const std::string window = R"("startMs":1773100800000,"endMs":1773187199999)";
+  struct Case {
+    const char* device;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {{"", 100},
+                        {R"(,"deviceName":null)", 100},
+                        {R"(,"deviceName":" ALL ")", 100},
+                        {R"(,"deviceName":" box ")", 40},
+                        {R"(,"deviceName":"Box")", 60},
+                        {R"(,"deviceName":"all box")", 0}};
+  for (const auto& c : cases) {
+    const std::string args = "{" + window + c.device + "}";
+    EXPECT_EQ(result_member("get_dashboard_summary", args, "total_active_seconds"), c.seconds)
+        << args;
+  }
+  EXPECT_EQ(error_of("get_dashboard_summary", R"({"startMs":1.5,"endMs":2})"),
+            "invalid args `startMs` for command `get_dashboard_summary`: invalid type: floating "
+            "point `1.5`, expected i64");
+  EXPECT_EQ(error_of("get_dashboard_summary", R"({"startMs":1000.0,"endMs":2})"),
+            "invalid args `startMs` for command `get_dashboard_summary`: invalid type: floating "
+            "point `1000.0`, expected i64");
+  store_.exec("DROP TABLE activity_intervals");
+  EXPECT_EQ(error_of("get_dashboard_summary", "{" + window + "}"),
+            "no such table: activity_intervals");
+}
+
+TEST_F(ReportCommandsTest, TimelineAndRecentActivitiesUseTheirLimits) {
+  insert_rows(2001);
+  const std::string window = R"("startMs":1773100800000,"endMs":1773187199999)";
+  struct Case {
+    const char* command;
+    std::string args;
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"get_day_timeline", "{" + window + "}", 2000},
+      {"get_day_timeline", "{" + window + R"(,"limit":null})", 2000},
+      {"get_day_timeline", "{" + window + R"(,"limit":3})", 3},
+      {"get_day_timeline", "{" + window + R"(,"limit":0})", 0},
+      {"get_recent_activities", "{}", 100},
+      {"get_recent_activities", "[1,2]", 100},
+      {"get_recent_activities", R"({"limit":7})", 7},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(result_member(c.command, c.args, "").size(), c.entries) << c.command << c.args;
+  }
+  EXPECT_EQ(error_of("get_day_timeline", "{" + window + R"(,"limit":4294967296})"),
+            "invalid args `limit` for command `get_day_timeline`: invalid value: integer "
+            "`4294967296`, expected u32");
+  EXPECT_EQ(error_of("get_recent_activities", R"({"limit":-1})"),
+            "invalid args `limit` for command `get_recent_activities`: invalid value: integer "
+            "`-1`, expected u32");
+  const auto first = result_member("get_day_timeline", "{" + window + R"(,"limit":1})", "")[0];
+  EXPECT_EQ(first.dump(),
+            R"({"id":1,"start_time":1773129600000,"end_time":1773129620000,"duration_seconds":20,)"
+            R"("os_platform":"linux","device_name":"box","process_name":"p","app_name":"B",)"
+            R"("window_title":"t","site_domain":null,"category":"Core Work",)"
+            R"("window_state":"normal","monitor_count":1,"end_reason":"app_switch",)"
+            R"("is_idle":false})");
+}
+
+TEST_F(ReportCommandsTest, PeriodicReportReadsDaysAsObjectsOrArrays) {
+  insert_rows(4);
+  const std::string args = R"({"startMs":1773100800000,"endMs":1773187199999,"days":[)"
+                           R"(["2026-03-09","Mon",1773014400000,1773100799999],)"
+                           R"({"day_label":"Tue","date_str":"2026-03-10","start_ms":1773100800000,)"
+                           R"("end_ms":1773187199999,"note":"ignored"}]})";
+  const json::Value stats = result_member("get_periodic_report", args, "daily_stats");
+  ASSERT_EQ(stats.size(), 2u);
+  EXPECT_EQ(stats[0]["day_label"], "Mon");
+  EXPECT_EQ(stats[0]["top_app"], nullptr);
+  EXPECT_EQ(stats[1]["active_seconds"], 80);
+  EXPECT_EQ(result_member("get_periodic_report", args, "peak_day_label"), "Tue");
+
+  struct Case {
+    const char* days;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {R"({"date_str":"2026-03-10"})", "invalid type: map, expected a sequence"},
+      {R"([{"date_str":"2026-03-10"}])", "missing field `day_label`"},
+      {R"([["2026-03-10","Tue",1]])", "invalid length 3, expected struct DayRange with 4 elements"},
+      {R"([["2026-03-10","Tue",1,2.0]])", "invalid type: floating point `2.0`, expected i64"},
+      {R"(null)", "invalid type: null, expected a sequence"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_of("get_periodic_report",
+                       std::string(R"({"startMs":0,"endMs":1,"days":)") + c.days + "}"),
+              std::string("invalid args `days` for command `get_periodic_report`: ") + c.reason)
+        << c.days;
+  }
+}
+
+TEST_F(ReportCommandsTest, LifetimeOverviewOfAnEmptyStore) {
+  EXPECT_EQ(call("get_lifetime_overview"),
+            R"({"ok":{"total_active_seconds":0,"total_idle_seconds":0,"total_days_tracked":0,)"
+            R"("all_time_longest_streak_seconds":0,"peak_day_date":null,)"
+            R"("peak_day_active_seconds":0,"top_categories":[],"day_type_counts":{)"
+            R"("hard_work_days":0,"light_days":0,"online_days":0,"lazy_work_days":0,)"
+            R"("zen_master_days":0,"offline_days":0,"other_days":0,"total_days":0},)"
+            R"("golden_focus_hour_start":9,"golden_focus_hour_end":11,)"
+            R"("peak_day_of_week":"Tuesday","top_apps":[],"top_websites":[]}})");
+}
+
+}  // namespace
+}  // namespace quorlane::commands

@@ -1,0 +1,87 @@
+#include "reports/lifetime_overview.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report_fixture.hpp"
+
+namespace quorlane::reports {
+namespace {
+
+// Local wall time in Berlin (UTC+1 in winter) on a day of January 2024.
+std::int64_t berlin(int day, int h, int m = 0) { return utc_ms(2024, 1, day, h - 1, m); }
+
+TEST(LifetimeOverviewTest, CachedDaysTodayAndTheOpenInterval) {
+  // Today is Wednesday 2024-01-17, 12:00.
+  ReportFixture f("Europe/Berlin", berlin(17, 12));
+  f.insert(active(berlin(14, 20), 1500, "Slack", "Communication"));  // Sunday
+  f.insert(active(berlin(15, 14), 14400, "VS Code", "Core Work"));   // Monday
+  f.insert(active(berlin(15, 18), 600, "Google Chrome", "Research & Reading", "github.com"));
+  f.insert(idle(berlin(16, 10), 600));  // Tuesday: idle only
+  f.insert(active(berlin(17, 8), 1800, "VS Code", "Development"));
+  f.insert(active(berlin(17, 8, 30), 60, "Google Chrome", "Research & Reading"));
+  f.open(active(berlin(17, 11, 55), 0, "Google Chrome", "Research & Reading", "github.com"));
+
+  const LifetimeOverview o = build_lifetime_overview(f.db());
+
+  EXPECT_EQ(o.total_active_seconds, 18660);
+  EXPECT_EQ(o.total_idle_seconds, 600);
+  EXPECT_EQ(o.total_days_tracked, 4);
+  EXPECT_EQ(o.all_time_longest_streak_seconds, 14400);
+  EXPECT_EQ(o.peak_day_date, "2024-01-15");
+  EXPECT_EQ(o.peak_day_active_seconds, 15000);
+  EXPECT_EQ(o.day_type_counts, (DayTypeCounts{1, 0, 0, 0, 0, 2, 1, 4}));
+  EXPECT_EQ(o.top_categories,
+            (std::vector<CategoryStat>{{"Core Work", 14400, 74.8, "#1d4ed8"},
+                                       {"Development", 1800, 9.3, "#1d4ed8"},
+                                       {"Communication", 1500, 7.8, "#ea580c"},
+                                       {"Research & Reading", 960, 5.0, "#06b6d4"},
+                                       {"Idle", 600, 3.1, "#9ca3af"}}));
+  EXPECT_EQ(o.top_apps,
+            (std::vector<AppStat>{{"VS Code", "Core Work", 16200, 86.8, 2},
+                                  {"Slack", "Communication", 1500, 8.0, 1},
+                                  {"Google Chrome", "Research & Reading", 960, 5.1, 3}}));
+  EXPECT_EQ(o.top_websites,
+            (std::vector<WebsiteStat>{{"github.com", 900, 93.8}, {"Other Websites", 60, 6.3}}));
+  EXPECT_EQ(o.golden_focus_hour_start, 14u);
+  EXPECT_EQ(o.golden_focus_hour_end, 16u);
+  EXPECT_EQ(o.peak_day_of_week, "Monday");
+  EXPECT_EQ(f.store().query_int("SELECT COUNT(*) FROM daily_summary_cache"), 3);
+}
+
+TEST(LifetimeOverviewTest, GoldenHoursEndByElevenAtNightAndTodayNeedsActiveTime) {
+  struct Case {
+    int start_hour;
+    std::uint32_t end_hour;
+  };
+  for (const Case c : {Case{20, 22}, Case{21, 23}, Case{23, 23}}) {
+    ReportFixture f("UTC", utc_ms(2024, 1, 17, 12, 0));
+    f.insert(active(utc_ms(2024, 1, 13, c.start_hour, 0), 600, "VS Code", "Core Work"));
+    f.insert(idle(utc_ms(2024, 1, 17, 9, 0), 600));  // today, idle only: not a tracked day
+    const LifetimeOverview o = build_lifetime_overview(f.db());
+    EXPECT_EQ(o.golden_focus_hour_start, static_cast<std::uint32_t>(c.start_hour));
+    EXPECT_EQ(o.golden_focus_hour_end, c.end_hour);
+    EXPECT_EQ(o.peak_day_of_week, "Saturday");
+    EXPECT_EQ(o.total_days_tracked, 1);
+    EXPECT_EQ(o.total_idle_seconds, 0);
+  }
+}
+
+TEST(LifetimeOverviewTest, EmptyDatabaseGivesTheDefaults) {
+  ReportFixture f("UTC", utc_ms(2024, 1, 17, 12, 0));
+  std::string out;
+  json::Writer w(out);
+  serialize_lifetime_overview(w, build_lifetime_overview(f.db()));
+  EXPECT_EQ(out, R"({"total_active_seconds":0,"total_idle_seconds":0,"total_days_tracked":0,)"
+                 R"("all_time_longest_streak_seconds":0,"peak_day_date":null,)"
+                 R"("peak_day_active_seconds":0,"top_categories":[],"day_type_counts":{)"
+                 R"("hard_work_days":0,"light_days":0,"online_days":0,"lazy_work_days":0,)"
+                 R"("zen_master_days":0,"offline_days":0,"other_days":0,"total_days":0},)"
+                 R"("golden_focus_hour_start":9,"golden_focus_hour_end":11,)"
+                 R"("peak_day_of_week":"Tuesday","top_apps":[],"top_websites":[]})");
+}
+
+}  // namespace
+}  // namespace quorlane::reports

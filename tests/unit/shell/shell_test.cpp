@@ -1,0 +1,215 @@
+// The rules every shell backend shares, driven through the fake: call dispatch and the
+// "not found" rejection, answer framing, the hop of answers and events to the loop, the setup
+// step, close requests and the exit events.
+#include "shell/shell.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/fakes/fake_url_opener.hpp"
+#include "shell/app_context.hpp"
+#include "shell/fakes/fake_shell.hpp"
+
+namespace quorlane::shell {
+namespace {
+
+AppContext test_context() {
+  AppContext context;
+  context.window.label = "main";
+  return context;
+}
+
+TEST(ShellTest, CallsReachTheHandlerOrAreRejectedByName) {
+  FakeShell shell;
+  shell.set_command_handler([](CommandRequest& request) {
+    if (request.command != "echo") return false;
+    request.responder.answer(std::get<json::Value>(request.payload).dump());
+    return true;
+  });
+  const CallId echo = shell.call("echo", json::Value{{"a", 1}});
+  const CallId unknown = shell.call("Echo ", json::Value::object());
+  shell.drain();
+
+  EXPECT_EQ(frame_answer(*shell.answer_of(echo)), R"({"ok":{"a":1}})");
+  EXPECT_EQ(frame_answer(*shell.answer_of(unknown)), R"({"err":"Command Echo  not found"})");
+}
+
+TEST(ShellTest, WithoutHandlerEveryCallIsRejected) {
+  FakeShell shell;
+  const CallId id = shell.call("get_current_status");
+  shell.drain();
+  EXPECT_EQ(shell.answer_of(id)->json, R"("Command get_current_status not found")");
+}
+
+TEST(ShellTest, ErrorTextsAreFramedAsJsonStrings) {
+  FakeShell shell;
+  shell.answer(7, fail("line \"one\"\nback\\slash"));
+  shell.answer(8, std::string("null"));
+  EXPECT_FALSE(shell.answer_of(7)) << "answers reach the page only on the loop thread";
+  shell.drain();
+  EXPECT_EQ(frame_answer(*shell.answer_of(7)), R"({"err":"line \"one\"\nback\\slash"})");
+  EXPECT_EQ(frame_answer(*shell.answer_of(8)), R"({"ok":null})");
+}
+
+TEST(ShellTest, ResponderAnswersOnceFromAnyThread) {
+  FakeShell shell;
+  std::optional<Responder> kept;
+  shell.set_command_handler([&](CommandRequest& request) {
+    kept.emplace(std::move(request.responder));
+    return true;
+  });
+  const CallId id = shell.call("task");
+  shell.drain();
+  EXPECT_FALSE(shell.answer_of(id));
+
+  std::thread worker([&] {
+    kept->answer(std::string("1"));
+    kept->answer(std::string("2"));
+  });
+  worker.join();
+  shell.drain();
+  EXPECT_EQ(shell.answer_of(id)->json, "1");
+}
+
+TEST(ShellTest, EventsHopToTheLoopWithNullPayload) {
+  FakeShell shell;
+  std::vector<std::string> seen;
+  shell.set_event_listener([&](std::string_view event) { seen.emplace_back(event); });
+  std::thread worker([&] { shell.emit("activity-updated"); });
+  worker.join();
+  EXPECT_TRUE(shell.events().empty());
+  shell.drain();
+  EXPECT_EQ(shell.events(), std::vector<std::string>{"activity-updated"});
+  EXPECT_EQ(seen, shell.events());
+}
+
+TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
+  struct Case {
+    json::Value args;
+    std::string frame;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {{{"url", "https://example.com"}}, R"({"ok":null})", {"https://example.com"}},
+      {{{"url", "mailto:a@example.com"}, {"with", nullptr}},
+       R"({"ok":null})",
+       {"mailto:a@example.com"}},
+      {{{"url", "file:///etc/passwd"}},
+       R"({"err":"Not allowed to open URL: file:///etc/passwd"})",
+       {}},
+      {json::Value::object(),
+       R"({"err":"invalid args `url` for command `open_url`: expected a string"})",
+       {}},
+      {{{"url", 5}},
+       R"({"err":"invalid args `url` for command `open_url`: expected a string"})",
+       {}},
+  };
+  for (const auto& c : cases) {
+    FakeShell shell;
+    platform::FakeUrlOpener opener;
+    shell.set_url_opener(&opener);
+    shell.set_command_handler([](CommandRequest&) -> bool {
+      ADD_FAILURE() << "the command table never sees the shell's own command";
+      return false;
+    });
+    const CallId id = shell.call("plugin:opener|open_url", c.args);
+    shell.drain();
+    EXPECT_EQ(frame_answer(*shell.answer_of(id)), c.frame) << c.args.dump();
+    EXPECT_EQ(opener.opened(), c.opened) << c.args.dump();
+  }
+}
+
+TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
+  struct Case {
+    const char* url;
+    bool new_window;
+    bool allowed;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"quorlane://app/index.html", false, true, false},
+      {"quorlane://app/index.html#reports", false, true, false},
+      {"quorlane://app/index.html", true, false, false},
+      {"quorlane://app.example.com/", false, false, false},
+      {"quorlane://other/index.html", false, false, false},
+      {"https://example.com/", false, false, true},
+      {"https://example.com/", true, false, true},
+      {"mailto:a@example.com", true, false, true},
+      {"file:///etc/passwd", false, false, false},
+      {"about:blank", false, false, false},
+  };
+  for (const auto& c : cases) {
+    FakeShell shell;
+    platform::FakeUrlOpener opener;
+    shell.set_url_opener(&opener);
+    EXPECT_EQ(shell.navigate(c.url, c.new_window), c.allowed) << c.url;
+    EXPECT_EQ(opener.opened().size(), c.opened ? 1U : 0U) << c.url;
+  }
+}
+
+TEST(ShellTest, ManagedStateIsFoundByType) {
+  FakeShell shell;
+  shell.manage(std::make_shared<int>(42));
+  ASSERT_NE(shell.state<int>(), nullptr);
+  EXPECT_EQ(*shell.state<int>(), 42);
+  EXPECT_EQ(shell.state<double>(), nullptr);
+  EXPECT_DEATH(shell.manage(std::make_shared<int>(1)), "already being managed");
+}
+
+TEST(ShellTest, ExitReportsRequestedThenExitAndReturnsTheCode) {
+  FakeShell shell;
+  std::vector<RunEvent> seen;
+  shell.set_setup([](Shell& app) -> Result<void> {
+    app.post([&app] { app.exit(3); });
+    return {};
+  });
+  const AppContext context = test_context();
+  const int code = shell.run(context, [&](Shell&, RunEvent event) { seen.push_back(event); });
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(seen, (std::vector<RunEvent>{RunEvent::ExitRequested, RunEvent::Exit}));
+  EXPECT_EQ(shell.context(), &context);
+}
+
+TEST(ShellTest, FailedSetupIsFatalWithoutRunningTheLoop) {
+  FakeShell shell;
+  bool loop_ran = false;
+  shell.set_setup([&](Shell& app) -> Result<void> {
+    app.post([&] { loop_ran = true; });
+    return fail("no tray");
+  });
+  testing::internal::CaptureStderr();
+  const int code = shell.run(test_context(), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to setup app: no tray\n");
+  EXPECT_EQ(code, 101);
+  EXPECT_FALSE(loop_ran);
+}
+
+TEST(ShellTest, ExitWithoutLoopEndsTheProcessThroughTheBackend) {
+  FakeShell shell;
+  shell.exit(0);
+  EXPECT_EQ(shell.terminated_with(), 0);
+}
+
+TEST(ShellTest, PreventedCloseKeepsTheWindowAnUnpreventedOneExits) {
+  FakeShell shell;
+  std::vector<RunEvent> seen;
+  int handled = 0;
+  shell.set_setup([&](Shell& app) -> Result<void> {
+    app.on_close_requested("main", [&](CloseRequest& request) {
+      if (++handled == 1) request.prevent();
+    });
+    app.post([&] {
+      EXPECT_FALSE(shell.request_close("main"));
+      EXPECT_TRUE(shell.window("main"));
+      EXPECT_TRUE(shell.request_close("main"));
+    });
+    return {};
+  });
+  EXPECT_EQ(shell.run(test_context(), [&](Shell&, RunEvent event) { seen.push_back(event); }), 0);
+  EXPECT_EQ(handled, 2);
+  EXPECT_EQ(seen, (std::vector<RunEvent>{RunEvent::ExitRequested, RunEvent::Exit}));
+}
+
+}  // namespace
+}  // namespace quorlane::shell

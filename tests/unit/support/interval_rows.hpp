@@ -1,0 +1,32 @@
+#pragma once
+// Writing activity rows straight into a test database, with only the fields a test cares about
+// spelled out; the rest take plain defaults.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "db/connection.hpp"
+
+namespace quorlane::testing {
+
+struct TestRow {
+  std::int64_t start_time = 0;
+  std::int64_t end_time = 0;
+  std::int64_t duration_seconds = 0;
+  std::string app_name = "Editor";
+  std::string category = "Core Work";
+  std::optional<std::string> site_domain;
+  bool is_idle = false;
+  std::string device_name = "test-pc";
+  std::string process_name = "editor";
+  std::string window_title = "untitled";
+};
+
+// A row of `seconds` seconds starting at `start_ms`, its span equal to its seconds.
+[[nodiscard]] TestRow span_row(std::int64_t start_ms, std::int64_t seconds, std::string app_name,
+                               std::string category);
+
+// Inserts the row through bound parameters; returns its id. The test fails when the insert does.
+std::int64_t insert_row(db::Connection& conn, const TestRow& row);
+
+}  // namespace quorlane::testing
