@@ -35,7 +35,6 @@ void IdlePoll::pass() {
   platform::Desktop& desktop = *context_.desktop;
   const std::uint64_t seconds = *threshold_seconds_->lock();
   const std::uint32_t idle = desktop.input_idle_ms().value_or(0);
-  const bool passive = front_is_passive(desktop);
   const std::uint64_t threshold = seconds * 1000U;  // wraps, as the stored value may be huge
 
   if (continuing) {
@@ -49,7 +48,9 @@ void IdlePoll::pass() {
     was_idle_ = false;
     return;
   }
-  if (idle < threshold || passive) {
+  // The window in front is probed only when its answer counts: the probe has no effect of its
+  // own, and skipping it keeps an active user's passes down to one question to the desktop.
+  if (idle < threshold || front_is_passive(desktop)) {
     was_idle_ = false;
     return;
   }

@@ -83,18 +83,37 @@ TEST_F(IdlePollTest, OnceIdleOnlyInputEndsIt) {
   EXPECT_TRUE(poll_.was_idle());
 }
 
-TEST_F(IdlePollTest, ALockDuringIdlenessForgetsItWithoutIdleEnded) {
-  pass_with_idle(40'000);
-  handle_session_event(context_, {.kind = SessionEventKind::locked});
-  pass_with_idle(41'000);                                                // skipped while locked
-  handle_session_event(context_, {.kind = SessionEventKind::unlocked});  // idle: no sample
-  EXPECT_EQ(take_events(), (std::vector{idle_started(kNow + 1000 - 40'000),
-                                        TrackerEvent(Away{"screen_locked", kNow + 1000})}));
-  pass_with_idle(43'000);  // the interruption is seen: a new idle period, back-dated again
-  EXPECT_EQ(take_events(), std::vector{idle_started(kNow + 3000 - 43'000)});
-  pass_with_idle(100);
-  EXPECT_EQ(take_events(), (std::vector{idle_ended(kNow + 4000),
-                                        sample("code", "main.cpp - Code", "normal", kNow + 4000)}));
+TEST_F(IdlePollTest, ALockOrSuspendDuringIdlenessForgetsItWithoutIdleEnded) {
+  struct Case {
+    SessionEventKind away;
+    SessionEventKind back;
+    const char* reason;
+  };
+  const Case cases[] = {{SessionEventKind::locked, SessionEventKind::unlocked, "screen_locked"},
+                        {SessionEventKind::suspending, SessionEventKind::resumed, "system_sleep"}};
+  for (const Case& c : cases) {
+    IdlePoll poll(context_, threshold_);
+    const std::int64_t start = clock_.now_ms();
+    const auto pass = [&](std::uint32_t idle_ms) {
+      clock_.advance(1000);
+      desktop_.set_input_idle_ms(idle_ms);
+      poll.pass();
+    };
+    pass(40'000);
+    handle_session_event(context_, {.kind = c.away});
+    pass(41'000);                                      // skipped while away
+    handle_session_event(context_, {.kind = c.back});  // still idle: no sample
+    EXPECT_EQ(take_events(), (std::vector{idle_started(start + 1000 - 40'000),
+                                          TrackerEvent(Away{c.reason, start + 1000})}))
+        << c.reason;
+    pass(43'000);  // the interruption is seen: a new idle period, back-dated again
+    EXPECT_EQ(take_events(), std::vector{idle_started(start + 3000 - 43'000)}) << c.reason;
+    pass(100);
+    EXPECT_EQ(take_events(),
+              (std::vector{idle_ended(start + 4000),
+                           sample("code", "main.cpp - Code", "normal", start + 4000)}))
+        << c.reason;
+  }
 }
 
 TEST_F(IdlePollTest, ReadsTheThresholdAfreshAndCountsUnknownIdleTimeAsInput) {

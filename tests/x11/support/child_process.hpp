@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -25,14 +27,18 @@ namespace quorlane::testing {
 // A started program, stopped with SIGTERM (then SIGKILL) when destroyed.
 class ChildProcess {
  public:
-  // Starts `argv` (looked up in PATH) with standard input and error on /dev/null; `stdout_to`
-  // (when not -1) becomes its standard output.
+  // Starts `argv` (looked up in PATH) with standard input, output and error on /dev/null;
+  // `stdout_to` (when not -1) becomes its standard output instead.
   explicit ChildProcess(const std::vector<std::string>& argv, int stdout_to = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (stdout_to >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_to, 1);
+    if (stdout_to >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, stdout_to, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -127,12 +133,15 @@ class XvfbServer {
     for (int attempt = 0; attempt < 20 && !process_; ++attempt) {
       const int number = std::uniform_int_distribution<int>(300, 899)(pick);
       if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-      display_ = ":" + std::to_string(number);
+      std::array<char, 16> name{};
+      std::snprintf(name.data(), name.size(), ":%d", number);  // std::string + trips g++ 12
+      display_ = name.data();
       start();
     }
     if (!process_) throw std::runtime_error("cannot start Xvfb");
   }
   [[nodiscard]] const std::string& display() const { return display_; }
+  [[nodiscard]] pid_t pid() const { return process_->pid(); }
   void stop() { process_->stop(); }
   // Starts the server again on the same display number; false when that fails.
   bool restart() {
