@@ -80,9 +80,8 @@ TEST(JsonWriterTest, NestedRecordsAreCompactWithKeysInOrder) {
   w.key("empty").begin_array().end_array();
   w.key("raw").raw("[1,2]");
   w.end_object();
-  EXPECT_EQ(out,
-            R"({"id":null,"name":"x","count":-3,"big":18446744073709551615,"share":50.0,)"
-            R"("ok":true,"list":[1,{},null],"empty":[],"raw":[1,2]})");
+  EXPECT_EQ(out, R"({"id":null,"name":"x","count":-3,"big":18446744073709551615,"share":50.0,)"
+                 R"("ok":true,"list":[1,{},null],"empty":[],"raw":[1,2]})");
 }
 
 }  // namespace

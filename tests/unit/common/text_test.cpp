@@ -10,7 +10,7 @@ TEST(TextTest, LowerCaseFollowsFullUnicodeRules) {
       {"Visual Studio CODE", "visual studio code"},
       {"THẾ GIỚI DI ĐỘNG", "thế giới di động"},
       {"ÀÉÎÕÜ", "àéîõü"},
-      {"ΟΔΟΣ", "οδος"},  // final sigma
+      {"ΟΔΟΣ", "οδος"},    // final sigma
       {"İ", "i\xcc\x87"},  // one character becomes two
       {"", ""},
   };
