@@ -31,8 +31,10 @@ bench: deps
 format:
 	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
 
+# clang-tidy 19 is the first Debian one that reads the C++23 library headers this code uses.
 tidy: build
-	find src -name '*.cpp' -not -path 'src/shell/gtk/*' | xargs clang-tidy -p $(BUILD_DIR) --quiet
+	command -v clang-tidy-19 >/dev/null || apt-get install -y -q --no-install-recommends clang-tidy-19
+	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(BUILD_DIR) --quiet
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
