@@ -1,4 +1,6 @@
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <optional>
 
 #include "commands/command_bodies.hpp"
@@ -26,6 +28,13 @@ std::uint64_t input_idle_seconds(const platform::Platform& platform) {
   return platform.desktop->input_idle_ms().value_or(0) / 1000;
 }
 
+// The value of a decimal text that from_chars found well formed but out of range, rounded as
+// strtod rounds it; read in the "C" locale, whatever locale the program runs in.
+double out_of_range_decimal(const std::string& text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return strtod_l(text.c_str(), nullptr, c_locale);
+}
+
 // A 64-bit float in the usual decimal syntax: optional sign, digits with optional fraction and
 // exponent, or inf, infinity, nan in any letter case; nothing else, not even blanks.
 std::optional<double> parse_decimal(std::string_view text) {
@@ -36,7 +45,11 @@ std::optional<double> parse_decimal(std::string_view text) {
   if (text.empty() || text.find('(') != std::string_view::npos) return std::nullopt;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size()) return std::nullopt;
+  // A well-formed text beyond the range of a double still converts: to an infinity when too
+  // large, to zero or a subnormal when too small.
+  if (error == std::errc::result_out_of_range) return out_of_range_decimal(std::string(text));
+  if (error != std::errc()) return std::nullopt;
   return value;
 }
 

@@ -87,10 +87,12 @@ TEST_F(StatusCommandsTest, ProfileReadsItsTargetWithTheUsualDecimalSyntax) {
     const char* stored;
     const char* expected;
   };
-  const Case cases[] = {{"7.5", "7.5"},    {"+8", "8.0"},       {"-2e1", "-20.0"}, {".5", "0.5"},
-                        {"7,5", "6.0"},    {" 7.5", "6.0"},     {"7.5 ", "6.0"},   {"", "6.0"},
-                        {"inf", "null"},   {"NaN", "null"},     {"+-1", "6.0"},    {"0x10", "6.0"},
-                        {"nan(1)", "6.0"}, {"Infinity", "null"}};
+  const Case cases[] = {{"7.5", "7.5"},     {"+8", "8.0"},        {"-2e1", "-20.0"},
+                        {".5", "0.5"},      {"7,5", "6.0"},       {" 7.5", "6.0"},
+                        {"7.5 ", "6.0"},    {"", "6.0"},          {"inf", "null"},
+                        {"NaN", "null"},    {"+-1", "6.0"},       {"0x10", "6.0"},
+                        {"nan(1)", "6.0"},  {"Infinity", "null"}, {"1e400", "null"},
+                        {"-1e400", "null"}, {"1e-400", "0.0"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(db::set_setting(*db().conn, "profile_daily_target_hours", c.stored));
     EXPECT_TRUE(
