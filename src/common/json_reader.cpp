@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <ranges>
 #include <vector>
 
 namespace quorlane::json {
@@ -91,8 +92,8 @@ Result<Value> parse_strict(std::string_view text) {
 const Value* find_member(const Value& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto& members = object.get_ref<const Value::object_t&>();
-  for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (it->first == key) return &it->second;
+  for (const auto& [name, value] : std::views::reverse(members)) {
+    if (name == key) return &value;
   }
   return nullptr;
 }

@@ -32,7 +32,8 @@ std::chrono::year_month_day date_of(const std::tm& tm) {
 // The wall-clock time read as if it were UTC: instant = wall - offset for the offset in force.
 std::int64_t wall_seconds(std::chrono::year_month_day date, LocalTimeOfDay time) {
   const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
-  return days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
+  return days * kSecondsPerDay + std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 +
+         time.second;
 }
 
 bool all_digits(std::string_view s) {
@@ -89,7 +90,7 @@ std::string format_date(std::chrono::year_month_day date) {
   const int n =
       std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(date.year()),
                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return std::string(buf, static_cast<std::size_t>(n));
+  return {buf, static_cast<std::size_t>(n)};
 }
 
 std::optional<std::chrono::year_month_day> parse_date(std::string_view text) {

@@ -11,7 +11,7 @@ namespace quorlane::shell {
 
 namespace {
 
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 constexpr int kFatalExitCode = 101;
 
 [[noreturn]] void die(const char* line) {

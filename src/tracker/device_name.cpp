@@ -12,8 +12,6 @@
 
 #include "common/text.hpp"
 
-extern char** environ;
-
 namespace quorlane::tracker {
 namespace {
 

@@ -60,8 +60,8 @@ void IdlePoll::pass() {
   was_idle_ = true;
 }
 
-void idle_poll_loop(TrackerContext context, std::shared_ptr<std::atomic<bool>> running,
-                    Shared<std::uint64_t> threshold_seconds, SleepFunction sleep) {
+void idle_poll_loop(TrackerContext context, const std::shared_ptr<std::atomic<bool>>& running,
+                    Shared<std::uint64_t> threshold_seconds, const SleepFunction& sleep) {
   IdlePoll poll(context, std::move(threshold_seconds));
   while (running->load()) {
     sleep(kPassInterval);

@@ -40,8 +40,8 @@ class IdlePoll {
 };
 
 // Thread body: while `running` is set, sleeps one second through `sleep` and makes one pass.
-void idle_poll_loop(TrackerContext context, std::shared_ptr<std::atomic<bool>> running,
-                    Shared<std::uint64_t> threshold_seconds, SleepFunction sleep);
+void idle_poll_loop(TrackerContext context, const std::shared_ptr<std::atomic<bool>>& running,
+                    Shared<std::uint64_t> threshold_seconds, const SleepFunction& sleep);
 
 // The real sleep.
 [[nodiscard]] SleepFunction thread_sleep();

@@ -61,7 +61,8 @@ bool wait_and_collect(std::span<SessionEventSource* const> sources, int quit_fd,
 
 }  // namespace
 
-void session_listener_thread(TrackerContext context, std::shared_ptr<std::atomic<bool>> running,
+void session_listener_thread(TrackerContext context,
+                             const std::shared_ptr<std::atomic<bool>>& running,
                              ListenerInputs inputs) {
   sample_window(context, context.desktop->foreground());
   std::vector<SessionEventSource*> sources = {&context.desktop->window_events()};

@@ -24,7 +24,8 @@ struct ListenerInputs {
 // each wait), waits for events and handles them. Without a display it keeps waiting and records
 // nothing; the desktop reports the window in front when the display comes. Never aborts.
 // REQUIRES: the context's desktop and `inputs.session_events` are driven by no other thread.
-void session_listener_thread(TrackerContext context, std::shared_ptr<std::atomic<bool>> running,
+void session_listener_thread(TrackerContext context,
+                             const std::shared_ptr<std::atomic<bool>>& running,
                              ListenerInputs inputs);
 
 // The reaction to one event: a foreground change samples the event's window; a title change

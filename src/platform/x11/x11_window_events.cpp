@@ -27,7 +27,7 @@ class X11WindowEvents final : public SessionEventSource {
 
   std::string display_name_;
   std::unique_ptr<Connection> conn_;
-  SteadyClock::time_point next_attempt_{};
+  SteadyClock::time_point next_attempt_;
   xcb_window_t front_ = XCB_NONE;
   std::vector<SessionEvent> pending_;  // found while connecting, handed over at the next collect
 };
