@@ -122,13 +122,13 @@ void add_sync_status_column(Guarded<Connection>& cell) {
 void add_context_switch_columns(Guarded<Connection>& cell) {
   auto conn = cell.lock();
   if (has_column(*conn, "daily_summary_cache", "context_switches_count")) return;
-  (void)run_in_transaction(*conn, [&] {
-    return conn->exec_batch(
-        "ALTER TABLE daily_summary_cache ADD COLUMN context_switches_count INTEGER NOT NULL "
-        "DEFAULT 0;"
-        "ALTER TABLE daily_summary_cache ADD COLUMN context_switching_rate REAL NOT NULL "
-        "DEFAULT 0.0;");
-  });
+  // Each on its own: a cache that already has the rate column must still get the count column.
+  (void)run_statement(*conn,
+                      "ALTER TABLE daily_summary_cache ADD COLUMN context_switches_count INTEGER "
+                      "NOT NULL DEFAULT 0");
+  (void)run_statement(*conn,
+                      "ALTER TABLE daily_summary_cache ADD COLUMN context_switching_rate REAL NOT "
+                      "NULL DEFAULT 0.0");
 }
 
 void clear_caches(Guarded<Connection>& cell) {

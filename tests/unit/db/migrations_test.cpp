@@ -313,5 +313,19 @@ TEST_F(MigrationsTest, FailedMigrationLeavesTheFileWholeAndTheOpenGoesOn) {
   EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
 }
 
+// The rate column is never looked for by itself: a summary cache that has it without the count
+// column still gets the count column, and the past days are then cached.
+TEST_F(MigrationsTest, CountColumnIsAddedEvenWhenTheRateColumnExists) {
+  write_file(std::string(kBeforeUploadsLayout) +
+             "ALTER TABLE daily_summary_cache ADD COLUMN context_switching_rate REAL NOT NULL "
+             "DEFAULT 0.0;");
+  Database db = open();
+  const auto columns = set_of(db, "SELECT name FROM pragma_table_info('daily_summary_cache')");
+  EXPECT_TRUE(columns.contains("context_switches_count|"));
+  EXPECT_TRUE(columns.contains("context_switching_rate|"));
+  EXPECT_EQ(column_texts(db, "SELECT date_str, active_seconds FROM daily_summary_cache"),
+            std::vector<std::string>{"2026-03-10|1800|"});
+}
+
 }  // namespace
 }  // namespace quorlane::db
