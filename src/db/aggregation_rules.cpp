@@ -90,7 +90,7 @@ std::optional<std::string> website_key(std::string_view app_name,
                                        const std::optional<std::string>& site_domain) {
   if (site_domain && !text::trim(*site_domain).empty()) {
     if (*site_domain == kBrowserNavigation) return std::string(kOtherWebsites);
-    return *site_domain;
+    return site_domain;
   }
   if (tracker::parser::is_browser_app_name(app_name)) return std::string(kOtherWebsites);
   return std::nullopt;

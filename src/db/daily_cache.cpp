@@ -156,7 +156,7 @@ std::int64_t start_of_next_day(year_month_day date, std::int64_t instant_in_day)
   if (auto lo = local_day_window(next_date(date)).lo) return std::max(*lo, instant_in_day + 1);
   // Local midnight is skipped: search for the clock change, to the second.
   std::int64_t before = instant_in_day / 1000;
-  std::int64_t after = before + 2 * 86400;
+  std::int64_t after = before + std::int64_t{2} * 86400;
   while (after - before > 1) {
     const std::int64_t mid = before + (after - before) / 2;
     (local_date_of(mid * 1000) > date ? after : before) = mid;

@@ -74,7 +74,7 @@ std::string format_setting_number(double value) {
   std::array<char, 1100> buffer{};
   const auto result =
       std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  return std::string(buffer.data(), result.ptr);
+  return {buffer.data(), result.ptr};
 }
 
 std::uint64_t read_idle_threshold_seconds(Guarded<Connection>& conn) {

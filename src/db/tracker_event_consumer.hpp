@@ -26,8 +26,8 @@ void handle_tracker_event(Database& db, const tracker::TrackerEvent& event,
 
 // Body of the consumer thread: receives and handles events in order, forever (the channel stays
 // open for the life of the process).
-[[noreturn]] void run_tracker_event_consumer(std::shared_ptr<tracker::TrackerChannel> channel,
-                                             Database db,
-                                             std::shared_ptr<const AppHandleCell> app_handle);
+[[noreturn]] void run_tracker_event_consumer(
+    const std::shared_ptr<tracker::TrackerChannel>& channel, Database db,
+    const std::shared_ptr<const AppHandleCell>& app_handle);
 
 }  // namespace quorlane::db

@@ -15,7 +15,7 @@ namespace {
 // instant; other instants get another treatment and are left to it.
 constexpr std::int64_t kDirectFromMs = 31'536'000'000;   // 1971-01-01T00:00:00Z
 constexpr std::int64_t kDirectToMs = 2'145'916'800'000;  // 2038-01-01T00:00:00Z
-constexpr std::int64_t kOffsetProbeSeconds = 6 * 3600;
+constexpr std::int64_t kOffsetProbeSeconds = std::int64_t{6} * 3600;
 
 constexpr std::string_view kHourByQuery =
     "SELECT\nCAST(strftime('%H', datetime(start_time/1000, 'unixepoch', 'localtime')) AS INTEGER) "

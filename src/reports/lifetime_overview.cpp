@@ -55,8 +55,8 @@ void for_each_cached(db::Connection& conn, std::string_view sql, const std::stri
 // The first instant whose local date is `date` or later, searched to the millisecond around
 // `near`; stands in for a local midnight that the clocks skip.
 std::int64_t first_instant_of(std::chrono::year_month_day date, std::int64_t near) {
-  std::int64_t before = near - 2 * 86'400'000;
-  std::int64_t after = near + 2 * 86'400'000;
+  std::int64_t before = near - std::int64_t{2} * 86'400'000;
+  std::int64_t after = near + std::int64_t{2} * 86'400'000;
   while (after - before > 1) {
     const std::int64_t mid = before + (after - before) / 2;
     (local_date_of(mid) >= date ? after : before) = mid;
