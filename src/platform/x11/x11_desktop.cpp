@@ -112,7 +112,7 @@ class X11Desktop final : public Desktop {
   const std::string display_name_;
   std::mutex mutex_;
   std::shared_ptr<const Connection> query_;  // guarded by mutex_
-  SteadyClock::time_point next_attempt_;   // guarded by mutex_
+  SteadyClock::time_point next_attempt_;     // guarded by mutex_
   const std::unique_ptr<SessionEventSource> events_;
 };
 
