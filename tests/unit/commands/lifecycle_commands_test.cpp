@@ -3,6 +3,7 @@
 #include "command_fixture.hpp"
 #include "db/daily_cache.hpp"
 #include "db/settings.hpp"
+#include "support/interval_rows.hpp"
 #include "tracker/tracker_channel.hpp"
 #include "tracker/tracker_state.hpp"
 
@@ -20,11 +21,10 @@ class LifecycleCommandsTest : public CommandFixture {
   }
 
   void insert_row(std::int64_t start) {
-    store_.exec(
-        "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, "
-        "process_name, app_name, window_title, category, is_idle) VALUES (" +
-        std::to_string(start) + ", " + std::to_string(start + 60000) +
-        ", 60, 'code', 'Code', 't', 'Core Work', 0)");
+    testing::TestRow row = testing::span_row(start, 60, "Code", "Core Work");
+    row.process_name = "code";
+    row.window_title = "t";
+    testing::insert_row(*db().conn->lock(), row);
   }
 
   void open_interval(std::int64_t start) {

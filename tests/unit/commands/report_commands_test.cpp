@@ -2,6 +2,7 @@
 
 #include "command_fixture.hpp"
 #include "commands/command_bodies.hpp"
+#include "support/interval_rows.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -17,12 +18,12 @@ class ReportCommandsTest : public CommandFixture {
     store_.exec("BEGIN");
     for (int i = 0; i < count; ++i) {
       const std::int64_t start = kDay + 8 * 3'600'000 + std::int64_t{i} * 20'000;
-      store_.exec(
-          "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, "
-          "os_platform, device_name, process_name, app_name, window_title, category, "
-          "is_idle) VALUES (" +
-          std::to_string(start) + ", " + std::to_string(start + 20'000) + ", 20, 'linux', '" +
-          device + "', 'p', '" + (i % 2 ? "A" : "B") + "', 't', 'Core Work', 0)");
+      testing::TestRow row = testing::span_row(start, 20, i % 2 ? "A" : "B", "Core Work");
+      row.os_platform = "linux";
+      row.device_name = device;
+      row.process_name = "p";
+      row.window_title = "t";
+      testing::insert_row(*db().conn->lock(), row);
     }
     store_.exec("COMMIT");
   }

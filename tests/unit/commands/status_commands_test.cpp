@@ -2,6 +2,7 @@
 
 #include "command_fixture.hpp"
 #include "db/settings.hpp"
+#include "support/interval_rows.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -104,11 +105,7 @@ TEST_F(StatusCommandsTest, ProfileReadsItsTargetWithTheUsualDecimalSyntax) {
 TEST_F(StatusCommandsTest, EarliestTimestampIgnoresRowsWithoutAPositiveStart) {
   EXPECT_EQ(call("get_earliest_timestamp"), R"({"ok":null})");
   const auto insert = [&](std::int64_t start) {
-    store_.exec(
-        "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, "
-        "process_name, app_name, window_title, category, is_idle) VALUES (" +
-        std::to_string(start) + ", " + std::to_string(start + 1000) +
-        ", 1, 'a.exe', 'A', '', 'Other', 0)");
+    testing::insert_row(*db().conn->lock(), testing::span_row(start, 1, "A", "Other"));
   };
   insert(0);
   insert(-5000);

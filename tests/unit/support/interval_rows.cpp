@@ -21,8 +21,8 @@ TestRow span_row(std::int64_t start_ms, std::int64_t seconds, std::string app_na
 std::int64_t insert_row(db::Connection& conn, const TestRow& row) {
   constexpr std::string_view kInsert =
       "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, device_name, "
-      "process_name, app_name, window_title, site_domain, category, is_idle) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
+      "process_name, app_name, window_title, site_domain, category, is_idle, os_platform) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
   auto stmt = conn.prepare(kInsert);
   EXPECT_TRUE(stmt.has_value()) << stmt.error();
   if (!stmt) return 0;
@@ -35,7 +35,8 @@ std::int64_t insert_row(db::Connection& conn, const TestRow& row) {
       .bind(7, std::string_view(row.window_title))
       .bind(8, row.site_domain)
       .bind(9, std::string_view(row.category))
-      .bind(10, std::int64_t{row.is_idle ? 1 : 0});
+      .bind(10, std::int64_t{row.is_idle ? 1 : 0})
+      .bind(11, std::string_view(row.os_platform));
   auto done = stmt->run();
   EXPECT_TRUE(done.has_value()) << done.error();
   return sqlite3_last_insert_rowid(conn.handle());

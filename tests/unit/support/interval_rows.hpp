@@ -18,6 +18,7 @@ struct TestRow {
   std::optional<std::string> site_domain;
   bool is_idle = false;
   std::string device_name = "test-pc";
+  std::string os_platform = "windows";
   std::string process_name = "editor";
   std::string window_title = "untitled";
 };
