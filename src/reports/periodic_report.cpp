@@ -310,10 +310,12 @@ void write_daily_stat(json::Writer& w, const DailyStat& d) {
 
 PeriodicReport build_periodic_report(db::Database& db, std::int64_t start_ms, std::int64_t end_ms,
                                      std::span<const DayRange> days) {
-  const std::string today = db::local_date_text(db.clock->now_ms());
-  auto live = snapshot_live_interval(db, db.clock->now_ms(), /*uncapped=*/false);
+  // One reading of the clock, so that "today" and the live part agree across midnight.
+  const std::int64_t now = db.clock->now_ms();
+  const std::string today = db::local_date_text(now);
+  auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
   auto conn = db.conn->lock();
-  PeriodicBuilder builder(*conn, std::move(live), db.clock->now_ms());
+  PeriodicBuilder builder(*conn, std::move(live), now);
   builder.read_past_days(days, today);
   for (const auto& day : days) builder.add_day(day, today);
   return builder.finish(start_ms, end_ms, days.size());
