@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/child_process.hpp"
 #include "support/test_support.hpp"
@@ -61,6 +65,33 @@ int windows_named(XClient& x, const std::string& name) {
   return found;
 }
 
+// Sets environment variables for the scope (the started programs inherit them), then restores
+// them, so that later tests in this process see what they saw before.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      ::setenv(name, value.c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, old] : saved_) {
+      if (old) {
+        ::setenv(name, old->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 // What a window manager sends when the user clicks the close button.
 void request_close(XClient& x, xcb_window_t w) {
   xcb_client_message_event_t event{};
@@ -77,14 +108,15 @@ void request_close(XClient& x, xcb_window_t w) {
 TEST(SingleInstanceTest, ASecondStartShowsTheFirstWindowAndEnds) {
   XvfbServer server;
   TempDir home;
-  ::setenv("DISPLAY", server.display().c_str(), 1);
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (home.path() / "no-bus").string()).c_str(),
-           1);
-  ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+  const ScopedEnvironment env({
+      {"DISPLAY", server.display()},
+      {"HOME", home.path().string()},
+      {"XDG_DATA_HOME", (home.path() / "data").string()},
+      {"XDG_CONFIG_HOME", (home.path() / "config").string()},
+      {"XDG_CACHE_HOME", (home.path() / "cache").string()},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string()},
+      {"ASAN_OPTIONS", "detect_leaks=0"},
+  });
 
   ChildProcess first({QUORLANE_PROGRAM_PATH});
   XClient x(server.display());
