@@ -299,6 +299,22 @@ TEST_F(TrackerEventConsumerTest, BackDatedCloseAfterACheckpointLeavesNoOverlap) 
   }
 }
 
+// A window that takes the focus by itself while the user sits still closes the row before it;
+// the idle period reported afterwards, back-dated to the last input, overlapped that row.
+TEST_F(TrackerEventConsumerTest, IdleBackDatedPastAWindowThatCameToTheFrontStartsWithIt) {
+  send(sample("code", "a.cpp", 0));
+  send(sample("steam", "", 120 * kSecond));  // no input since 100 s
+  send(IdleStarted{100 * kSecond});
+  send(IdleEnded{160 * kSecond});
+  const auto rows = t.intervals();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].app_name, "Visual Studio Code");
+  EXPECT_EQ(rows[0].end_time, 120 * kSecond);
+  EXPECT_TRUE(rows[1].is_idle);
+  EXPECT_EQ(rows[1].start_time, 120 * kSecond);
+  EXPECT_EQ(rows[1].duration_seconds, 40);
+}
+
 // A checkpoint that merged the open interval into the row before it: the close keeps that row's
 // own seconds and ends it at the close.
 TEST_F(TrackerEventConsumerTest, BackDatedCloseOfAMergedCheckpointKeepsTheEarlierSeconds) {
