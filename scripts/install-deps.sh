@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-randr0-dev libxcb-res0-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3
+  xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3 python3 tzdata
   nodejs chromium
 )
 

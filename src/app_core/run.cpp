@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app_core/shutdown_flush.hpp"
@@ -14,6 +15,7 @@
 #include "db/open_database.hpp"
 #include "db/settings.hpp"
 #include "db/tracker_event_consumer.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/known_folders.hpp"
 #include "shell/app_context.hpp"
 #include "shell/shell.hpp"
@@ -54,6 +56,28 @@ void start_tracker_threads(const platform::Platform& platform,
       .detach();
 }
 
+// Outcome of the one-instance check of the data folder.
+struct InstanceCheck {
+  std::unique_ptr<platform::InstanceLock> lock;  // held by this start; null when not held
+  std::optional<int> exit_code;                  // set when another start already runs
+};
+
+// One running tracker per data folder: a start that finds the folder's lock taken asks the
+// running one to show its window and ends. A folder that cannot be locked is left to the database
+// open, which reports why.
+InstanceCheck check_single_instance(const platform::KnownFolders& folders) {
+  const auto db_path = db::database_path(folders);
+  if (!db_path) return {};
+  const auto folder = db_path->parent_path();
+  auto lock = platform::InstanceLock::acquire(folder);
+  if (!lock) return {};
+  if (*lock) return {std::move(**lock), std::nullopt};
+  if (platform::ask_running_instance_to_show(folder)) return {nullptr, 0};
+  std::cerr << "Quorlane is already running for " << folder.string()
+            << " but its window could not be shown\n";
+  return {nullptr, 1};
+}
+
 // The run-event callback: both exit events run the flush (only the first does anything).
 void on_run_event(shell::Shell& app, shell::RunEvent) {
   if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db);
@@ -62,6 +86,8 @@ void on_run_event(shell::Shell& app, shell::RunEvent) {
 }  // namespace
 
 int run(shell::Shell& shell, const platform::Platform& platform) {
+  InstanceCheck instance = check_single_instance(*platform.folders);
+  if (instance.exit_code) return *instance.exit_code;
   auto opened = db::open_database(*platform.folders, *platform.clock);
   if (!opened) {
     report_open_failure(*platform.folders, opened.error());
@@ -92,6 +118,11 @@ int run(shell::Shell& shell, const platform::Platform& platform) {
       [app_handle](EventSink& app) { app_handle->set(&app); },
       [](shell::Shell& app) { shutdown_flush(app.state<commands::AppState>()->db); }};
   shell.set_setup([hooks](shell::Shell& app) { return shell::setup_tray_and_menu(app, hooks); });
+  if (instance.lock) {
+    // Kept for the life of the process: the lock ends with it.
+    auto* lock = instance.lock.release();
+    (void)lock->serve([&shell] { shell.post([&shell] { shell::show_main_window(shell); }); });
+  }
   return shell.run(context, on_run_event);
 }
 

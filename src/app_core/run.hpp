@@ -17,7 +17,10 @@ namespace quorlane::app_core {
 inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
 
 // Runs the program on `shell` with the machine's facilities in `platform` (both must outlive the
-// process). Returns the event loop's exit code. When the database cannot be opened it writes
+// process). Returns the event loop's exit code. One tracker runs per data folder: when another
+// process already runs for the same folder, it asks that one to show and focus its window and
+// returns 0 (1, with a line on standard error, when it does not answer), starting nothing.
+// When the database cannot be opened it writes
 // "Failed to initialize database: <error>" to standard error (with a line break) and to
 // "startup_error.log" in the folder "Quorlane" under the local (else roaming) application-data
 // folder (replacing it, without a line break), starts nothing and returns 0.

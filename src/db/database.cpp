@@ -9,11 +9,13 @@ Database make_database(Connection conn, const Clock& clock) {
   db.conn = std::make_shared<Guarded<Connection>>(std::move(conn));
   db.current_interval = std::make_shared<Guarded<std::optional<ActivityInterval>>>();
   db.idle_start = std::make_shared<Guarded<std::optional<std::int64_t>>>();
+  db.idle_start_from_input = std::make_shared<Guarded<bool>>(false);
   db.paused = std::make_shared<Guarded<bool>>(false);
   db.checkpoint = std::make_shared<Guarded<CheckpointState>>();
   db.event_lock = std::make_shared<std::mutex>();
   db.clock = &clock;
   db.write_failures = std::make_shared<WriteFailureLog>(clock);
+  db.run_started_ms = clock.now_ms();
   return db;
 }
 

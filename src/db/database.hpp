@@ -27,6 +27,10 @@ struct Database {
   Shared<Connection> conn;
   Shared<std::optional<ActivityInterval>> current_interval;
   Shared<std::optional<std::int64_t>> idle_start;
+  // True while the remembered `idle_start` came from input idleness and no lock or suspend has
+  // followed it: only such a span may be stored when the user comes back. Locked right after
+  // `idle_start`, and only while it is held.
+  Shared<bool> idle_start_from_input;
   Shared<bool> paused;
   Shared<CheckpointState> checkpoint;
   std::shared_ptr<std::mutex> event_lock;
@@ -34,10 +38,13 @@ struct Database {
   const Clock* clock = &SystemClock::instance();
   // Where the interval writer reports the writes it could not make.
   std::shared_ptr<WriteFailureLog> write_failures;
+  // When this run opened the store: no idle period it records starts earlier, since input
+  // before it belongs to an earlier run (or to no run at all).
+  std::int64_t run_started_ms = 0;
 };
 
 // Wraps an open connection in a handle with the initial cell values (nothing open, not paused,
-// nothing checkpointed).
+// nothing checkpointed); the run starts at the clock's present time.
 [[nodiscard]] Database make_database(Connection conn, const Clock& clock);
 
 }  // namespace quorlane::db

@@ -33,10 +33,13 @@ constexpr std::string_view kInsert =
     "app_name, window_title, site_domain, category, window_state, monitor_count, end_reason, "
     "is_idle, sync_status)\n"
     "    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
+// The close ends the row at the close time even when a checkpoint wrote a later end (idleness is
+// reported back-dated to the last input), and takes back the seconds counted past it, so that the
+// rows of one device never overlap.
 constexpr std::string_view kCloseUpdate =
     "UPDATE activity_intervals\n"
-    "    SET end_time = MAX(end_time, ?1),\n"
-    "        duration_seconds = duration_seconds + ?2,\n"
+    "    SET end_time = MAX(?1, start_time),\n"
+    "        duration_seconds = MAX(duration_seconds + ?2, 0),\n"
     "        end_reason = ?3,\n"
     "        sync_status = 0\n"
     "    WHERE id = ?4";
@@ -194,11 +197,10 @@ void finalize_current_interval(Database& db, std::int64_t now_ms,
   if (reason) open->end_reason = *reason;
 
   if (state.stored) {
-    const std::int64_t missing =
-        std::max<std::int64_t>(saturating_sub(secs, state.flushed_seconds), 0);
+    const std::int64_t change = saturating_sub(secs, state.flushed_seconds);
     const bool closed =
         update_row(*db.conn, db.write_failures.get(), kCloseUpdate, [&](Statement& s) {
-          s.bind(1, end).bind(2, missing).bind(3, open->end_reason).bind(4, state.row_id);
+          s.bind(1, end).bind(2, change).bind(3, open->end_reason).bind(4, state.row_id);
         });
     if (closed) return;
   }

@@ -42,10 +42,11 @@ inline constexpr std::int64_t kCheckpointPeriodSeconds = 60;
     WriteFailureLog* failures = nullptr);
 
 // Closes the open interval, if any, at `now_ms` (never before its start); `reason`, when given,
-// becomes its end reason. A checkpointed interval gets its missing seconds added to its row; one
-// never checkpointed (or whose row update failed or found no row) is stored with all its seconds
-// when it lasted at least 1 s. Afterwards nothing is open and nothing is checkpointed. Failed
-// writes here and in `checkpoint_pass` go to `db.write_failures`.
+// becomes its end reason. A checkpointed interval's row ends at that time, even when a checkpoint
+// wrote a later end, and holds the interval's whole seconds up to it; one never checkpointed (or
+// whose row update failed or found no row) is stored with all its seconds when it lasted at least
+// one second. Afterwards nothing is open and nothing is checkpointed. Failed writes here and in
+// `checkpoint_pass` go to `db.write_failures`.
 // Takes `current_interval` with `checkpoint`, then `conn`.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
 void finalize_current_interval(Database& db, std::int64_t now_ms,

@@ -19,48 +19,30 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// A local wall time with its milliseconds, and the instant it names.
-struct Stamp {
-  LocalFields local;
-  std::int64_t millisecond = 0;
-  std::int64_t instant = 0;
-};
-
-Stamp stamp_of(std::int64_t instant) {
-  return Stamp{local_fields(instant), (instant % 1000 + 1000) % 1000, instant};
-}
-
-// Applies one change to the wall time of `from`; when the changed wall time does not name exactly
-// one instant, the result is `fallback` (the current point of the walk).
-template <typename Change>
-Stamp change_field(const Stamp& from, const Stamp& fallback, Change change) {
-  Stamp changed = from;
-  change(changed);
-  const LocalOccurrences found = occurrences_of_local_time(changed.local.date, changed.local.time);
-  if (!found.earliest || found.earliest != found.latest) return fallback;
-  changed.instant = *found.earliest * 1000 + changed.millisecond;
-  return changed;
-}
-
-// The full rule: the local time one hour after `cur` with its minutes, seconds and milliseconds
-// zeroed one after the other, each change falling back to `cur` where the clocks skip or repeat.
-std::int64_t next_boundary(const Stamp& cur) {
-  Stamp step = stamp_of(cur.instant + kHourMs);
-  step = change_field(step, cur, [](Stamp& s) { s.local.time.minute = 0; });
-  step = change_field(step, cur, [](Stamp& s) { s.local.time.second = 0; });
-  step = change_field(step, cur, [](Stamp& s) { s.millisecond = 0; });
-  return step.instant;
-}
+// Zones change their offset at most this often within one hour of the wall clock.
+constexpr int kMaxChangesPerHour = 3;
 
 std::int64_t offset_ms_at(std::int64_t instant) {
   return local_fields(instant).utc_offset_seconds * 1000;
 }
 
+// The first instant in (from, to] whose offset differs from `offset`, the offset at `from`; none
+// when the offset at `to` is still `offset` (a zone never changes and changes back within an
+// hour).
+std::optional<std::int64_t> first_offset_change(std::int64_t from, std::int64_t to,
+                                                std::int64_t offset) {
+  if (offset_ms_at(to) == offset) return std::nullopt;
+  while (to - from > 1) {
+    const std::int64_t mid = from + (to - from) / 2;
+    (offset_ms_at(mid) == offset ? from : to) = mid;
+  }
+  return to;
+}
+
 }  // namespace
 
 // The offset is taken as steady over a stretch when it is the same a day before, at, and three
-// days after a point: the full rule looks at most a day around each hour boundary, and zones do
-// not change their offset twice within days.
+// days after a point: zones do not change their offset twice within days.
 bool HourlySplitter::steady_at(std::int64_t cur) {
   if (cur >= steady_from_ && cur <= steady_to_) return true;
   const std::int64_t offset = offset_ms_at(cur);
@@ -73,6 +55,10 @@ bool HourlySplitter::steady_at(std::int64_t cur) {
   return true;
 }
 
+// Near a clock change: the next whole hour of the wall clock under the offset in force, unless the
+// offset changes first. A change that moves the clock into another hour ends the piece there; one
+// that keeps the hour (a half-hour change, or the start of a repeated hour) lets it go on under
+// the new offset, so a repeated hour receives both of its passes.
 HourlySplitter::Step HourlySplitter::step_from(std::int64_t cur) {
   if (steady_at(cur)) {
     const std::int64_t wall = cur + steady_offset_ms_;
@@ -80,8 +66,20 @@ HourlySplitter::Step HourlySplitter::step_from(std::int64_t cur) {
     return Step{static_cast<int>(hour_index - floor_div(hour_index, 24) * 24),
                 (hour_index + 1) * kHourMs - steady_offset_ms_};
   }
-  const Stamp now = stamp_of(cur);
-  return Step{now.local.time.hour, next_boundary(now)};
+  const LocalFields here = local_fields(cur);
+  const int hour = here.time.hour;
+  std::int64_t from = cur;
+  std::int64_t offset = here.utc_offset_seconds * 1000;
+  for (int change = 0; change < kMaxChangesPerHour; ++change) {
+    const std::int64_t next_hour = (floor_div(from + offset, kHourMs) + 1) * kHourMs - offset;
+    const auto changed_at = first_offset_change(from, next_hour, offset);
+    if (!changed_at) return Step{hour, next_hour};
+    const LocalFields there = local_fields(*changed_at);
+    if (there.time.hour != hour) return Step{hour, *changed_at};
+    from = *changed_at;
+    offset = there.utc_offset_seconds * 1000;
+  }
+  return Step{hour, from};
 }
 
 void HourlySplitter::add(int hour, std::int64_t n, bool is_idle, const std::string& category) {

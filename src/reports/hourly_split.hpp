@@ -20,16 +20,16 @@ class HourlySplitter {
   // Adds the seconds of [start_ms, end_ms) to the hours (index = local hour): to idle_seconds
   // when `is_idle`, else to active_seconds and to `category` in the hour's map.
   // A non-zero `seconds` that falls more than 5 s short of the span cuts the span to `seconds`.
-  // The span is walked piece by piece up to each next local hour boundary; a piece under one
-  // second adds nothing, and each piece's seconds are truncated on their own. Where the next
-  // boundary falls in an hour a clock change skips or repeats, the boundary steps back to the
-  // current time, so a span that reaches a repeated hour stops being spread there. Times outside
-  // the local calendar of the reports end the walk.
+  // Each second goes to the local clock hour in which it falls: the span is walked piece by piece,
+  // a piece ending where the local hour changes (a whole hour of the wall clock, or a clock change
+  // into another hour). An hour the clocks repeat receives both passes; an hour they skip
+  // receives nothing. A piece under one second adds nothing, and each piece's seconds are
+  // truncated on their own. Times outside the local calendar of the reports end the walk.
   void split(std::int64_t start_ms, std::int64_t end_ms, std::int64_t seconds, bool is_idle,
              const std::string& category);
 
  private:
-  // The local hour of `cur` and the next hour boundary after it.
+  // The local hour of `cur` and the first instant after it in another local hour.
   struct Step {
     int hour = 0;
     std::int64_t boundary = 0;

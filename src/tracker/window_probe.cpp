@@ -32,9 +32,18 @@ constexpr std::array<std::string_view, 3> kShellHosts = {
 constexpr std::array<std::string_view, 4> kCloudSyncClients = {
     "dropbox.exe", "onedrive.exe", "googledrive.exe", "googledrivefs.exe"};
 
-template <std::size_t N>
-bool is_one_of(std::string_view s, const std::array<std::string_view, N>& list) {
-  for (const std::string_view item : list) {
+// The desktop's own windows on Linux, refused as the shell's own windows are: the desktop, panels
+// and docks, splash screens, notifications, and menus and tooltips (combo-box lists included).
+constexpr std::array<platform::WindowType, 9> kShellWindowTypes = {
+    platform::WindowType::desktop,    platform::WindowType::dock,
+    platform::WindowType::splash,     platform::WindowType::notification,
+    platform::WindowType::menu,       platform::WindowType::dropdown_menu,
+    platform::WindowType::popup_menu, platform::WindowType::tooltip,
+    platform::WindowType::combo};
+
+template <typename T, std::size_t N>
+bool is_one_of(const T& s, const std::array<T, N>& list) {
+  for (const T& item : list) {
     if (s == item) return true;
   }
   return false;
@@ -121,6 +130,7 @@ std::optional<ProbedWindow> probe_foreground_window(Desktop& desktop, WindowId w
   const std::string class_name =
       cut_to_utf16_units(text::to_valid_utf8(desktop.class_name(window)), kMaxClassUnits);
   const std::string_view trimmed = text::trim(title);
+  if (is_one_of(desktop.window_type(window), kShellWindowTypes)) return std::nullopt;
   if (is_refused(trimmed, text::to_lower(trimmed), class_name, text::to_lower(process))) {
     return std::nullopt;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The foreground-window probe: what a window shows (executable file name and title), or nothing
 // when the window is no real user activity (hidden, minimised, tiny or on another desktop, or a
-// shell overlay, tray, desktop or auxiliary window of a shell host or cloud-sync client); and the
-// full-screen test. The rules live here so that every desktop backend is judged alike.
+// shell overlay, tray, desktop or auxiliary window of a shell host or cloud-sync client, or one
+// of the Linux desktop's own: desktop, panel or dock, splash, notification, menu or tooltip); and
+// the full-screen test. The rules live here so that every desktop backend is judged alike.
 // Thread: any; the desktop's queries are thread-safe. Locks: none of the tracker's.
 #include <optional>
 #include <string>

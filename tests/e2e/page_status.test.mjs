@@ -25,7 +25,10 @@ function startHarness() {
   harness = spawn(
     process.env.QUORLANE_HARNESS,
     ['--data-dir', dataDir, '--now-ms', String(START_MS), '--http', '127.0.0.1:0'],
-    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, TZ: 'UTC' } },
+    {
+      stdio: ['ignore', 'pipe', 'inherit'],
+      env: { ...process.env, TZ: 'UTC', XDG_CONFIG_HOME: join(dataDir, 'config') },
+    },
   );
   return new Promise((resolve, reject) => {
     const lines = createInterface({ input: harness.stdout });

@@ -1,7 +1,8 @@
 // quorlane-harness: the program's own start-up with a fake shell and a fake desktop, driven over
 // standard input and output (--stdio) or HTTP on 127.0.0.1 (--http 127.0.0.1:PORT), for the
 // end-to-end and browser tests. --data-dir DIR makes DIR both application-data folders;
-// --now-ms MS fixes the clock from the start.
+// --now-ms MS fixes the clock from the start. The autostart entry is the real one under
+// $XDG_CONFIG_HOME, which whoever runs the harness points at a folder of its own.
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -12,10 +13,11 @@
 
 #include "app_core/run.hpp"
 #include "harness.hpp"
-#include "platform/fakes/fake_autostart.hpp"
+#include "platform/autostart.hpp"
 #include "platform/fakes/fake_desktop.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
+#include "platform/linux_known_folders.hpp"
 #include "transports.hpp"
 
 namespace {
@@ -91,7 +93,11 @@ int main(int argc, char** argv) {
   if (options->now_ms) clock.fix(*options->now_ms);
   auto& folders = *new platform::FakeKnownFolders(options->data_dir);
   auto& desktop = *new platform::FakeDesktop;
-  auto& autostart = *new platform::FakeAutostart;
+  // The real entry under $XDG_CONFIG_HOME (tests point it at a temporary folder), naming this
+  // executable.
+  auto& config_folders = *platform::make_linux_known_folders().release();
+  auto& autostart =
+      *platform::make_xdg_autostart(config_folders, platform::current_executable()).release();
   auto& opener = *new platform::FakeUrlOpener;
   const auto& platform = *new platform::Platform{&clock,     &desktop, nullptr,     &folders,
                                                  &autostart, &opener,  std::nullopt};

@@ -13,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/test_support.hpp"
@@ -27,11 +32,29 @@ namespace {
 // 2026-03-10 09:00:00 UTC.
 constexpr std::int64_t kStart = 1773133200000;
 
-// One harness process on pipes; ended (and waited for) by the destructor at the latest.
+// The configuration folder a harness in `data_dir` is given: never the developer's own.
+std::filesystem::path config_home(const std::filesystem::path& data_dir) {
+  return data_dir / "config";
+}
+
+// The environment of this test with XDG_CONFIG_HOME replaced.
+std::vector<std::string> child_environment(const std::filesystem::path& config) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("XDG_CONFIG_HOME=")) env.emplace_back(*e);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + config.string());
+  return env;
+}
+
+// One harness process on pipes, its standard error in `data_dir`/stderr.txt; ended (and waited
+// for) by the destructor at the latest.
 class HarnessProcess {
  public:
   explicit HarnessProcess(const std::filesystem::path& data_dir,
-                          const std::vector<std::string>& mode = {"--stdio"}) {
+                          const std::vector<std::string>& mode = {"--stdio"},
+                          std::int64_t now_ms = kStart)
+      : stderr_path_(data_dir / "stderr.txt") {
     int in[2];
     int out[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -40,15 +63,21 @@ class HarnessProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const std::string dir = data_dir.string();
-    const std::string now = std::to_string(kStart);
+    const std::string now = std::to_string(now_ms);
     std::vector<const char*> argv = {QUORLANE_HARNESS_PATH, "--data-dir", dir.c_str(), "--now-ms",
                                      now.c_str()};
     for (const auto& arg : mode) argv.push_back(arg.c_str());
     argv.push_back(nullptr);
-    EXPECT_EQ(
-        ::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
-        0);
+    const std::vector<std::string> env = child_environment(config_home(data_dir));
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()),
+                            envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -91,6 +120,12 @@ class HarnessProcess {
   // The next line the harness writes (empty on timeout or end).
   std::string next_line() { return read_line(); }
 
+  // What the harness wrote to standard error so far.
+  std::string error_output() const {
+    std::ifstream in(stderr_path_);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
   // The exit status once the process has ended.
   int wait_exit() {
     int status = 0;
@@ -115,6 +150,7 @@ class HarnessProcess {
     }
   }
 
+  std::filesystem::path stderr_path_;
   pid_t pid_ = -1;
   bool serves_stdio_ = true;
   int to_child_ = -1;
@@ -429,5 +465,146 @@ TEST(HarnessHttpTest, PortsAreReadExactlyAndABindFailureFails) {
   }
   ::close(taken);
 }
+std::string event(const char* type, std::int64_t at, const char* reason = nullptr) {
+  std::string text =
+      std::string(R"({"type":")") + type + R"(","timestamp_ms":)" + std::to_string(at);
+  if (reason != nullptr) text += std::string(R"(,"reason":")") + reason + '"';
+  return text + "}";
+}
+
+struct StoredSpan {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::int64_t seconds = 0;
+  std::string app;
+  std::string reason;
+  bool operator==(const StoredSpan&) const = default;
+};
+
+void PrintTo(const StoredSpan& s, std::ostream* os) {
+  *os << "{" << s.start << ".." << s.end << " " << s.seconds << "s " << s.app << " " << s.reason
+      << "}";
+}
+
+std::vector<StoredSpan> stored_spans(const std::filesystem::path& data_dir) {
+  sqlite3* db = nullptr;
+  std::vector<StoredSpan> spans;
+  const auto path = (data_dir / "Quorlane" / "quorlane.db").string();
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT start_time, end_time, duration_seconds, app_name, end_reason "
+                       "FROM activity_intervals ORDER BY start_time",
+                       -1, &stmt, nullptr);
+    while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
+      spans.push_back({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1),
+                       sqlite3_column_int64(stmt, 2),
+                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)),
+                       reinterpret_cast<const char*>(sqlite3_column_text(stmt, 4))});
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return spans;
+}
+
+// A desktop session as a user lives it: work, switch, go idle while a checkpoint runs, come back
+// by clicking another window, lock, unlock, quit; start again after input stopped before the
+// start. The stored rows leave no gap and overlap nowhere, except while locked and while the
+// program did not run.
+TEST(HarnessTest, AScriptedSessionIsStoredWithoutGapOrOverlap) {
+  testing::TempDir dir;
+  constexpr std::int64_t s = 1000;
+  const auto set_now = [](HarnessProcess& h, std::int64_t at) {
+    EXPECT_EQ(h.answer("harness_set_now", R"({"nowMs":)" + std::to_string(at) + "}"),
+              R"({"ok":null})");
+  };
+  {
+    HarnessProcess run(dir.path());
+    const auto send = [&run](const std::string& e) {
+      EXPECT_EQ(run.answer("harness_event", e), R"({"ok":null})") << e;
+    };
+    send(sample("code", "main.cpp - Code", kStart));
+    set_now(run, kStart + 60 * s);
+    EXPECT_EQ(run.answer("harness_checkpoint"), R"({"ok":null})");
+    send(sample("firefox", "GitHub - Mozilla Firefox", kStart + 90 * s));
+    set_now(run, kStart + 150 * s);
+    EXPECT_EQ(run.answer("harness_checkpoint"), R"({"ok":null})");
+    send(event("IdleStarted", kStart + 140 * s));               // back-dated past the checkpoint
+    send(sample("code", "main.cpp - Code", kStart + 200 * s));  // back by a click
+    send(event("IdleEnded", kStart + 200 * s + 900));
+    send(event("Away", kStart + 260 * s, "screen_locked"));
+    send(sample("code", "main.cpp - Code", kStart + 400 * s));  // unlocked
+    set_now(run, kStart + 460 * s);
+    EXPECT_EQ(run.answer("harness_exit"), R"({"ok":null})");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+  {
+    HarnessProcess run(dir.path(), {"--stdio"}, kStart + 600 * s);
+    EXPECT_EQ(run.answer("harness_event", event("IdleStarted", kStart + 550 * s)),
+              R"({"ok":null})");
+    EXPECT_EQ(run.answer("harness_event", sample("steam", "Steam", kStart + 640 * s)),
+              R"({"ok":null})");
+    set_now(run, kStart + 700 * s);
+    EXPECT_EQ(run.answer("harness_exit"), R"({"ok":null})");
+    EXPECT_EQ(run.wait_exit(), 0);
+  }
+  const std::int64_t t = kStart;
+  const std::vector<StoredSpan> expected = {
+      {t, t + 90 * s, 90, "Visual Studio Code", "app_switch"},
+      {t + 90 * s, t + 140 * s, 50, "Mozilla Firefox", "app_switch"},
+      {t + 140 * s, t + 200 * s, 60, "Away / Idle", "idle_timeout"},
+      {t + 200 * s, t + 260 * s, 60, "Visual Studio Code", "screen_locked"},
+      {t + 400 * s, t + 460 * s, 60, "Visual Studio Code", "shutdown"},
+      {t + 600 * s, t + 640 * s, 40, "Away / Idle", "idle_timeout"},
+      {t + 640 * s, t + 700 * s, 60, "Steam", "shutdown"},
+  };
+  EXPECT_EQ(stored_spans(dir.path()), expected);
+}
+
+std::string settings_args(bool autostart) {
+  return std::string(R"({"idleThresholdSeconds":30,"autostart":)") +
+         (autostart ? "true" : "false") + "}";
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The harness kept the autostart entry in memory, so the entry the program writes, its Exec line
+// and the warning when writing fails were never seen end to end.
+TEST(HarnessTest, AutostartWritesAndRemovesTheXdgEntryUnderTheConfigFolder) {
+  testing::TempDir dir;
+  const auto entry = config_home(dir.path()) / "autostart" / "quorlane.desktop";
+  HarnessProcess harness(dir.path());
+  EXPECT_EQ(harness.answer("save_settings", settings_args(true)), R"({"ok":null})");
+  const std::string text = read_text(entry);
+  const std::string exec =
+      "\nExec=\"" + std::filesystem::canonical(QUORLANE_HARNESS_PATH).string() + "\"\n";
+  EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
+  EXPECT_NE(text.find(exec), std::string::npos) << text;
+  EXPECT_NE(harness.answer("get_settings").find(R"("autostart":true)"), std::string::npos);
+
+  EXPECT_EQ(harness.answer("save_settings", settings_args(false)), R"({"ok":null})");
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_NE(harness.answer("get_settings").find(R"("autostart":false)"), std::string::npos);
+  EXPECT_EQ(harness.error_output().find("Warning"), std::string::npos) << harness.error_output();
+}
+
+TEST(HarnessTest, AutostartThatCannotBeWrittenIsAWarningAndTheSettingsAreStillSaved) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(config_home(dir.path()));
+  std::ofstream(config_home(dir.path()) / "autostart") << "a file where the folder belongs";
+  HarnessProcess harness(dir.path());
+  EXPECT_EQ(harness.answer("save_settings", R"({"idleThresholdSeconds":45,"autostart":true})"),
+            R"({"ok":null})");
+  EXPECT_TRUE(harness.answer("get_settings")
+                  .starts_with(R"({"ok":{"idle_threshold_seconds":45,"autostart":false,)"));
+  EXPECT_TRUE(harness.error_output().starts_with(
+      "Warning: failed to set autostart: Failed to open autostart folder: "))
+      << harness.error_output();
+}
+
 }  // namespace
 }  // namespace quorlane::harness

@@ -12,6 +12,7 @@
 #include "support/child_process.hpp"
 #include "support/pump.hpp"
 #include "support/x_client.hpp"
+#include "tracker/window_probe.hpp"
 
 namespace quorlane::platform {
 namespace {
@@ -129,6 +130,39 @@ TEST_F(X11DesktopTest, WindowStatesComeFromTheWindowManagerProperties) {
   }
 }
 
+// Panels, docks and the desktop window of a Linux session were recorded as work when clicked.
+TEST_F(X11DesktopTest, TheProbeRefusesTheDesktopsOwnWindowsByTheirType) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> types;
+    WindowType type;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"untyped", {}, WindowType::normal, false},
+      {"normal", {"_NET_WM_WINDOW_TYPE_NORMAL"}, WindowType::normal, false},
+      {"dialog", {"_NET_WM_WINDOW_TYPE_DIALOG"}, WindowType::dialog, false},
+      {"dock", {"_NET_WM_WINDOW_TYPE_DOCK"}, WindowType::dock, true},
+      {"desktop", {"_NET_WM_WINDOW_TYPE_DESKTOP"}, WindowType::desktop, true},
+      {"notification", {"_NET_WM_WINDOW_TYPE_NOTIFICATION"}, WindowType::notification, true},
+      {"popup menu", {"_NET_WM_WINDOW_TYPE_POPUP_MENU"}, WindowType::popup_menu, true},
+      {"unknown type first",
+       {"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_DOCK"},
+       WindowType::dock,
+       true},
+      {"first known type wins",
+       {"_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DOCK"},
+       WindowType::normal,
+       false},
+  };
+  for (const Case& c : cases) {
+    const xcb_window_t w = window("Panel", c.name);
+    if (!c.types.empty()) client_->set_atoms(w, "_NET_WM_WINDOW_TYPE", c.types);
+    EXPECT_EQ(desktop_->window_type(w), c.type) << c.name;
+    EXPECT_EQ(!tracker::probe_foreground_window(*desktop_, w).has_value(), c.refused) << c.name;
+  }
+}
+
 TEST_F(X11DesktopTest, AGoneWindowReportsFailureValues) {
   const xcb_window_t w = client_->create_window("Gone", "soon gone", 42);
   client_->destroy(w);
@@ -138,6 +172,7 @@ TEST_F(X11DesktopTest, AGoneWindowReportsFailureValues) {
   EXPECT_EQ(desktop_->rect(w), std::nullopt);
   EXPECT_EQ(desktop_->title(w, 150ms), std::nullopt);
   EXPECT_EQ(desktop_->class_name(w), "");
+  EXPECT_EQ(desktop_->window_type(w), WindowType::normal);
   EXPECT_EQ(desktop_->owner_pid(w), 0U);
   EXPECT_FALSE(desktop_->exists(kNoWindow));
 }

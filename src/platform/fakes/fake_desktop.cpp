@@ -156,6 +156,11 @@ std::optional<std::string> FakeDesktop::title(WindowId w, std::chrono::milliseco
   });
 }
 
+WindowType FakeDesktop::window_type(WindowId w) {
+  return window_fact(DesktopCall::window_type, w, WindowType::normal,
+                     [](const FakeWindow& f) { return f.type; });
+}
+
 std::string FakeDesktop::class_name(WindowId w) {
   return window_fact(DesktopCall::class_name, w, std::string(),
                      [](const FakeWindow& f) { return f.class_name; });

@@ -27,6 +27,7 @@ enum class DesktopCall : std::size_t {
   rect,
   is_cloaked,
   title,
+  window_type,
   class_name,
   owner_pid,
   process_image,
@@ -40,6 +41,7 @@ enum class DesktopCall : std::size_t {
 struct FakeWindow {
   std::string title;
   std::string class_name;
+  WindowType type = WindowType::normal;
   std::uint32_t pid = 0;
   bool visible = true;
   bool minimized = false;
@@ -88,6 +90,7 @@ class FakeDesktop final : public Desktop {
   std::optional<WindowRect> rect(WindowId w) override;
   std::optional<bool> is_cloaked(WindowId w) override;
   std::optional<std::string> title(WindowId w, std::chrono::milliseconds limit) override;
+  WindowType window_type(WindowId w) override;
   std::string class_name(WindowId w) override;
   std::uint32_t owner_pid(WindowId w) override;
   std::expected<std::string, ImageError> process_image(std::uint32_t pid) override;

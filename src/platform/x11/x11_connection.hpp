@@ -47,6 +47,22 @@ enum AtomName : std::size_t {
   kNetWmPid,
   kWmState,
   kMotifWmHints,
+  kNetWmWindowType,
+  // The window types, in the order of platform::WindowType.
+  kFirstWindowType,
+  kTypeDesktop,
+  kTypeDock,
+  kTypeToolbar,
+  kTypeMenu,
+  kTypeUtility,
+  kTypeSplash,
+  kTypeDialog,
+  kTypeDropdownMenu,
+  kTypePopupMenu,
+  kTypeTooltip,
+  kTypeNotification,
+  kTypeCombo,
+  kTypeDnd,
   kAtomCount,
 };
 

@@ -96,6 +96,7 @@ class X11Desktop final : public Desktop {
   std::optional<WindowRect> rect(WindowId w) override;
   std::optional<bool> is_cloaked(WindowId w) override;
   std::optional<std::string> title(WindowId w, std::chrono::milliseconds limit) override;
+  WindowType window_type(WindowId w) override;
   std::string class_name(WindowId w) override;
   std::uint32_t owner_pid(WindowId w) override;
   std::expected<std::string, ImageError> process_image(std::uint32_t pid) override;
@@ -214,6 +215,21 @@ std::optional<std::string> X11Desktop::title(WindowId w, std::chrono::millisecon
   if (!icccm_reply) return std::nullopt;
   return x11::property_text(
       *x, x11::to_property(*static_cast<xcb_get_property_reply_t*>(icccm_reply.get())));
+}
+
+WindowType X11Desktop::window_type(WindowId w) {
+  const auto x = connection();
+  if (!x || w == kNoWindow) return WindowType::normal;
+  static_assert(x11::kFirstWindowType + kWindowTypeCount == x11::kAtomCount);
+  const auto listed =
+      x11::read_property(*x, w, x->atom(x11::kNetWmWindowType)).value_or(Property{}).values32();
+  for (const std::uint32_t atom : listed) {
+    for (std::size_t i = 0; i < kWindowTypeCount; ++i) {
+      const auto name = static_cast<x11::AtomName>(x11::kFirstWindowType + i);
+      if (atom != XCB_NONE && atom == x->atom(name)) return static_cast<WindowType>(i);
+    }
+  }
+  return WindowType::normal;
 }
 
 std::string X11Desktop::class_name(WindowId w) {

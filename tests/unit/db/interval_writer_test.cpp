@@ -200,14 +200,30 @@ TEST_F(IntervalWriterTest, CheckpointMergedIntoEarlierRowKeepsThatRowsSeconds) {
   EXPECT_EQ(rows[0].duration_seconds, 10 + 90);
 }
 
-TEST_F(IntervalWriterTest, ClockGoingBackAddsNothingAndKeepsTheLaterEnd) {
-  open(record("Code", 0, 0, 0));
-  checkpoint_at(60 * kSecond);
-  close_at(30 * kSecond);
-  const auto rows = t.intervals();
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].duration_seconds, 60);
-  EXPECT_EQ(rows[0].end_time, 60 * kSecond);
+// A close earlier than the last checkpoint (idleness back-dated to the last input, or a clock
+// set back) used to keep the checkpoint's later end and seconds, so the row overlapped the next.
+TEST_F(IntervalWriterTest, CloseBeforeTheCheckpointsEndEndsTheRowAtTheClose) {
+  struct Case {
+    std::int64_t close;
+    std::int64_t end;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {30 * kSecond, 30 * kSecond, 30},
+      {60 * kSecond - 1, 60 * kSecond - 1, 59},
+      {60 * kSecond, 60 * kSecond, 60},
+      {-5 * kSecond, 0, 0},  // before the interval's start: an empty row
+  };
+  for (const auto& c : cases) {
+    t.exec("DELETE FROM activity_intervals");
+    open(record("Code", 0, 0, 0));
+    checkpoint_at(60 * kSecond);
+    close_at(c.close);
+    const auto rows = t.intervals();
+    ASSERT_EQ(rows.size(), 1u) << c.close;
+    EXPECT_EQ(rows[0].end_time, c.end) << c.close;
+    EXPECT_EQ(rows[0].duration_seconds, c.seconds) << c.close;
+  }
 }
 
 TEST_F(IntervalWriterTest, RowDeletedBeforeCloseIsStoredAgainWithAllSeconds) {

@@ -196,6 +196,139 @@ TEST_F(TrackerEventConsumerTest, IdlePeriodsOfOneSecondToUnderTwentyMinutesAreSt
   EXPECT_TRUE(t.intervals().empty());
 }
 
+// A user who came back by clicking another window lost the idle period: the click's sample
+// arrived before the idle poll's IdleEnded and forgot the remembered start.
+TEST_F(TrackerEventConsumerTest, ReturnByClickingAnotherWindowStoresTheIdleSpan) {
+  struct Case {
+    const char* label;
+    std::vector<tracker::TrackerEvent> between;  // after IdleStarted at 30 s, before the click
+    std::int64_t click_after_ms;                 // the click's sample, after the idle start
+    std::optional<std::int64_t> idle_seconds;    // the idle row stored, if any
+  };
+  const Case cases[] = {
+      {"under a second", {}, 999, std::nullopt},
+      {"one second", {}, 1000, 1},
+      {"just under twenty minutes", {}, 1'199'999, 1199},
+      {"twenty minutes", {}, 1'200'000, std::nullopt},
+      {"locked while idle", {Away{"screen_locked", 40 * kSecond}}, 60 * kSecond, std::nullopt},
+      {"suspended while idle", {Away{"system_sleep", 40 * kSecond}}, 60 * kSecond, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    reset();
+    send(sample("code", "a.cpp", 0));
+    send(IdleStarted{30 * kSecond});
+    for (const auto& e : c.between) send(e);
+    const std::int64_t click = 30 * kSecond + c.click_after_ms;
+    send(sample("steam", "", click));
+    send(IdleEnded{click + 900});  // the idle poll notices the input afterwards
+    const auto rows = t.intervals();
+    ASSERT_EQ(rows.size(), c.idle_seconds ? 2u : 1u) << c.label;
+    EXPECT_EQ(rows[0].end_time, 30 * kSecond) << c.label;
+    if (c.idle_seconds) {
+      EXPECT_TRUE(rows[1].is_idle) << c.label;
+      EXPECT_EQ(rows[1].start_time, 30 * kSecond) << c.label;
+      EXPECT_EQ(rows[1].end_time, click) << c.label;
+      EXPECT_EQ(rows[1].duration_seconds, *c.idle_seconds) << c.label;
+    }
+    ASSERT_TRUE(open_interval()) << c.label;
+    EXPECT_EQ(open_interval()->app_name, "Steam") << c.label;
+    EXPECT_EQ(open_interval()->start_time, click) << c.label;
+    EXPECT_EQ(idle_start(), std::nullopt) << c.label;
+  }
+}
+
+// Idleness is reported back-dated to the last input, which may lie before the program started:
+// the idle row then overlapped the previous run's rows.
+TEST_F(TrackerEventConsumerTest, IdleNeverStartsBeforeTheRunStarted) {
+  struct Case {
+    const char* label;
+    std::int64_t idle_from;                                       // as reported
+    std::int64_t input_at;                                        // IdleEnded
+    std::optional<std::pair<std::int64_t, std::int64_t>> stored;  // start, seconds
+  };
+  constexpr std::int64_t kRunStart = 100 * kSecond;
+  const Case cases[] = {
+      {"last input before the run", 40 * kSecond, 130 * kSecond, {{kRunStart, 30}}},
+      {"clipped to under a second", 40 * kSecond, kRunStart + 999, std::nullopt},
+      {"clipped under twenty minutes", 0, kRunStart + 1'199'000, {{kRunStart, 1199}}},
+      {"last input during the run", 110 * kSecond, 130 * kSecond, {{110 * kSecond, 20}}},
+  };
+  for (const auto& c : cases) {
+    testing::TestDatabase run(kRunStart);
+    run.exec(
+        "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, process_name, "
+        "app_name, window_title, category) VALUES (0, 95000, 95, 'steam', 'Steam', '', 'Gaming')");
+    handle_tracker_event(run.db(), IdleStarted{c.idle_from}, cell);
+    EXPECT_GE(*run.db().idle_start->lock(), kRunStart) << c.label;
+    handle_tracker_event(run.db(), IdleEnded{c.input_at}, cell);
+    const auto rows = run.intervals();
+    ASSERT_EQ(rows.size(), c.stored ? 2u : 1u) << c.label;
+    if (!c.stored) continue;
+    EXPECT_EQ(rows[1].start_time, c.stored->first) << c.label;
+    EXPECT_EQ(rows[1].duration_seconds, c.stored->second) << c.label;
+  }
+}
+
+// The checkpoint extends the open row's end to its own time; idleness reported afterwards,
+// back-dated to the last input, closed the row at the later end, overlapping the idle row.
+TEST_F(TrackerEventConsumerTest, BackDatedCloseAfterACheckpointLeavesNoOverlap) {
+  struct Case {
+    const char* label;
+    std::vector<std::int64_t> checkpoints;
+    std::int64_t idle_from;
+    std::int64_t row_seconds;  // the closed row: 0 .. idle_from
+  };
+  const Case cases[] = {
+      {"one checkpoint", {60 * kSecond}, 45 * kSecond, 45},
+      {"two checkpoints", {60 * kSecond, 120 * kSecond}, 95 * kSecond + 500, 95},
+      {"idle start right at the checkpoint", {60 * kSecond}, 60 * kSecond, 60},
+      {"no checkpoint", {}, 45 * kSecond, 45},
+  };
+  for (const auto& c : cases) {
+    reset();
+    send(sample("code", "a.cpp", 0));
+    for (const std::int64_t at : c.checkpoints) checkpoint_at(at);
+    send(IdleStarted{c.idle_from});
+    send(IdleEnded{c.idle_from + 30 * kSecond});
+    const auto rows = t.intervals();
+    ASSERT_EQ(rows.size(), 2u) << c.label;
+    EXPECT_EQ(rows[0].end_time, c.idle_from) << c.label;
+    EXPECT_EQ(rows[0].duration_seconds, c.row_seconds) << c.label;
+    EXPECT_EQ(rows[1].start_time, c.idle_from) << c.label;
+    EXPECT_EQ(rows[1].duration_seconds, 30) << c.label;
+  }
+}
+
+// A window that takes the focus by itself while the user sits still closes the row before it;
+// the idle period reported afterwards, back-dated to the last input, overlapped that row.
+TEST_F(TrackerEventConsumerTest, IdleBackDatedPastAWindowThatCameToTheFrontStartsWithIt) {
+  send(sample("code", "a.cpp", 0));
+  send(sample("steam", "", 120 * kSecond));  // no input since 100 s
+  send(IdleStarted{100 * kSecond});
+  send(IdleEnded{160 * kSecond});
+  const auto rows = t.intervals();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].app_name, "Visual Studio Code");
+  EXPECT_EQ(rows[0].end_time, 120 * kSecond);
+  EXPECT_TRUE(rows[1].is_idle);
+  EXPECT_EQ(rows[1].start_time, 120 * kSecond);
+  EXPECT_EQ(rows[1].duration_seconds, 40);
+}
+
+// A checkpoint that merged the open interval into the row before it: the close keeps that row's
+// own seconds and ends it at the close.
+TEST_F(TrackerEventConsumerTest, BackDatedCloseOfAMergedCheckpointKeepsTheEarlierSeconds) {
+  send(sample("code", "a.cpp", 0));
+  send(sample("steam", "", 10 * kSecond));
+  send(sample("code", "b.cpp", 10 * kSecond + 400));  // back within a second: rejoins its row
+  checkpoint_at(70 * kSecond);
+  send(IdleStarted{50 * kSecond});
+  const auto rows = t.intervals();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].end_time, 50 * kSecond);
+  EXPECT_EQ(rows[0].duration_seconds, 10 + 39);
+}
+
 TEST_F(TrackerEventConsumerTest, LockAndSuspendCloseWithTheirReasonAndStoreNoAwayTime) {
   send(sample("code", "a.cpp", 0));
   send(Away{"screen_locked", 40 * kSecond});

@@ -70,14 +70,35 @@ TEST(HourlySplitTest, SpreadsSpansOverLocalHours) {
        utc_ms(2026, 3, 29, 1, 30),
        3600,
        {{1, 1800}, {3, 1800}}},
-      // Berlin 2026-10-25: 03:00 local goes back to 02:00. From 01:30 the next boundary falls in
-      // the repeated hour, so nothing is spread.
+      // Berlin 2026-10-25: 03:00 local goes back to 02:00; hour 2 is lived twice. The walk used
+      // to stop at the repeated hour and spread nothing of this span.
       {"clock set back, start before the change",
        "Europe/Berlin",
        utc_ms(2026, 10, 24, 23, 30),
        utc_ms(2026, 10, 25, 3, 0),
        12600,
-       {}},
+       {{1, 1800}, {2, 7200}, {3, 3600}}},
+      // 01:30 CEST to 04:30 CET on 27 Oct 2024.
+      {"clock set back, whole night",
+       "Europe/Berlin",
+       utc_ms(2024, 10, 26, 23, 30),
+       utc_ms(2024, 10, 27, 3, 30),
+       14400,
+       {{1, 1800}, {2, 7200}, {3, 3600}, {4, 1800}}},
+      // Lord Howe Island moves by half an hour: 02:00 becomes 02:30 (2024-10-06), and 02:00
+      // goes back to 01:30 (2024-04-07), so hour 1 then lasts ninety minutes.
+      {"half-hour change forward",
+       "Australia/Lord_Howe",
+       utc_ms(2024, 10, 5, 14, 30),  // 01:00 +10:30
+       utc_ms(2024, 10, 5, 16, 0),   // 03:00 +11
+       5400,
+       {{1, 3600}, {2, 1800}}},
+      {"half-hour change back",
+       "Australia/Lord_Howe",
+       utc_ms(2024, 4, 6, 14, 0),   // 01:00 +11
+       utc_ms(2024, 4, 6, 16, 30),  // 03:00 +10:30
+       9000,
+       {{1, 5400}, {2, 3600}}},
       {"clock set back, start in the second pass",
        "Europe/Berlin",
        utc_ms(2026, 10, 25, 1, 15),

@@ -86,6 +86,24 @@ TEST_F(WindowProbeTest, RefusesWhatIsNoUserActivity) {
   }
 }
 
+// Clicking the desktop or a panel used to record the desktop program or the panel as work.
+TEST_F(WindowProbeTest, RefusesTheLinuxDesktopsOwnWindowsByType) {
+  using platform::WindowType;
+  const std::pair<WindowType, bool> cases[] = {
+      {WindowType::normal, false},    {WindowType::dialog, false},
+      {WindowType::utility, false},   {WindowType::toolbar, false},
+      {WindowType::desktop, true},    {WindowType::dock, true},
+      {WindowType::splash, true},     {WindowType::notification, true},
+      {WindowType::menu, true},       {WindowType::dropdown_menu, true},
+      {WindowType::popup_menu, true}, {WindowType::tooltip, true},
+      {WindowType::combo, true},
+  };
+  for (const auto& [type, refused] : cases) {
+    const auto probed = probe([type](FakeWindow& w) { w.type = type; }, "/usr/bin/tint2");
+    EXPECT_EQ(!probed.has_value(), refused) << static_cast<int>(type);
+  }
+}
+
 TEST_F(WindowProbeTest, NamesProcessesWhoseExecutableIsUnknown) {
   const auto plain = [](FakeWindow&) {};
   const std::pair<std::expected<std::string, ImageError>, std::string> cases[] = {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,17 @@ class ChildProcess {
     pid_ = -1;
   }
 
+  // The exit code once the process has ended by itself (-1 when a signal ended it); none while
+  // it runs. The process is then reaped.
+  std::optional<int> exit_status() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return exit_code_;
+  }
+
   // True once the process has ended (it is then reaped).
   bool exited() {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
@@ -82,6 +94,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  std::optional<int> exit_code_;
 };
 
 // Reads one line from `fd`, waiting at most 10 s in all.

@@ -1,0 +1,111 @@
+#include "platform/instance_lock.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "support/test_support.hpp"
+
+namespace quorlane::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Counts the show requests the listener passed on (before it answered them).
+class ShowCounter {
+ public:
+  std::function<void()> callback() {
+    return [this] {
+      std::lock_guard lock(mutex_);
+      ++shown_;
+    };
+  }
+  int shown() {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+
+ private:
+  std::mutex mutex_;
+  int shown_ = 0;
+};
+
+std::unique_ptr<InstanceLock> take(const std::filesystem::path& folder) {
+  auto lock = InstanceLock::acquire(folder);
+  EXPECT_TRUE(lock.has_value()) << lock.error();
+  if (!lock || !*lock) return nullptr;
+  return std::move(**lock);
+}
+
+// Every second start recorded everything a second time; only the first start of a data folder may
+// run, and a later one reaches it to bring its window back.
+TEST(InstanceLockTest, OnlyTheFirstStartOfAFolderRunsAndLaterOnesReachIt) {
+  // A short folder, and one whose socket path is too long for a socket address.
+  testing::TempDir dir;
+  const std::filesystem::path folders[] = {
+      dir.path() / "Quorlane",
+      dir.path() / std::string(120, 'd') / "Quorlane",
+  };
+  for (const auto& folder : folders) {
+    SCOPED_TRACE(folder.string().size());
+    auto first = take(folder);
+    ASSERT_NE(first, nullptr);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    auto second = InstanceLock::acquire(folder);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->has_value());
+
+    ShowCounter counter;
+    ASSERT_TRUE(first->serve(counter.callback()).has_value());
+    EXPECT_TRUE(ask_running_instance_to_show(folder));
+    EXPECT_TRUE(ask_running_instance_to_show(folder));
+    EXPECT_EQ(counter.shown(), 2);
+  }
+}
+
+TEST(InstanceLockTest, TheLockEndsWithItsHolderAndTheNextHolderReplacesTheSocket) {
+  testing::TempDir dir;
+  const auto folder = dir.path() / "Quorlane";
+  ShowCounter before;
+  {
+    auto first = take(folder);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->serve(before.callback()).has_value());
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "quorlane.sock"));  // left behind
+  auto next = take(folder);
+  ASSERT_NE(next, nullptr);
+  ShowCounter after;
+  ASSERT_TRUE(next->serve(after.callback()).has_value());
+  EXPECT_TRUE(ask_running_instance_to_show(folder));
+  EXPECT_EQ(after.shown(), 1);
+  EXPECT_EQ(before.shown(), 0);
+}
+
+TEST(InstanceLockTest, AskingFailsWhenNobodyListens) {
+  testing::TempDir dir;
+  const auto folder = dir.path() / "Quorlane";
+  EXPECT_FALSE(ask_running_instance_to_show(folder, 0ms));  // no folder at all
+  auto holder = take(folder);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_FALSE(ask_running_instance_to_show(folder, 0ms));  // held, not yet listening
+}
+
+TEST(InstanceLockTest, AFolderThatCannotBeMadeIsAnError) {
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "file") << "x";
+  const auto lock = InstanceLock::acquire(dir.path() / "file" / "Quorlane");
+  ASSERT_FALSE(lock.has_value());
+  EXPECT_NE(lock.error().find("os error"), std::string::npos) << lock.error();
+}
+
+}  // namespace
+}  // namespace quorlane::platform
