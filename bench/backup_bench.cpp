@@ -119,8 +119,9 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
 }
 
 struct PhaseFigures {
-  double ms = 0;
-  double peak_mib = 0;
+  double ms = 0;        // wall time of the timed part
+  double cpu_ms = 0;    // processor time of the whole child (less sensitive to a busy machine)
+  double peak_mib = 0;  // the child's maximum resident size
 };
 
 PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, const fs::path& file) {
@@ -151,7 +152,11 @@ PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, con
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(phase + " failed");
-  return PhaseFigures{std::stod(printed), static_cast<double>(usage.ru_maxrss) / 1024.0};
+  auto ms_of = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+  };
+  return PhaseFigures{std::stod(printed), ms_of(usage.ru_utime) + ms_of(usage.ru_stime),
+                      static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 int run_all() {
@@ -178,8 +183,9 @@ int run_all() {
   const double file_mib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
 
   auto line = [&](const char* name, const PhaseFigures& f) {
-    std::printf("%-34s %10.0f ms %10.1f MiB peak (%.1f MiB above an open database)\n", name, f.ms,
-                f.peak_mib, f.peak_mib - open.peak_mib);
+    std::printf(
+        "%-32s %8.0f ms (process CPU %7.0f ms) %7.1f MiB peak (%.1f above an open database)\n",
+        name, f.ms, f.cpu_ms, f.peak_mib, f.peak_mib - open.peak_mib);
   };
   std::printf("rows: %lld, backup file: %.1f MiB\n", static_cast<long long>(rows), file_mib);
   line("plain SQLite dump into memory", dump);
@@ -188,6 +194,8 @@ int run_all() {
   line("import into an empty database", imported);
   line("import again (all duplicates)", again);
   std::printf("export time / dump time:            %.2f\n", exported.ms / dump.ms);
+  std::printf("export CPU / dump CPU:                %.2f\n", exported.cpu_ms / dump.cpu_ms);
+  std::printf("re-import CPU / first import CPU:    %.2f\n", again.cpu_ms / imported.cpu_ms);
   std::printf("export memory / dump memory:         %.2f (above an open database)\n",
               (exported.peak_mib - open.peak_mib) / (dump.peak_mib - open.peak_mib));
   std::printf("re-import time / first import time:  %.2f\n", again.ms / imported.ms);

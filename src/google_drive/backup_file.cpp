@@ -37,12 +37,11 @@ class Members {
   }
 
  private:
+  // Member names are this file's own plain ASCII words: nothing in them needs escaping.
   void open(std::string_view name) {
     if (!first_) out_.append(",\n");
     first_ = false;
-    out_.append(indent_);
-    json::append_string(out_, name);
-    out_.append(": ");
+    out_.append(indent_).append(1, '"').append(name).append("\": ");
   }
 
   std::string& out_;
