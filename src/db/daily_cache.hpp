@@ -15,8 +15,9 @@
 
 namespace quorlane::db {
 
-// Builds every past local day (by the local date of a row's start; rows with start_time <= 0 and
-// rows of today or later never make a day appear) that has no summary row yet, in date order,
+// Builds every past local day (by the local date of a row's start; rows with start_time <= 0, rows
+// past the calendar of common/local_time.hpp and rows of today or later never make a day
+// appear) that has no summary row yet, in date order,
 // each over its local day window (a bound that the clocks skip falls back to the day's first
 // start_time or last end_time). "Today" is the local date of `clock`'s time. The error is
 // SQLite's text when the list of days cannot be read; failures while building a day are ignored.
@@ -33,5 +34,11 @@ namespace quorlane::db {
 void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
                          std::int64_t end_ms,
                          std::optional<std::int64_t> longest_row_span = std::nullopt);
+
+// Deletes the rows of local date `date_str` ("%Y-%m-%d") from every per-day table derived from the
+// intervals, so that `fill_missing_daily_caches` builds that day afresh when it is a past day.
+// The error is SQLite's text of the first delete that fails; nothing after it runs.
+// REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str);
 
 }  // namespace quorlane::db
