@@ -48,6 +48,10 @@ Result<std::string> export_csv_data(CommandCall& call);
 Result<std::string> clear_all_data(CommandCall& call);
 Result<std::string> exit_app(CommandCall& call);
 
+// backup_commands.cpp: backup files, run as tasks (the work takes the `conn` lock only).
+Result<std::string> export_backup_data(CommandCall& call);
+Result<std::string> import_backup_data(CommandCall& call);
+
 // platform_commands.cpp: the fixed description of this machine.
 Result<std::string> get_platform_info(CommandCall& call);
 Result<std::string> install_linux_wayland_bridge(CommandCall& call);

@@ -30,6 +30,8 @@ constexpr CommandEntry kTable[] = {
     {"get_earliest_timestamp", get_earliest_timestamp, {}},
     {"export_csv_data", export_csv_data, {}},
     {"clear_all_data", clear_all_data, {}},
+    {"export_backup_data", export_backup_data, "Backup export task failed: "},
+    {"import_backup_data", import_backup_data, "Backup import task failed: "},
     {"get_platform_info", get_platform_info, {}},
     {"install_linux_wayland_bridge", install_linux_wayland_bridge, {}},
     {"open_macos_accessibility_settings", open_macos_accessibility_settings, {}},

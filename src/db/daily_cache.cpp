@@ -229,6 +229,13 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
   write_websites(conn, date_str, totals);
 }
 
+Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str) {
+  for (const std::string_view sql : {kDeleteSummary, kDeleteApps, kDeleteWebsites}) {
+    if (auto deleted = run_statement(conn, sql, date_str); !deleted) return deleted;
+  }
+  return {};
+}
+
 Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& clock) {
   auto locked = conn.lock();
   const auto days = list_missing_days(*locked, local_date_of(clock.now_ms()));

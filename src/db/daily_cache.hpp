@@ -34,4 +34,10 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
                          std::int64_t end_ms,
                          std::optional<std::int64_t> longest_row_span = std::nullopt);
 
+// Deletes the rows of local date `date_str` ("%Y-%m-%d") from every per-day table derived from the
+// intervals, so that `fill_missing_daily_caches` builds that day afresh when it is a past day.
+// The error is SQLite's text of the first delete that fails; nothing after it runs.
+// REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str);
+
 }  // namespace quorlane::db

@@ -5,7 +5,7 @@
 
 #include "common/local_time.hpp"
 #include "db/database.hpp"
-#include "reports/local_calendar.hpp"
+#include "common/local_calendar.hpp"
 #include "reports/row_reader.hpp"
 
 namespace quorlane::reports {

@@ -5,7 +5,7 @@
 
 #include "common/local_time.hpp"
 #include "common/saturating.hpp"
-#include "reports/local_calendar.hpp"
+#include "common/local_calendar.hpp"
 #include "reports/report_lists.hpp"
 
 namespace quorlane::reports {

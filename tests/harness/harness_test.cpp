@@ -186,5 +186,43 @@ TEST(HarnessTest, ExitClosesTheOpenIntervalAsShutdown) {
   EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"shutdown"});
 }
 
+// The backup commands on real files: an export of one harness imported into another, and the
+// faults the page can meet.
+TEST(HarnessTest, BackupFileMovesRecordsBetweenDataFolders) {
+  testing::TempDir source_dir;
+  testing::TempDir target_dir;
+  std::string exported;
+  {
+    HarnessProcess source(source_dir.path());
+    EXPECT_EQ(source.answer("harness_event", sample("code", "a.cpp - Code", kStart)),
+              R"({"ok":null})");
+    EXPECT_EQ(source.answer("harness_event",
+                            sample("firefox", "Docs - Mozilla Firefox", kStart + 120'000)),
+              R"({"ok":null})");
+    const std::string answer = source.answer("export_backup_data", R"({"startMs":null})");
+    ASSERT_TRUE(answer.starts_with(R"({"ok":"{\n  \"metadata\": {\n)")) << answer;
+    EXPECT_NE(answer.find(R"(\"total_intervals\": 1\n)"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(R"(\"process_name\": \"code\")"), std::string::npos) << answer;
+    exported = answer.substr(6, answer.size() - 7);  // the JSON string of the file
+    EXPECT_EQ(source.answer("export_backup_data", R"({"startMs":1,"endMs":"2"})"),
+              R"({"err":"invalid args `endMs` for command `export_backup_data`: invalid type: )"
+              R"(string \"2\", expected i64"})");
+  }
+  HarnessProcess target(target_dir.path());
+  const std::string import_args = R"({"jsonContent":)" + exported + "}";
+  EXPECT_EQ(target.answer("import_backup_data", import_args),
+            R"({"ok":{"total_records":1,"imported_count":1,"skipped_duplicates":0,)"
+            R"("days_recalculated":1}})");
+  EXPECT_EQ(target.answer("import_backup_data", import_args),
+            R"({"ok":{"total_records":1,"imported_count":0,"skipped_duplicates":1,)"
+            R"("days_recalculated":0}})");
+  EXPECT_EQ(target.answer("import_backup_data", R"({"jsonContent":"{\"intervals\":[]}"})"),
+            R"({"err":"Dữ liệu sao lưu không đúng định dạng JSON hợp lệ"})");
+  EXPECT_EQ(target.answer("import_backup_data", R"({"content":"[]"})"),
+            R"({"err":"invalid args `jsonContent` for command `import_backup_data`: command )"
+            R"(import_backup_data missing required key jsonContent"})");
+  EXPECT_EQ(stored_end_reasons(target_dir.path()), std::vector<std::string>{"app_switch"});
+}
+
 }  // namespace
 }  // namespace quorlane::harness

@@ -1,0 +1,205 @@
+// Backup files over about a million generated intervals: export, import into an empty database,
+// and import of the same file again (all duplicates), each beside a plain SQLite dump of the same
+// rows into memory measured in the same run. Every phase runs in a process of its own, so that
+// its peak memory (the kernel's maximum resident size of that process) is its own.
+//
+// Usage: backup_bench             runs every phase and prints the figures
+//        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "db/open_database.hpp"
+#include "google_drive/backup_export.hpp"
+#include "google_drive/backup_import.hpp"
+#include "platform/fakes/fake_known_folders.hpp"
+#include "support/generated_history.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using quorlane::db::Database;
+
+// After the generated history: its days are all in the past, so an import rebuilds them.
+constexpr std::int64_t kNowMs = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
+
+Database open_in(const fs::path& dir, const quorlane::Clock& clock) {
+  quorlane::platform::FakeKnownFolders folders(dir);
+  auto db = quorlane::db::open_database(folders, clock);
+  if (!db) throw std::runtime_error(db.error());
+  return std::move(*db);
+}
+
+template <typename Work>
+double timed_ms(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text;
+  text.resize(fs::file_size(path));
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+// The reference: every row's fifteen columns as text, tab-separated, one line per row, in start
+// order, into one string in memory.
+std::size_t plain_dump(Database& db) {
+  auto conn = db.conn->lock();
+  auto stmt = conn->prepare(
+      "SELECT id, start_time, end_time, duration_seconds, os_platform, device_name, "
+      "process_name, app_name, window_title, site_domain, category, window_state, "
+      "monitor_count, end_reason, is_idle FROM activity_intervals ORDER BY start_time ASC");
+  if (!stmt) throw std::runtime_error(stmt.error());
+  std::string out;
+  while (stmt->step().value_or(false)) {
+    for (int column = 0; column < 15; ++column) {
+      if (column > 0) out.push_back('\t');
+      if (!stmt->is_null(column)) out += stmt->column_text(column);
+    }
+    out.push_back('\n');
+  }
+  return out.size();
+}
+
+// One phase in this process; prints the milliseconds of its timed part.
+int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path& file) {
+  quorlane::FixedClock clock(kNowMs);
+  Database db = open_in(data_dir, clock);
+  double ms = 0;
+  if (phase == "open") {
+    ms = 0;
+  } else if (phase == "dump") {
+    std::size_t bytes = 0;
+    ms = timed_ms([&] { bytes = plain_dump(db); });
+    std::cerr << "dump bytes " << bytes << "\n";
+  } else if (phase == "export") {
+    quorlane::Result<std::string> text;
+    ms = timed_ms([&] { text = quorlane::google_drive::export_backup_json(db, {}, {}); });
+    if (!text) throw std::runtime_error(text.error());
+    std::ofstream(file, std::ios::binary)
+        .write(text->data(), static_cast<std::streamsize>(text->size()));
+  } else if (phase == "import") {
+    const std::string text = read_file(file);
+    quorlane::Result<quorlane::google_drive::ImportResult> result;
+    ms = timed_ms([&] { result = quorlane::google_drive::import_backup_json(db, text); });
+    if (!result) throw std::runtime_error(result.error());
+    std::cerr << phase << " " << quorlane::google_drive::import_result_json(*result) << "\n";
+  } else {
+    throw std::runtime_error("unknown phase " + phase);
+  }
+  std::cout << ms << std::endl;
+  return 0;
+}
+
+struct PhaseFigures {
+  double ms = 0;
+  double peak_mib = 0;
+};
+
+PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, const fs::path& file) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string dir = data_dir.string();
+  const std::string path = file.string();
+  const char* argv[] = {self.c_str(), "--phase", phase.c_str(), dir.c_str(), path.c_str(), nullptr};
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, self.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
+      0) {
+    throw std::runtime_error("cannot start " + phase);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string printed;
+  char buf[256];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+    printed.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(phase + " failed");
+  return PhaseFigures{std::stod(printed), static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+int run_all() {
+  const fs::path root =
+      fs::temp_directory_path() / ("quorlane-backup-bench-" + std::to_string(::getpid()));
+  const fs::path source = root / "source";
+  const fs::path target = root / "target";
+  const fs::path file = root / "backup.qlbak";
+  fs::create_directories(source);
+  fs::create_directories(target);
+  std::int64_t rows = 0;
+  {
+    quorlane::FixedClock clock(kNowMs);
+    Database db = open_in(source, clock);
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), {});
+    (void)db.conn->lock()->exec_batch("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  const PhaseFigures open = spawn_phase("open", source, file);
+  const PhaseFigures dump = spawn_phase("dump", source, file);
+  const PhaseFigures exported = spawn_phase("export", source, file);
+  const PhaseFigures imported = spawn_phase("import", target, file);
+  const PhaseFigures again = spawn_phase("import", target, file);
+  const double file_mib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+
+  auto line = [&](const char* name, const PhaseFigures& f) {
+    std::printf("%-34s %10.0f ms %10.1f MiB peak (%.1f MiB above an open database)\n", name, f.ms,
+                f.peak_mib, f.peak_mib - open.peak_mib);
+  };
+  std::printf("rows: %lld, backup file: %.1f MiB\n", static_cast<long long>(rows), file_mib);
+  line("plain SQLite dump into memory", dump);
+  line("export", exported);
+  line("import into an empty database", imported);
+  line("import again (all duplicates)", again);
+  std::printf("export time / dump time:            %.2f\n", exported.ms / dump.ms);
+  std::printf("export memory / dump memory:         %.2f (above an open database)\n",
+              (exported.peak_mib - open.peak_mib) / (dump.peak_mib - open.peak_mib));
+  std::printf("re-import time / first import time:  %.2f\n", again.ms / imported.ms);
+  std::printf("import memory / file size:           %.2f (above an open database)\n",
+              (imported.peak_mib - open.peak_mib) / file_mib);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 5 && std::string(argv[1]) == "--phase") {
+      return run_phase(argv[2], argv[3], argv[4]);
+    }
+    return run_all();
+  } catch (const std::exception& e) {
+    std::cerr << "backup_bench: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,32 @@
+#include <optional>
+#include <string>
+
+#include "commands/command_bodies.hpp"
+#include "google_drive/backup_export.hpp"
+#include "google_drive/backup_import.hpp"
+
+namespace quorlane::commands {
+
+Result<std::string> export_backup_data(CommandCall& call) {
+  auto state = call.state();
+  if (!state) return fail(std::move(state.error()));
+  auto start = call.args().optional_i64("startMs");
+  if (!start) return fail(std::move(start.error()));
+  auto end = call.args().optional_i64("endMs");
+  if (!end) return fail(std::move(end.error()));
+  auto text = google_drive::export_backup_json((*state)->db, *start, *end);
+  if (!text) return fail(std::move(text.error()));
+  return text_answer(*text);
+}
+
+Result<std::string> import_backup_data(CommandCall& call) {
+  auto state = call.state();
+  if (!state) return fail(std::move(state.error()));
+  auto content = call.args().text("jsonContent");
+  if (!content) return fail(std::move(content.error()));
+  auto result = google_drive::import_backup_json((*state)->db, *content);
+  if (!result) return fail(std::move(result.error()));
+  return google_drive::import_result_json(*result);
+}
+
+}  // namespace quorlane::commands

@@ -1,0 +1,27 @@
+#include "google_drive/backup_export.hpp"
+
+#include "db/interval_listing.hpp"
+#include "db/interval_row.hpp"
+#include "google_drive/backup_file.hpp"
+
+namespace quorlane::google_drive {
+
+Result<std::string> export_backup_json(db::Database& db, std::optional<std::int64_t> start_ms,
+                                       std::optional<std::int64_t> end_ms) {
+  std::optional<db::IntervalWindow> window;
+  if (start_ms && end_ms) window = db::IntervalWindow{*start_ms, *end_ms};
+  auto conn = db.conn->lock();
+  BackupWriter writer;
+  auto read = db::for_each_interval_by_start(
+      *conn, window, [&writer](const db::ActivityInterval& interval) { writer.add(interval); });
+  if (!read) return fail(read.error());
+  BackupMetadata metadata;
+  metadata.app_version = QUORLANE_VERSION;
+  metadata.exported_at = db.clock->now_ms();
+  metadata.export_device = db::current_device_name();
+  metadata.export_platform = db::kRecordingPlatform;
+  metadata.total_intervals = writer.count();
+  return std::move(writer).finish(metadata);
+}
+
+}  // namespace quorlane::google_drive

@@ -1,0 +1,123 @@
+#include "google_drive/backup_file.hpp"
+
+#include <charconv>
+#include <string_view>
+
+#include "common/json_writer.hpp"
+
+namespace quorlane::google_drive {
+namespace {
+
+// Plain decimal with "-" for negatives.
+template <typename Integer>
+void append_integer(std::string& out, Integer n) {
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out.append(buf, end);
+}
+
+// Writes members of one object at a fixed indentation: "<indent>"name": value" with ",\n" between
+// them. The caller writes the braces.
+class Members {
+ public:
+  Members(std::string& out, std::string_view indent) : out_(out), indent_(indent) {}
+
+  void text(std::string_view name, std::string_view value) {
+    open(name);
+    json::append_string(out_, value);
+  }
+  template <typename Integer>
+  void integer(std::string_view name, Integer value) {
+    open(name);
+    append_integer(out_, value);
+  }
+  void literal(std::string_view name, std::string_view json) {
+    open(name);
+    out_.append(json);
+  }
+
+ private:
+  void open(std::string_view name) {
+    if (!first_) out_.append(",\n");
+    first_ = false;
+    out_.append(indent_);
+    json::append_string(out_, name);
+    out_.append(": ");
+  }
+
+  std::string& out_;
+  std::string_view indent_;
+  bool first_ = true;
+};
+
+void append_interval(std::string& out, const db::ActivityInterval& interval) {
+  out.append("    {\n");
+  Members m(out, "      ");
+  if (interval.id) {
+    m.integer("id", *interval.id);
+  } else {
+    m.literal("id", "null");
+  }
+  m.integer("start_time", interval.start_time);
+  m.integer("end_time", interval.end_time);
+  m.integer("duration_seconds", interval.duration_seconds);
+  m.text("os_platform", interval.os_platform);
+  m.text("device_name", interval.device_name);
+  m.text("process_name", interval.process_name);
+  m.text("app_name", interval.app_name);
+  m.text("window_title", interval.window_title);
+  if (interval.site_domain) {
+    m.text("site_domain", *interval.site_domain);
+  } else {
+    m.literal("site_domain", "null");
+  }
+  m.text("category", interval.category);
+  m.text("window_state", interval.window_state);
+  m.integer("monitor_count", interval.monitor_count);
+  m.text("end_reason", interval.end_reason);
+  m.literal("is_idle", interval.is_idle ? "true" : "false");
+  out.append("\n    }");
+}
+
+std::string head_of(const BackupMetadata& metadata) {
+  std::string out = "{\n  \"metadata\": {\n";
+  Members m(out, "    ");
+  m.integer("version", metadata.version);
+  m.text("app_version", metadata.app_version);
+  m.integer("exported_at", metadata.exported_at);
+  m.text("export_device", metadata.export_device);
+  m.text("export_platform", metadata.export_platform);
+  m.integer("total_intervals", metadata.total_intervals);
+  out.append("\n  },\n  \"intervals\": ");
+  return out;
+}
+
+}  // namespace
+
+void BackupWriter::add(const db::ActivityInterval& interval) {
+  if (count_ > 0) intervals_.append(",\n");
+  append_interval(intervals_, interval);
+  ++count_;
+}
+
+std::string BackupWriter::finish(const BackupMetadata& metadata) && {
+  const std::string head = head_of(metadata);
+  if (count_ == 0) return head + "[]\n}";
+  const std::string open = head + "[\n";
+  constexpr std::string_view kClose = "\n  ]\n}";
+  // The head goes in front of the elements in place: no second copy of a large file.
+  std::string out = std::move(intervals_);
+  out.reserve(out.size() + open.size() + kClose.size());
+  out.insert(0, open);
+  out.append(kClose);
+  return out;
+}
+
+std::string write_backup(const BackupMetadata& metadata,
+                         std::span<const db::ActivityInterval> intervals) {
+  BackupWriter writer;
+  for (const auto& interval : intervals) writer.add(interval);
+  return std::move(writer).finish(metadata);
+}
+
+}  // namespace quorlane::google_drive

@@ -1,0 +1,28 @@
+#pragma once
+// The strict reader of backup files. Two forms are read: the backup object (`metadata` and
+// `intervals` in either order, other members skipped whatever they hold) and a bare list of
+// interval objects. Interval members may come in any order; absent optional members take their
+// defaults, the device name that of the reading computer. One bad interval rejects the text.
+// The text is read in one pass without building a document, so memory follows the intervals
+// kept, and without recursion, so nesting cannot exhaust the stack; nesting is still bounded.
+// Thread: any; no shared state.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+#include "db/activity_interval.hpp"
+
+namespace quorlane::google_drive {
+
+// Containers deeper than this make the text unreadable.
+inline constexpr std::size_t kMaxBackupNesting = 512;
+
+// The intervals of `text` in file order, `id` as written (the importer ignores it), an absent
+// `device_name` taken as `reading_device`. The metadata, when the object form is used, must hold
+// its six members with values of their types and is then dropped. The error is a short English
+// reason ("interval 3: `is_idle` must be true or false"); callers show their own message.
+[[nodiscard]] Result<std::vector<db::ActivityInterval>> read_backup(
+    std::string_view text, std::string_view reading_device);
+
+}  // namespace quorlane::google_drive
