@@ -1,7 +1,8 @@
 // quorlane-harness: the program's own start-up with a fake shell and a fake desktop, driven over
 // standard input and output (--stdio) or HTTP on 127.0.0.1 (--http 127.0.0.1:PORT), for the
 // end-to-end and browser tests. --data-dir DIR makes DIR both application-data folders;
-// --now-ms MS fixes the clock from the start.
+// --now-ms MS fixes the clock from the start; --provider-url http://127.0.0.1:PORT sends the
+// cloud-drive requests to a fake provider there.
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "app_core/run.hpp"
+#include "google_drive/cloud_config.hpp"
 #include "harness.hpp"
 #include "platform/fakes/fake_autostart.hpp"
 #include "platform/fakes/fake_desktop.hpp"
@@ -25,7 +27,12 @@ struct Options {
   std::optional<std::int64_t> now_ms;
   bool stdio = false;
   std::optional<int> http_port;
+  std::string provider_url;
 };
+
+// The harness's own OAuth client: fixed test values, never a real client.
+constexpr std::string_view kHarnessClientId = "harness-client-id.apps.example.test";
+constexpr std::string_view kHarnessClientSecret = "harness-client-secret";
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text) {
@@ -47,6 +54,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--now-ms" && has_value) {
       options.now_ms = parse_number<std::int64_t>(argv[++i]);
       if (!options.now_ms) return std::nullopt;
+    } else if (arg == "--provider-url" && has_value) {
+      options.provider_url = argv[++i];
+      if (!options.provider_url.starts_with("http://127.0.0.1:")) return std::nullopt;
     } else if (arg == "--http" && has_value) {
       const std::string_view address = argv[++i];
       constexpr std::string_view kLoopback = "127.0.0.1:";
@@ -70,7 +80,7 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
     std::cerr << "usage: quorlane-harness --data-dir DIR [--now-ms MS] "
-                 "(--stdio | --http 127.0.0.1:PORT)\n";
+                 "[--provider-url http://127.0.0.1:PORT] (--stdio | --http 127.0.0.1:PORT)\n";
     return 2;
   }
   // Process-wide objects: the worker threads use them until the process ends, so none is ever
@@ -83,8 +93,14 @@ int main(int argc, char** argv) {
   auto& opener = *new platform::FakeUrlOpener;
   const auto& platform = *new platform::Platform{&clock,     &desktop, nullptr,     &folders,
                                                  &autostart, &opener,  std::nullopt};
+  auto& cloud = *new google_drive::CloudConfig{google_drive::default_cloud_config().endpoints,
+                                               std::string(kHarnessClientId),
+                                               std::string(kHarnessClientSecret)};
+  if (!options->provider_url.empty()) {
+    cloud.endpoints = google_drive::endpoints_at(options->provider_url);
+  }
   auto& shell = *new shell::FakeShell;
-  auto& harness = *new harness::Harness(shell, clock);
+  auto& harness = *new harness::Harness(shell, clock, opener, cloud);
 
   static std::unique_ptr<harness::HttpTransport> http;
   std::thread([&harness, options] {
@@ -103,7 +119,7 @@ int main(int argc, char** argv) {
     std::cout << "listening http://127.0.0.1:" << http->port() << std::endl;
   }).detach();
 
-  const int code = app_core::run(shell, platform);
+  const int code = app_core::run(shell, platform, cloud);
   if (http) http->stop();
   std::cout.flush();
   // Worker threads still run: end without destroying anything they might use.
