@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/json_writer.hpp"
+#include "common/local_calendar.hpp"
 #include "common/local_time.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/day_metrics.hpp"
@@ -171,10 +172,12 @@ std::int64_t start_of_next_day(year_month_day date, std::int64_t instant_in_day)
 Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_day today) {
   auto cached = cached_dates(conn);
   if (!cached) return fail(cached.error());
-  // Only integer start times are readable; other values never make a day appear.
+  // Only integer start times are readable; other values never make a day appear, nor do times
+  // past the calendar the program writes (imported files may hold any 64-bit time), whose dates
+  // the calendar types here cannot name.
   auto first_start = conn.prepare(
       "SELECT MIN(start_time) FROM activity_intervals "
-      "WHERE start_time >= ?1 AND typeof(start_time) = 'integer'");
+      "WHERE start_time >= ?1 AND start_time <= ?2 AND typeof(start_time) = 'integer'");
   if (!first_start) return fail(first_start.error());
   auto last_end = conn.prepare(
       "SELECT MAX(end_time) FROM activity_intervals "
@@ -184,7 +187,7 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
   std::vector<MissingDay> days;
   std::int64_t cursor = 1;
   for (;;) {
-    first_start->bind(1, cursor);
+    first_start->bind(1, cursor).bind(2, kLastCalendarMs);
     const auto start = single_integer(*first_start);
     if (!start) break;
     year_month_day date = local_date_of(*start);

@@ -15,8 +15,9 @@
 
 namespace quorlane::db {
 
-// Builds every past local day (by the local date of a row's start; rows with start_time <= 0 and
-// rows of today or later never make a day appear) that has no summary row yet, in date order,
+// Builds every past local day (by the local date of a row's start; rows with start_time <= 0, rows
+// past the calendar of common/local_calendar.hpp and rows of today or later never make a day
+// appear) that has no summary row yet, in date order,
 // each over its local day window (a bound that the clocks skip falls back to the day's first
 // start_time or last end_time). "Today" is the local date of `clock`'s time. The error is
 // SQLite's text when the list of days cannot be read; failures while building a day are ignored.

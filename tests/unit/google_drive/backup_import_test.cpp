@@ -157,22 +157,25 @@ TEST_F(BackupImportTest, RebuildsThePastLocalDaysItTouched) {
   // Only the start's local date is touched: the day before keeps its figures, and so does the
   // day after, into which the second interval runs.
   EXPECT_EQ(cached_active("2026-03-09"), 60);
-  EXPECT_EQ(cached_active("2026-03-10"), 600 + 3600 + 1800);
+  // The day ends at 23:59:59.999: the second interval counts its 1799 whole seconds before that.
+  EXPECT_EQ(cached_active("2026-03-10"), 600 + 3600 + 1799);
   EXPECT_EQ(cached_active("2026-03-11"), 120);
 }
 
 TEST_F(BackupImportTest, TimesOutsideTheCalendarAreStoredButNameNoDay) {
   const std::int64_t year_40000 = 1'200'000'000'000'000;
-  std::vector<db::ActivityInterval> odd = {editor(INT64_MAX - 1000, 0), editor(year_40000, 1),
-                                           editor(INT64_MIN, 0),
-                                           editor(-100'000'000'000'000'000, 1)};
+  std::vector<db::ActivityInterval> odd = {
+      editor(INT64_MAX - 1000, 0), editor(year_40000, 1), editor(INT64_MIN, 0),
+      editor(-100'000'000'000'000'000, 1), editor(INT64_MAX - 1000, 0)};
   odd[0].end_time = INT64_MAX;
   odd[2].end_time = INT64_MIN + 5;
-  EXPECT_EQ(import(odd), (ImportResult{4, 4, 0, 0}));
+  odd[4].start_time = INT64_MAX;
+  odd[4].end_time = INT64_MAX;
+  EXPECT_EQ(import(odd), (ImportResult{5, 5, 0, 0}));
   EXPECT_EQ(import({editor(kMarch10, 60)}), (ImportResult{1, 1, 0, 1}));
   EXPECT_EQ(cached_active("2026-03-10"), 60);
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM daily_summary_cache"), 1);
-  EXPECT_EQ(rows(), 5);
+  EXPECT_EQ(rows(), 6);
 }
 
 // A failing write anywhere in the import leaves the database as it was and answers the

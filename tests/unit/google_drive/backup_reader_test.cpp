@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view kReader = "reader-pc";
 
-// An interval object in writer order; `extra` goes in after the opening brace, and members named
-// in `drop` are left out.
+// An interval object in writer order; `extra` (members with a trailing comma) goes in after the
+// opening brace, and members named in `drop` are left out.
 std::string interval(std::string_view extra = "", std::vector<std::string_view> drop = {}) {
   const std::vector<std::pair<std::string_view, std::string_view>> members = {
       {"id", "7"},
@@ -37,7 +37,7 @@ std::string interval(std::string_view extra = "", std::vector<std::string_view> 
   };
   std::string out = "{";
   out += extra;
-  bool first = extra.empty();
+  bool first = true;
   for (const auto& [name, value] : members) {
     if (std::find(drop.begin(), drop.end(), name) != drop.end()) continue;
     if (!first) out += ",";
@@ -59,6 +59,13 @@ std::string backup(std::string_view intervals, std::string_view meta = "") {
 }
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Objects nested `depth` deep, each under the member "a".
+std::string nested_objects(std::size_t depth) {
+  std::string out;
+  for (std::size_t i = 0; i < depth; ++i) out += R"({"a":)";
+  return out + "1" + std::string(depth, '}');
+}
 
 db::ActivityInterval expected_interval() {
   return {7,          1000,         61000,       60,       "linux", "box",        "code", "Code",
@@ -183,7 +190,7 @@ TEST(BackupReaderTest, RejectsTheWholeTextForAnyFault) {
       {"duplicated interval member", "[" + interval(with_start + "5,") + "]"},
       {"one bad interval among good ones", "[" + good + "," + member("is_idle", "1").substr(1)},
       {"100,000-deep nesting in a skipped member", R"([{"skip":)" + nested(100'000) + "}]"},
-      {"100,000-deep nesting at the top", nested(100'000)},
+      {"100,000-deep nesting at the top", nested_objects(100'000)},
       {"nesting one past the bound", R"([{"skip":)" + nested(kMaxBackupNesting - 1) + "}]"},
   };
   for (const Case& c : cases) {
