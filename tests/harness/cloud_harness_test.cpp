@@ -122,9 +122,10 @@ std::pair<int, std::string> browser_get(const std::string& target) {
 
 // Signs in through the harness, with one forged callback refused on the way.
 void sign_in(HttpHarness& harness, FakeProvider& provider) {
+  const std::size_t seen = opened_count(harness);
   auto answer =
       std::async(std::launch::async, [&] { return harness.request("google_start_auth"); });
-  const std::string url = wait_for_consent_address(harness);
+  const std::string url = wait_for_consent_address(harness, seen);
   const std::regex consent(
       std::regex_replace(provider.base_url(), std::regex(R"([.])"), R"(\.)") +
       R"(/o/oauth2/v2/auth\?client_id=harness-client-id\.apps\.example\.test)"
