@@ -20,7 +20,7 @@ GoogleStatus read_google_status(db::Database& db) {
   }
   status.backup_schedule = db::get_setting(*db.conn, kBackupScheduleKey, "on_exit");
   const auto last = parse_decimal_i64(db::get_setting(*db.conn, kLastBackupTimeKey, "0"));
-  if (last && *last > 0) status.last_backup_time = *last;
+  if (last && *last > 0) status.last_backup_time = last;
   std::string client_id = db::get_setting(*db.conn, kClientIdKey, "");
   if (!client_id.empty()) status.client_id = std::move(client_id);
   return status;
