@@ -12,20 +12,17 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "common/clock.hpp"
 #include "db/open_database.hpp"
 #include "google_drive/backup_export.hpp"
 #include "google_drive/backup_import.hpp"
+#include "google_drive/backup_reader.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/generated_history.hpp"
 
@@ -99,6 +96,15 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     if (!text) throw std::runtime_error(text.error());
     std::ofstream(file, std::ios::binary)
         .write(text->data(), static_cast<std::streamsize>(text->size()));
+  } else if (phase == "read") {
+    const std::string text = read_file(file);
+    std::size_t count = 0;
+    ms = timed_ms([&] {
+      auto intervals = quorlane::google_drive::read_backup(text, "bench-pc");
+      if (!intervals) throw std::runtime_error(intervals.error());
+      count = intervals->size();
+    });
+    std::cerr << "read " << count << "\n";
   } else if (phase == "import") {
     const std::string text = read_file(file);
     quorlane::Result<quorlane::google_drive::ImportResult> result;
@@ -166,6 +172,7 @@ int run_all() {
   const PhaseFigures open = spawn_phase("open", source, file);
   const PhaseFigures dump = spawn_phase("dump", source, file);
   const PhaseFigures exported = spawn_phase("export", source, file);
+  const PhaseFigures read = spawn_phase("read", target, file);
   const PhaseFigures imported = spawn_phase("import", target, file);
   const PhaseFigures again = spawn_phase("import", target, file);
   const double file_mib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
@@ -177,6 +184,7 @@ int run_all() {
   std::printf("rows: %lld, backup file: %.1f MiB\n", static_cast<long long>(rows), file_mib);
   line("plain SQLite dump into memory", dump);
   line("export", exported);
+  line("reading the file alone", read);
   line("import into an empty database", imported);
   line("import again (all duplicates)", again);
   std::printf("export time / dump time:            %.2f\n", exported.ms / dump.ms);

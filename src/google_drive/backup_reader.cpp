@@ -184,13 +184,24 @@ class BackupSax {
 bool BackupSax::key(string_t& k) {
   if (skip_depth_ > 0) return true;
   const std::string_view name = k;
-  auto known = [&](auto& seen, const auto& names, Slot slot, std::string_view where) {
+  // Where the key stands, for the error text only.
+  auto where = [&]() -> std::string {
+    switch (frames_.back()) {
+      case Frame::metadata:
+        return "metadata: ";
+      case Frame::interval:
+        return interval_label() + ": ";
+      default:
+        return "";
+    }
+  };
+  auto known = [&](auto& seen, const auto& names, Slot slot) {
     const auto index = index_of(names, name);
     if (!index) {
       slot_ = Slot::skipped;
       return true;
     }
-    if (seen.test(*index)) return reject(std::string(where) + "`" + k + "` given twice");
+    if (seen.test(*index)) return reject(where() + "`" + k + "` given twice");
     seen.set(*index);
     slot_ = slot;
     field_ = *index;
@@ -199,11 +210,11 @@ bool BackupSax::key(string_t& k) {
   switch (frames_.back()) {
     case Frame::payload:
       return known(payload_seen_, kPayloadMembers,
-                   name == kPayloadMembers[0] ? Slot::metadata : Slot::intervals, "");
+                   name == kPayloadMembers[0] ? Slot::metadata : Slot::intervals);
     case Frame::metadata:
-      return known(metadata_seen_, kMetadataFields, Slot::metadata_field, "metadata: ");
+      return known(metadata_seen_, kMetadataFields, Slot::metadata_field);
     case Frame::interval:
-      return known(interval_seen_, kIntervalFields, Slot::interval_field, interval_label() + ": ");
+      return known(interval_seen_, kIntervalFields, Slot::interval_field);
     case Frame::list:
       break;
   }
@@ -351,19 +362,17 @@ bool BackupSax::interval_value(const Scalar& v) {
     into = *n;
     return true;
   };
+  // Copied, not moved: the parser then keeps its token buffer for the next string.
   auto text = [&](std::string& into) {
     if (v.kind != Scalar::Kind::text) return wrong();
-    into = std::move(*v.text);
+    into = *v.text;
     return true;
   };
   switch (field) {
     case IntervalField::id:
       if (v.kind == Scalar::Kind::null) return true;
-      if (const auto n = as_i64(v)) {
-        current_.id = *n;
-        return true;
-      }
-      return wrong();
+      current_.id = as_i64(v);
+      return current_.id.has_value() || wrong();
     case IntervalField::start_time:
       return integer(current_.start_time);
     case IntervalField::end_time:
@@ -383,7 +392,7 @@ bool BackupSax::interval_value(const Scalar& v) {
     case IntervalField::site_domain:
       if (v.kind == Scalar::Kind::null) return true;
       if (v.kind != Scalar::Kind::text) return wrong();
-      current_.site_domain = std::move(*v.text);
+      current_.site_domain = *v.text;
       return true;
     case IntervalField::category:
       return text(current_.category);

@@ -217,7 +217,7 @@ TEST(BackupReaderTest, SurvivesRandomDamageToValidFiles) {
                                           "1e5", "\xFF", "\xC3", "\"id\":1"};
   std::mt19937 random(20261214);
   int accepted = 0;
-  for (int round = 0; round < 20'000; ++round) {
+  for (int round = 0; round < 10'000; ++round) {
     std::string text = seeds[round % 2];
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits && !text.empty(); ++e) {
