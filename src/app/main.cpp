@@ -6,6 +6,7 @@
 
 #include "app_core/run.hpp"
 #include "common/clock.hpp"
+#include "google_drive/cloud_config.hpp"
 #include "platform/autostart.hpp"
 #include "platform/dbus/session_bus_events.hpp"
 #include "platform/linux_known_folders.hpp"
@@ -45,5 +46,6 @@ int main() {
       platform::make_xdg_autostart(*folders, platform::current_executable()).release();
   bundle->url_opener = platform::make_xdg_url_opener().release();
   if (auto executable = platform::current_executable()) bundle->executable = *executable;
-  end_process(app_core::run(*shell->release(), *bundle));
+  const auto* cloud = new google_drive::CloudConfig(google_drive::default_cloud_config());
+  end_process(app_core::run(*shell->release(), *bundle, *cloud));
 }

@@ -15,6 +15,7 @@
 #include "db/open_database.hpp"
 #include "db/settings.hpp"
 #include "db/tracker_event_consumer.hpp"
+#include "google_drive/backup_scheduler.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/known_folders.hpp"
 #include "shell/app_context.hpp"
@@ -78,14 +79,13 @@ InstanceCheck check_single_instance(const platform::KnownFolders& folders) {
   return {nullptr, 1};
 }
 
-// The run-event callback: both exit events run the flush (only the first does anything).
-void on_run_event(shell::Shell& app, shell::RunEvent) {
-  if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db);
-}
+// The scheduler's real pause.
+void sleep_for(std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }
 
 }  // namespace
 
-int run(shell::Shell& shell, const platform::Platform& platform) {
+int run(shell::Shell& shell, const platform::Platform& platform,
+        const google_drive::CloudConfig& cloud) {
   InstanceCheck instance = check_single_instance(*platform.folders);
   if (instance.exit_code) return *instance.exit_code;
   auto opened = db::open_database(*platform.folders, *platform.clock);
@@ -105,25 +105,31 @@ int run(shell::Shell& shell, const platform::Platform& platform) {
   auto app_handle = std::make_shared<AppHandleCell>();
   std::thread(db::run_tracker_event_consumer, channel, db, app_handle).detach();
   std::thread(db::checkpoint_loop, db).detach();
+  std::thread(google_drive::run_backup_scheduler, db, std::cref(cloud),
+              google_drive::SchedulerSleep(sleep_for))
+      .detach();
 
   shell.set_url_opener(platform.url_opener);
   shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
   const shell::AppContext context = shell::build_context_on_dedicated_thread();
   // Process-wide: task threads may still run when the loop has ended.
   static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
-  const commands::CommandEnv env{&platform, &tasks};
+  const commands::CommandEnv env{&platform, &tasks, &cloud};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
   const shell::TrayHooks hooks{
       [app_handle](EventSink& app) { app_handle->set(&app); },
-      [](shell::Shell& app) { shutdown_flush(app.state<commands::AppState>()->db); }};
+      [&cloud](shell::Shell& app) { shutdown_flush(app.state<commands::AppState>()->db, cloud); }};
   shell.set_setup([hooks](shell::Shell& app) { return shell::setup_tray_and_menu(app, hooks); });
   if (instance.lock) {
     // Kept for the life of the process: the lock ends with it.
     auto* lock = instance.lock.release();
     (void)lock->serve([&shell] { shell.post([&shell] { shell::show_main_window(shell); }); });
   }
-  return shell.run(context, on_run_event);
+  // Both exit events run the flush (only the first does anything).
+  return shell.run(context, [&cloud](shell::Shell& app, shell::RunEvent) {
+    if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db, cloud);
+  });
 }
 
 }  // namespace quorlane::app_core

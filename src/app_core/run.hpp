@@ -5,6 +5,7 @@
 // Thread: the main thread, once per process. Locks: none held across the loop.
 #include <string_view>
 
+#include "google_drive/cloud_config.hpp"
 #include "platform/platform.hpp"
 
 namespace quorlane::shell {
@@ -16,14 +17,15 @@ namespace quorlane::app_core {
 // The file start-up failures are written to, in the database's folder.
 inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
 
-// Runs the program on `shell` with the machine's facilities in `platform` (both must outlive the
-// process). Returns the event loop's exit code. One tracker runs per data folder: when another
-// process already runs for the same folder, it asks that one to show and focus its window and
-// returns 0 (1, with a line on standard error, when it does not answer), starting nothing.
-// When the database cannot be opened it writes
-// "Failed to initialize database: <error>" to standard error (with a line break) and to
-// "startup_error.log" in the folder "Quorlane" under the local (else roaming) application-data
-// folder (replacing it, without a line break), starts nothing and returns 0.
-[[nodiscard]] int run(shell::Shell& shell, const platform::Platform& platform);
+// Runs the program on `shell` with the machine's facilities in `platform` and the cloud drive of
+// `cloud` (all three must outlive the process). Returns the event loop's exit code. One tracker
+// runs per data folder: when another process already runs for the same folder, it asks that one to
+// show and focus its window and returns 0 (1, with a line on standard error, when it does not
+// answer), starting nothing. When the database cannot be opened it writes "Failed to initialize
+// database: <error>" to standard error (with a line break) and to "startup_error.log" in the
+// folder "Quorlane" under the local (else roaming) application-data folder (replacing it, without
+// a line break), starts nothing and returns 0.
+[[nodiscard]] int run(shell::Shell& shell, const platform::Platform& platform,
+                      const google_drive::CloudConfig& cloud);
 
 }  // namespace quorlane::app_core

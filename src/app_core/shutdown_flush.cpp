@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "db/interval_writer.hpp"
+#include "db/settings.hpp"
+#include "google_drive/cloud_settings.hpp"
+#include "google_drive/drive_upload.hpp"
 
 namespace quorlane::app_core {
 namespace {
@@ -13,10 +16,16 @@ std::atomic<bool> shutdown_done{false};
 
 }  // namespace
 
-void shutdown_flush(db::Database& db) {
+void shutdown_flush(db::Database& db, const google_drive::CloudConfig& cloud) {
   if (shutdown_done.exchange(true)) return;
-  std::lock_guard events(*db.event_lock);
-  db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
+  {
+    std::lock_guard events(*db.event_lock);
+    db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
+  }
+  // The backup comes last so that it holds the interval just closed.
+  if (db::get_setting(*db.conn, google_drive::kBackupScheduleKey, "off") == "on_exit") {
+    (void)google_drive::upload_backup_to_drive(db, cloud);
+  }
 }
 
 }  // namespace quorlane::app_core

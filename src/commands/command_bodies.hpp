@@ -52,6 +52,15 @@ Result<std::string> exit_app(CommandCall& call);
 Result<std::string> export_backup_data(CommandCall& call);
 Result<std::string> import_backup_data(CommandCall& call);
 
+// cloud_commands.cpp: the cloud-drive status and settings, the sign-in, upload and restore (the
+// last three are tasks).
+Result<std::string> google_get_status(CommandCall& call);
+Result<std::string> google_save_settings(CommandCall& call);
+Result<std::string> google_disconnect(CommandCall& call);
+Result<std::string> google_start_auth(CommandCall& call);
+Result<std::string> google_backup_now(CommandCall& call);
+Result<std::string> google_restore_latest(CommandCall& call);
+
 // platform_commands.cpp: the fixed description of this machine.
 Result<std::string> get_platform_info(CommandCall& call);
 Result<std::string> install_linux_wayland_bridge(CommandCall& call);

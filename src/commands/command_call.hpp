@@ -8,6 +8,7 @@
 #include "commands/app_state.hpp"
 #include "commands/arg_reader.hpp"
 #include "common/result.hpp"
+#include "google_drive/cloud_config.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"
 
@@ -19,6 +20,8 @@ class TaskRuntime;
 struct CommandEnv {
   const platform::Platform* platform = nullptr;
   TaskRuntime* tasks = nullptr;
+  // Where the cloud-drive requests go and the built-in client.
+  const google_drive::CloudConfig* cloud = nullptr;
 };
 
 class CommandCall {
@@ -34,6 +37,7 @@ class CommandCall {
   [[nodiscard]] shell::Shell& app() const { return *request_.app; }
   [[nodiscard]] const ArgReader& args() const { return args_; }
   [[nodiscard]] const platform::Platform& platform() const { return *env_.platform; }
+  [[nodiscard]] const google_drive::CloudConfig& cloud() const { return *env_.cloud; }
 
  private:
   const shell::CommandRequest& request_;

@@ -36,6 +36,12 @@ constexpr CommandEntry kTable[] = {
     {"install_linux_wayland_bridge", install_linux_wayland_bridge, {}},
     {"open_macos_accessibility_settings", open_macos_accessibility_settings, {}},
     {"exit_app", exit_app, {}},
+    {"google_get_status", google_get_status, {}},
+    {"google_save_settings", google_save_settings, {}},
+    {"google_disconnect", google_disconnect, {}},
+    {"google_start_auth", google_start_auth, "Google auth task failed: "},
+    {"google_backup_now", google_backup_now, "Google backup task failed: "},
+    {"google_restore_latest", google_restore_latest, "Google restore task failed: "},
 };
 
 // Runs a task's body; an exception escaping it is answered with the task's prefix.

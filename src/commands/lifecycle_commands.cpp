@@ -60,7 +60,7 @@ Result<std::string> exit_app(CommandCall& call) {
   shell::Shell& app = call.app();
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  app_core::shutdown_flush((*state)->db);
+  app_core::shutdown_flush((*state)->db, call.cloud());
   app.exit(0);
   return std::string(kNullAnswer);
 }

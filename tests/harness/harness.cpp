@@ -68,7 +68,9 @@ std::int64_t HarnessClock::now_ms() const {
   return fixed == kFollowSystem ? SystemClock::instance().now_ms() : fixed;
 }
 
-Harness::Harness(shell::FakeShell& shell, HarnessClock& clock) : shell_(shell), clock_(clock) {
+Harness::Harness(shell::FakeShell& shell, HarnessClock& clock,
+                 const platform::FakeUrlOpener& opener, const google_drive::CloudConfig& cloud)
+    : shell_(shell), clock_(clock), opener_(opener), cloud_(cloud) {
   shell_.set_event_listener([this](std::string_view name) { on_event(name); });
 }
 
@@ -141,6 +143,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
     desktop_->set_input_idle_ms(*idle);
     return "null";
   }
+  if (command == "harness_opened") return opened();
   if (command == "harness_exit") {
     exiting_.store(true);
     return "null";
@@ -150,7 +153,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
 
 void Harness::begin_exit(int code) {
   shell_.post([this, code] {
-    app_core::shutdown_flush(shell_.state<commands::AppState>()->db);
+    app_core::shutdown_flush(shell_.state<commands::AppState>()->db, cloud_);
     shell_.exit(code);
   });
 }
@@ -175,6 +178,15 @@ Result<std::string> Harness::emitted() const {
   std::lock_guard lock(mutex_);
   for (const auto& name : event_names_)
     w.begin_object().member("event", name).key("payload").null().end_object();
+  w.end_array();
+  return out;
+}
+
+Result<std::string> Harness::opened() const {
+  std::string out;
+  json::Writer w(out);
+  w.begin_array();
+  for (const auto& url : opener_.opened()) w.value(url);
   w.end_array();
   return out;
 }

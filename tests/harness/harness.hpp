@@ -16,7 +16,9 @@
 
 #include "common/clock.hpp"
 #include "common/json_reader.hpp"
+#include "google_drive/cloud_config.hpp"
 #include "platform/fakes/fake_desktop.hpp"
+#include "platform/fakes/fake_url_opener.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
 namespace quorlane::harness {
@@ -34,7 +36,8 @@ class HarnessClock final : public Clock {
 
 class Harness {
  public:
-  Harness(shell::FakeShell& shell, HarnessClock& clock);
+  Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::FakeUrlOpener& opener,
+          const google_drive::CloudConfig& cloud);
 
   // The fake desktop that harness_set_idle drives; set before serving.
   void set_desktop(platform::FakeDesktop& desktop) { desktop_ = &desktop; }
@@ -76,9 +79,12 @@ class Harness {
                                                     const json::Value& args);
   [[nodiscard]] Result<std::string> push_event(const json::Value& args);
   [[nodiscard]] Result<std::string> emitted() const;
+  [[nodiscard]] Result<std::string> opened() const;
 
   shell::FakeShell& shell_;
   HarnessClock& clock_;
+  const platform::FakeUrlOpener& opener_;
+  const google_drive::CloudConfig& cloud_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t events_seen_ = 0;                                 // guarded by mutex_

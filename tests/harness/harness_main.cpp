@@ -1,7 +1,8 @@
 // quorlane-harness: the program's own start-up with a fake shell and a fake desktop, driven over
 // standard input and output (--stdio) or HTTP on 127.0.0.1 (--http 127.0.0.1:PORT), for the
 // end-to-end and browser tests. --data-dir DIR makes DIR both application-data folders;
-// --now-ms MS fixes the clock from the start. The autostart entry is the real one under
+// --now-ms MS fixes the clock from the start; --provider-url http://127.0.0.1:PORT sends the
+// cloud-drive requests to a fake provider there. The autostart entry is the real one under
 // $XDG_CONFIG_HOME, which whoever runs the harness points at a folder of its own.
 #include <charconv>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "app_core/run.hpp"
+#include "google_drive/cloud_config.hpp"
 #include "harness.hpp"
 #include "platform/autostart.hpp"
 #include "platform/fakes/fake_desktop.hpp"
@@ -27,6 +29,7 @@ struct Options {
   std::optional<std::int64_t> now_ms;
   bool stdio = false;
   std::optional<int> http_port;
+  std::string provider_url;
 };
 
 // A TCP port written as plain decimal digits, 0 to 65535.
@@ -40,6 +43,10 @@ std::optional<int> parse_port(std::string_view text) {
   if (port > 65535) return std::nullopt;
   return port;
 }
+
+// The harness's own OAuth client: fixed test values, never a real client.
+constexpr std::string_view kHarnessClientId = "harness-client-id.apps.example.test";
+constexpr std::string_view kHarnessClientSecret = "harness-client-secret";
 
 template <typename T>
 std::optional<T> parse_number(std::string_view text) {
@@ -61,6 +68,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--now-ms" && has_value) {
       options.now_ms = parse_number<std::int64_t>(argv[++i]);
       if (!options.now_ms) return std::nullopt;
+    } else if (arg == "--provider-url" && has_value) {
+      options.provider_url = argv[++i];
+      if (!options.provider_url.starts_with("http://127.0.0.1:")) return std::nullopt;
     } else if (arg == "--http" && has_value) {
       const std::string_view address = argv[++i];
       constexpr std::string_view kLoopback = "127.0.0.1:";
@@ -84,7 +94,7 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
     std::cerr << "usage: quorlane-harness --data-dir DIR [--now-ms MS] "
-                 "(--stdio | --http 127.0.0.1:PORT)\n";
+                 "[--provider-url http://127.0.0.1:PORT] (--stdio | --http 127.0.0.1:PORT)\n";
     return 2;
   }
   // Process-wide objects: the worker threads use them until the process ends, so none is ever
@@ -101,8 +111,14 @@ int main(int argc, char** argv) {
   auto& opener = *new platform::FakeUrlOpener;
   const auto& platform = *new platform::Platform{&clock,     &desktop, nullptr,     &folders,
                                                  &autostart, &opener,  std::nullopt};
+  auto& cloud = *new google_drive::CloudConfig{google_drive::default_cloud_config().endpoints,
+                                               std::string(kHarnessClientId),
+                                               std::string(kHarnessClientSecret)};
+  if (!options->provider_url.empty()) {
+    cloud.endpoints = google_drive::endpoints_at(options->provider_url);
+  }
   auto& shell = *new shell::FakeShell;
-  auto& harness = *new harness::Harness(shell, clock);
+  auto& harness = *new harness::Harness(shell, clock, opener, cloud);
   harness.set_desktop(desktop);
 
   static std::unique_ptr<harness::HttpTransport> http;
@@ -122,7 +138,7 @@ int main(int argc, char** argv) {
     std::cout << "listening http://127.0.0.1:" << http->port() << std::endl;
   }).detach();
 
-  const int code = app_core::run(shell, platform);
+  const int code = app_core::run(shell, platform, cloud);
   // Answers on their way out (exit_app's among them) are written before the process ends.
   if (http) http->stop();
   harness.wait_for_answers();

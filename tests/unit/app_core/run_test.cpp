@@ -25,7 +25,7 @@ class RunTest : public ::testing::Test {
   // went to standard error.
   std::pair<int, std::string> run_failing() {
     ::testing::internal::CaptureStderr();
-    const int code = run(shell_, platform_);
+    const int code = run(shell_, platform_, cloud_);
     return {code, ::testing::internal::GetCapturedStderr()};
   }
 
@@ -34,6 +34,7 @@ class RunTest : public ::testing::Test {
   platform::FakeKnownFolders folders_;
   platform::Platform platform_;
   shell::FakeShell shell_;
+  google_drive::CloudConfig cloud_;
 };
 
 TEST_F(RunTest, UnopenableDatabaseIsReportedAndNothingStarts) {

@@ -10,6 +10,7 @@
 #include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
 #include "commands/task_runtime.hpp"
+#include "google_drive/cloud_config.hpp"
 #include "platform/fakes/fake_autostart.hpp"
 #include "platform/fakes/fake_desktop.hpp"
 #include "platform/platform.hpp"
@@ -28,6 +29,8 @@ class CommandFixture : public ::testing::Test {
 
   // Calls `command` with the JSON `args` and answers the framed answer, {"ok":..} or {"err":..}.
   std::string call(std::string_view command, std::string_view args = "{}");
+  // The same for a task command: serves the loop until the task has answered.
+  std::string call_task(std::string_view command, std::string_view args = "{}");
   // The same with a raw bytes payload.
   std::string call_bytes(std::string_view command);
   // The `err` text of a rejected call, or "ok:<json>" for an accepted one.
@@ -52,6 +55,10 @@ class CommandFixture : public ::testing::Test {
   platform::FakeAutostart autostart_;
   platform::Platform platform_;
   TaskRuntime tasks_;
+  // The built-in client as tests know it; no provider answers at these addresses unless a test
+  // points them at its fake.
+  google_drive::CloudConfig cloud_{google_drive::endpoints_at("http://127.0.0.1:9"),
+                                   "test-client-id", "test-client-secret"};
   shell::FakeShell shell_;
   std::shared_ptr<AppState> state_;
 };

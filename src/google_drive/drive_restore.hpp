@@ -1,0 +1,44 @@
+#pragma once
+// The restore from the cloud drive: lists the application-data folder newest first, downloads the
+// first file and merges it into the store through the backup import (nothing is deleted;
+// intervals already there are skipped).
+// Thread: a blocking-pool thread. Locks: none held across a request; settings reads and the
+// import take `conn` while they run.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+#include "google_drive/backup_import.hpp"
+#include "google_drive/cloud_config.hpp"
+#include "google_drive/provider_replies.hpp"
+
+namespace quorlane::db {
+struct Database;
+}
+
+namespace quorlane::google_drive {
+
+// The listing's path and query, newest first, one page.
+inline constexpr std::string_view kBackupListTarget =
+    "/drive/v3/files?spaces=appDataFolder&orderBy=createdTime%20desc"
+    "&fields=files(id,name,createdTime,size)";
+
+// The folder's files, newest first; errors are the user's texts.
+[[nodiscard]] Result<std::vector<GoogleDriveBackupFile>> list_backup_files(
+    const CloudConfig& cloud, std::string_view access_token);
+
+// The content of file `file_id` (percent-encoded as a path segment) as UTF-8 text, of any size
+// that fits in memory: a backup of months of use is larger than the usual reply cap.
+[[nodiscard]] Result<std::string> download_drive_file(const CloudConfig& cloud,
+                                                      std::string_view access_token,
+                                                      std::string_view file_id);
+
+// The whole restore: status check, token refresh, list, download of the newest file, import.
+// Errors are the user's texts ("Chưa đăng nhập tài khoản Google Drive", "Không tìm thấy
+// refresh_token Google", the refresh's, the list's, "Không tìm thấy bản sao lưu nào trong Google
+// Drive appDataFolder", the download's, or the import's); nothing is imported before the last step.
+[[nodiscard]] Result<ImportResult> restore_latest_from_drive(db::Database& db,
+                                                             const CloudConfig& cloud);
+
+}  // namespace quorlane::google_drive
