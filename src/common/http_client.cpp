@@ -1,0 +1,228 @@
+#include "common/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+namespace quorlane::http {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr const char* kAllowedProtocols = "http,https";
+constexpr const char* kDefaultUserAgent = "Quorlane/" QUORLANE_VERSION;
+
+void init_curl_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// What the callbacks learn while the transfer runs.
+struct Transfer {
+  std::optional<std::size_t> max_body;
+  std::string body;
+  bool body_too_long = false;
+  // Set once the header block of a reply that curl will not follow has ended.
+  bool final_reply = false;
+  long status = 0;
+  bool has_location = false;
+};
+
+bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  const std::string_view line(data, length);
+  if (line.starts_with("HTTP/")) {
+    // A new reply (after an interim one or a redirect) starts with its status line.
+    transfer.final_reply = false;
+    transfer.has_location = false;
+    transfer.body.clear();
+    transfer.status = 0;
+    const auto space = line.find(' ');
+    if (space != std::string_view::npos && space + 4 <= line.size()) {
+      std::from_chars(line.data() + space + 1, line.data() + space + 4, transfer.status);
+    }
+  } else if (starts_with_ignore_case(line, "location:")) {
+    transfer.has_location = true;
+  } else if (line == "\r\n" || line == "\n") {
+    const bool interim = transfer.status >= 100 && transfer.status < 200;
+    const bool redirect = is_followed_redirect(transfer.status) && transfer.has_location;
+    transfer.final_reply = !interim && !redirect;
+  }
+  return length;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  if (transfer.max_body && transfer.body.size() + length > *transfer.max_body) {
+    transfer.body_too_long = true;
+    return 0;  // aborts the transfer
+  }
+  transfer.body.append(data, length);
+  return length;
+}
+
+long whole_ms(std::chrono::milliseconds ms) { return std::max<long>(1, ms.count()); }
+
+// Applies the fixed rules and the request's own settings. Returns the header list to keep alive.
+std::unique_ptr<curl_slist, ListDeleter> configure(CURL* curl, const Request& request,
+                                                   Transfer& transfer, char* error_buffer) {
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, whole_ms(request.timeout));
+  if (request.connect_timeout) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, whole_ms(*request.connect_timeout));
+  }
+  if (request.read_timeout) {
+    const long seconds = (request.read_timeout->count() + 999) / 1000;
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, seconds));
+  }
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+
+  if (request.method == "GET" && request.body.empty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else {
+    if (request.method != "POST") {
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
+  }
+
+  curl_slist* list = nullptr;
+  for (const auto& header : request.headers) {
+    list = curl_slist_append(list, (header.name + ": " + header.value).c_str());
+  }
+  // Sends the body at once instead of waiting for a "100 Continue" that some servers never send.
+  list = curl_slist_append(list, "Expect:");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  return std::unique_ptr<curl_slist, ListDeleter>(list);
+}
+
+std::string describe(CURLcode code, const char* error_buffer) {
+  std::string text = curl_easy_strerror(code);
+  if (error_buffer[0] != '\0') text.append(": ").append(error_buffer);
+  return text;
+}
+
+void append_hex(std::string& out, unsigned char byte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0x0F]);
+}
+
+bool is_ascii_alnum(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void append_form_value(std::string& out, std::string_view text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (is_ascii_alnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+      out.push_back(ch);
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      append_hex(out, c);
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<Response, Error> send(const Request& request) {
+  init_curl_once();
+  std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+  if (!curl) return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, "cannot start a request"});
+  Transfer transfer;
+  transfer.max_body = request.max_body_bytes;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  const auto headers = configure(curl.get(), request, transfer, error_buffer);
+  const CURLcode code = curl_easy_perform(curl.get());
+
+  if (code != CURLE_OK) {
+    if (!transfer.final_reply) {
+      return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, describe(code, error_buffer)});
+    }
+    std::string description =
+        transfer.body_too_long
+            ? "the reply is longer than " + std::to_string(*request.max_body_bytes) + " bytes"
+            : describe(code, error_buffer);
+    const ErrorKind kind = transfer.status >= 400 ? ErrorKind::kStatus : ErrorKind::kBodyUnreadable;
+    return std::unexpected(Error{kind, transfer.status, {}, std::move(description)});
+  }
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 400) {
+    return std::unexpected(Error{ErrorKind::kStatus, status, std::move(transfer.body),
+                                 "HTTP status " + std::to_string(status)});
+  }
+  return Response{status, std::move(transfer.body)};
+}
+
+std::string form_encode(const std::vector<std::pair<std::string_view, std::string_view>>& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out.push_back('&');
+    append_form_value(out, name);
+    out.push_back('=');
+    append_form_value(out, value);
+  }
+  return out;
+}
+
+std::string percent_encode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out.push_back(ch);
+    } else {
+      append_hex(out, c);
+    }
+  }
+  return out;
+}
+
+}  // namespace quorlane::http

@@ -1,0 +1,80 @@
+#pragma once
+// The one HTTP client of the program (cloud drive and enterprise server), over libcurl. Rules
+// every request follows, whatever the caller asks: only http and https, for the request and for
+// every redirect (at most 5); an "Authorization" header is never sent to another host, port or
+// scheme after a redirect; TLS peers and host names are always verified; no
+// "Expect: 100-continue" pause; nothing of a request or a reply (header or body) is ever logged.
+// Reply bodies are read whole up to a cap, 10 MiB unless the request lifts it.
+// Thread: any; requests share no state. Locks: none.
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorlane::http {
+
+// The cap on reply bodies unless a request says otherwise.
+inline constexpr std::size_t kDefaultMaxBodyBytes = 10'485'760;
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string url;
+  std::vector<Header> headers;
+  std::string body;  // sent as it is; empty sends none for GET
+  // The whole request, connection to last byte of the reply.
+  std::chrono::milliseconds timeout{30'000};
+  // Limit for establishing the connection, when tighter than `timeout`.
+  std::optional<std::chrono::milliseconds> connect_timeout;
+  // The reply may stall at most this long (rounded up to whole seconds) between two reads.
+  std::optional<std::chrono::milliseconds> read_timeout;
+  // Longest reply body read; none reads any size (bounded by memory).
+  std::optional<std::size_t> max_body_bytes = kDefaultMaxBodyBytes;
+};
+
+struct Response {
+  long status = 0;
+  std::string body;
+};
+
+enum class ErrorKind {
+  // Nothing came back: connection, TLS, time-out or redirect failure before a final reply.
+  kNoResponse,
+  // A final reply came (`status` is set) but its body could not be read whole: longer than the
+  // cap, cut short, or the time ran out while reading.
+  kBodyUnreadable,
+  // The reply's status is 400 or above; `body` holds it whole, or is empty when it could not be
+  // read.
+  kStatus,
+};
+
+struct Error {
+  ErrorKind kind = ErrorKind::kNoResponse;
+  long status = 0;
+  std::string body;
+  // The client's own words ("Couldn't connect to server: ..."); never holds a header or a body.
+  std::string description;
+};
+
+// Sends `request` and reads the reply. A status below 400 whose body was read is the Response;
+// every other outcome is an Error of the matching kind. Never throws.
+[[nodiscard]] std::expected<Response, Error> send(const Request& request);
+
+// application/x-www-form-urlencoded text of `fields` in the given order: ASCII letters, digits
+// and "*-._" stay, a space becomes "+", every other byte becomes "%XX" (upper-case hex).
+[[nodiscard]] std::string form_encode(
+    const std::vector<std::pair<std::string_view, std::string_view>>& fields);
+
+// `text` with every byte except ASCII letters, digits and "-._~" written as "%XX" (upper-case
+// hex): safe as a query value or a path segment.
+[[nodiscard]] std::string percent_encode(std::string_view text);
+
+}  // namespace quorlane::http
