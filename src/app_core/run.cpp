@@ -14,6 +14,7 @@
 #include "db/open_database.hpp"
 #include "db/settings.hpp"
 #include "db/tracker_event_consumer.hpp"
+#include "enterprise/enterprise_upload.hpp"
 #include "platform/known_folders.hpp"
 #include "shell/app_context.hpp"
 #include "shell/shell.hpp"
@@ -54,11 +55,6 @@ void start_tracker_threads(const platform::Platform& platform,
       .detach();
 }
 
-// The run-event callback: both exit events run the flush (only the first does anything).
-void on_run_event(shell::Shell& app, shell::RunEvent) {
-  if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db);
-}
-
 }  // namespace
 
 int run(shell::Shell& shell, const platform::Platform& platform) {
@@ -79,6 +75,8 @@ int run(shell::Shell& shell, const platform::Platform& platform) {
   auto app_handle = std::make_shared<AppHandleCell>();
   std::thread(db::run_tracker_event_consumer, channel, db, app_handle).detach();
   std::thread(db::checkpoint_loop, db).detach();
+  std::thread(enterprise::run_enterprise_sync_loop, db, enterprise::config_places(platform))
+      .detach();
 
   shell.set_url_opener(platform.url_opener);
   shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
@@ -88,11 +86,15 @@ int run(shell::Shell& shell, const platform::Platform& platform) {
   const commands::CommandEnv env{&platform, &tasks};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
-  const shell::TrayHooks hooks{
-      [app_handle](EventSink& app) { app_handle->set(&app); },
-      [](shell::Shell& app) { shutdown_flush(app.state<commands::AppState>()->db); }};
+  const shell::TrayHooks hooks{[app_handle](EventSink& app) { app_handle->set(&app); },
+                               [&platform](shell::Shell& app) {
+                                 shutdown_flush(app.state<commands::AppState>()->db, platform);
+                               }};
   shell.set_setup([hooks](shell::Shell& app) { return shell::setup_tray_and_menu(app, hooks); });
-  return shell.run(context, on_run_event);
+  // Both exit events run the flush (only the first does anything).
+  return shell.run(context, [&platform](shell::Shell& app, shell::RunEvent) {
+    if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db, platform);
+  });
 }
 
 }  // namespace quorlane::app_core

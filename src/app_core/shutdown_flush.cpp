@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "db/interval_writer.hpp"
+#include "enterprise/enterprise_upload.hpp"
 
 namespace quorlane::app_core {
 namespace {
@@ -13,10 +14,14 @@ std::atomic<bool> shutdown_done{false};
 
 }  // namespace
 
-void shutdown_flush(db::Database& db) {
+void shutdown_flush(db::Database& db, const platform::Platform& platform) {
   if (shutdown_done.exchange(true)) return;
-  std::lock_guard events(*db.event_lock);
-  db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
+  {
+    std::lock_guard events(*db.event_lock);
+    db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
+  }
+  // After the close, so the interval that just ended goes too.
+  enterprise::final_enterprise_upload(db, enterprise::config_places(platform));
 }
 
 }  // namespace quorlane::app_core

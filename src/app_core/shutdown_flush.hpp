@@ -1,14 +1,17 @@
 #pragma once
 // The once-only flush at the end of the program: the open interval is closed with the end reason
-// "shutdown". Every way out (the tray's quit item, the exit command, the shell's exit events) calls
-// it; only the first call in the process does anything, later ones return at once.
-// Thread: the shell's loop thread. Locks: `event_lock` while the interval is closed.
+// "shutdown", then, on an enrolled device, every finished interval goes to the organisation's
+// server (30 s at the most). Every way out (the tray's quit item, the exit command, the shell's
+// exit events) calls it; only the first call in the process does anything, later ones return at
+// once. Thread: the shell's loop thread. Locks: `event_lock` while the interval is closed.
 #include "db/database.hpp"
+#include "platform/platform.hpp"
 
 namespace quorlane::app_core {
 
-// Closes the open interval at the clock's time with "shutdown" on the first call in the process.
-// Reports nothing. REQUIRES: no lock of `db` held.
-void shutdown_flush(db::Database& db);
+// On the first call in the process: closes the open interval at the clock's time with
+// "shutdown", then runs the final enterprise upload when the device is enrolled. Reports
+// nothing. REQUIRES: no lock of `db` held.
+void shutdown_flush(db::Database& db, const platform::Platform& platform);
 
 }  // namespace quorlane::app_core

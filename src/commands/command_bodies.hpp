@@ -48,6 +48,11 @@ Result<std::string> export_csv_data(CommandCall& call);
 Result<std::string> clear_all_data(CommandCall& call);
 Result<std::string> exit_app(CommandCall& call);
 
+// enterprise_commands.cpp: the organisation's hold on this device.
+Result<std::string> get_enterprise_status(CommandCall& call);
+Result<std::string> enterprise_sync_now(CommandCall& call);
+Result<std::string> enterprise_enroll(CommandCall& call);
+
 // platform_commands.cpp: the fixed description of this machine.
 Result<std::string> get_platform_info(CommandCall& call);
 Result<std::string> install_linux_wayland_bridge(CommandCall& call);

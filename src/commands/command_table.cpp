@@ -34,6 +34,9 @@ constexpr CommandEntry kTable[] = {
     {"install_linux_wayland_bridge", install_linux_wayland_bridge, {}},
     {"open_macos_accessibility_settings", open_macos_accessibility_settings, {}},
     {"exit_app", exit_app, {}},
+    {"enterprise_enroll", enterprise_enroll, {}},
+    {"get_enterprise_status", get_enterprise_status, {}},
+    {"enterprise_sync_now", enterprise_sync_now, "Enterprise sync task failed: "},
 };
 
 // Runs a task's body; an exception escaping it is answered with the task's prefix.

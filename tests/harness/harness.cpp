@@ -68,7 +68,8 @@ std::int64_t HarnessClock::now_ms() const {
   return fixed == kFollowSystem ? SystemClock::instance().now_ms() : fixed;
 }
 
-Harness::Harness(shell::FakeShell& shell, HarnessClock& clock) : shell_(shell), clock_(clock) {
+Harness::Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::Platform& platform)
+    : shell_(shell), platform_(platform), clock_(clock) {
   shell_.set_event_listener([this](std::string_view name) { on_event(name); });
 }
 
@@ -123,7 +124,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
 
 void Harness::begin_exit() {
   shell_.post([this] {
-    app_core::shutdown_flush(shell_.state<commands::AppState>()->db);
+    app_core::shutdown_flush(shell_.state<commands::AppState>()->db, platform_);
     shell_.exit(0);
   });
 }

@@ -16,6 +16,7 @@
 
 #include "common/clock.hpp"
 #include "common/json_reader.hpp"
+#include "platform/platform.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
 namespace quorlane::harness {
@@ -33,7 +34,7 @@ class HarnessClock final : public Clock {
 
 class Harness {
  public:
-  Harness(shell::FakeShell& shell, HarnessClock& clock);
+  Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::Platform& platform);
 
   // Blocks until the program's loop is serving requests.
   void wait_until_serving();
@@ -58,6 +59,7 @@ class Harness {
   [[nodiscard]] Result<std::string> emitted() const;
 
   shell::FakeShell& shell_;
+  const platform::Platform& platform_;
   HarnessClock& clock_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,5 +1,7 @@
 #include "command_fixture.hpp"
 
+#include <thread>
+
 #include "common/json_reader.hpp"
 
 namespace quorlane::commands {
@@ -40,6 +42,17 @@ std::string CommandFixture::call(std::string_view command, std::string_view args
   const auto answer = shell_.answer_of(id);
   if (!answer) return "<no answer>";
   return shell::frame_answer(*answer);
+}
+
+std::string CommandFixture::call_task(std::string_view command, std::string_view args) {
+  auto payload = json::parse_strict(args);
+  EXPECT_TRUE(payload) << args;
+  const shell::CallId id = shell_.call(std::string(command), std::move(*payload));
+  for (;;) {
+    shell_.drain();
+    if (const auto answer = shell_.answer_of(id)) return shell::frame_answer(*answer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 std::string CommandFixture::call_bytes(std::string_view command) {

@@ -28,6 +28,8 @@ class CommandFixture : public ::testing::Test {
 
   // Calls `command` with the JSON `args` and answers the framed answer, {"ok":..} or {"err":..}.
   std::string call(std::string_view command, std::string_view args = "{}");
+  // The same for a task command: serves the loop until the task has answered.
+  std::string call_task(std::string_view command, std::string_view args = "{}");
   // The same with a raw bytes payload.
   std::string call_bytes(std::string_view command);
   // The `err` text of a rejected call, or "ok:<json>" for an accepted one.
@@ -51,7 +53,12 @@ class CommandFixture : public ::testing::Test {
   platform::FakeDesktop desktop_;
   platform::FakeAutostart autostart_;
   platform::Platform platform_;
-  TaskRuntime tasks_;
+  // Process-wide and never destroyed, as in the program: its idle threads outlive every test.
+  static TaskRuntime& shared_tasks() {
+    static TaskRuntime& tasks = *new TaskRuntime;
+    return tasks;
+  }
+  TaskRuntime& tasks_ = shared_tasks();
   shell::FakeShell shell_;
   std::shared_ptr<AppState> state_;
 };
