@@ -1,9 +1,14 @@
-// Process entry of the desktop program: the Linux backends in one bundle, the GTK shell, and the
-// start-up that runs until the event loop ends. Every object here lives until the process ends;
-// the worker threads are never joined, so the process ends without running destructors.
+// Process entry of the desktop program: a command-line enrolment ends here at once; otherwise the
+// Linux backends in one bundle, the GTK shell, and the start-up that runs until the event loop
+// ends. Every object here lives until the process ends; the worker threads are never joined, so the
+// process ends without running destructors.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app_core/enroll_command_line.hpp"
 #include "app_core/run.hpp"
 #include "common/clock.hpp"
 #include "google_drive/cloud_config.hpp"
@@ -24,8 +29,18 @@ namespace {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace quorlane;
+  auto* folders = platform::make_linux_known_folders().release();
+  auto* bundle = new platform::Platform;
+  bundle->folders = folders;
+  if (auto executable = platform::current_executable()) bundle->executable = *executable;
+  const std::vector<std::string> args(argv, argv + argc);
+  if (auto code = app_core::run_enroll_command_line(args, enterprise::config_places(*bundle),
+                                                    std::cout, std::cerr)) {
+    std::cout.flush();
+    end_process(*code);
+  }
   auto desktop = platform::make_x11_desktop("");
   if (!desktop) {
     std::fprintf(stderr, "%s\n", desktop.error().c_str());
@@ -36,16 +51,12 @@ int main() {
     std::fprintf(stderr, "%s\n", shell.error().c_str());
     end_process(1);
   }
-  auto* folders = platform::make_linux_known_folders().release();
-  auto* bundle = new platform::Platform;
   bundle->clock = &SystemClock::instance();
   bundle->desktop = desktop->release();
   bundle->session_events = platform::make_session_bus_events({}).release();
-  bundle->folders = folders;
   bundle->autostart =
       platform::make_xdg_autostart(*folders, platform::current_executable()).release();
   bundle->url_opener = platform::make_xdg_url_opener().release();
-  if (auto executable = platform::current_executable()) bundle->executable = *executable;
   const auto* cloud = new google_drive::CloudConfig(google_drive::default_cloud_config());
   end_process(app_core::run(*shell->release(), *bundle, *cloud));
 }

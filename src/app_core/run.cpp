@@ -15,6 +15,7 @@
 #include "db/open_database.hpp"
 #include "db/settings.hpp"
 #include "db/tracker_event_consumer.hpp"
+#include "enterprise/enterprise_upload.hpp"
 #include "google_drive/backup_scheduler.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/known_folders.hpp"
@@ -108,6 +109,8 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   std::thread(google_drive::run_backup_scheduler, db, std::cref(cloud),
               google_drive::SchedulerSleep(sleep_for))
       .detach();
+  std::thread(enterprise::run_enterprise_sync_loop, db, enterprise::config_places(platform))
+      .detach();
 
   shell.set_url_opener(platform.url_opener);
   shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
@@ -117,9 +120,11 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   const commands::CommandEnv env{&platform, &tasks, &cloud};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
-  const shell::TrayHooks hooks{
-      [app_handle](EventSink& app) { app_handle->set(&app); },
-      [&cloud](shell::Shell& app) { shutdown_flush(app.state<commands::AppState>()->db, cloud); }};
+  const shell::TrayHooks hooks{[app_handle](EventSink& app) { app_handle->set(&app); },
+                               [&platform, &cloud](shell::Shell& app) {
+                                 shutdown_flush(app.state<commands::AppState>()->db, platform,
+                                                cloud);
+                               }};
   shell.set_setup([hooks](shell::Shell& app) { return shell::setup_tray_and_menu(app, hooks); });
   if (instance.lock) {
     // Kept for the life of the process: the lock ends with it.
@@ -127,8 +132,8 @@ int run(shell::Shell& shell, const platform::Platform& platform,
     (void)lock->serve([&shell] { shell.post([&shell] { shell::show_main_window(shell); }); });
   }
   // Both exit events run the flush (only the first does anything).
-  return shell.run(context, [&cloud](shell::Shell& app, shell::RunEvent) {
-    if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db, cloud);
+  return shell.run(context, [&platform, &cloud](shell::Shell& app, shell::RunEvent) {
+    if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db, platform, cloud);
   });
 }
 

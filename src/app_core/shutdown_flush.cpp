@@ -5,6 +5,7 @@
 
 #include "db/interval_writer.hpp"
 #include "db/settings.hpp"
+#include "enterprise/enterprise_upload.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_upload.hpp"
 
@@ -16,13 +17,16 @@ std::atomic<bool> shutdown_done{false};
 
 }  // namespace
 
-void shutdown_flush(db::Database& db, const google_drive::CloudConfig& cloud) {
+void shutdown_flush(db::Database& db, const platform::Platform& platform,
+                    const google_drive::CloudConfig& cloud) {
   if (shutdown_done.exchange(true)) return;
   {
     std::lock_guard events(*db.event_lock);
     db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
   }
-  // The backup comes last so that it holds the interval just closed.
+  // The uploads come after the close, so that they hold the interval that just ended; a failed
+  // enterprise upload still lets the backup run.
+  enterprise::final_enterprise_upload(db, enterprise::config_places(platform));
   if (db::get_setting(*db.conn, google_drive::kBackupScheduleKey, "off") == "on_exit") {
     (void)google_drive::upload_backup_to_drive(db, cloud);
   }

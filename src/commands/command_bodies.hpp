@@ -61,6 +61,11 @@ Result<std::string> google_start_auth(CommandCall& call);
 Result<std::string> google_backup_now(CommandCall& call);
 Result<std::string> google_restore_latest(CommandCall& call);
 
+// enterprise_commands.cpp: the organisation's hold on this device.
+Result<std::string> get_enterprise_status(CommandCall& call);
+Result<std::string> enterprise_sync_now(CommandCall& call);
+Result<std::string> enterprise_enroll(CommandCall& call);
+
 // platform_commands.cpp: the fixed description of this machine.
 Result<std::string> get_platform_info(CommandCall& call);
 Result<std::string> install_linux_wayland_bridge(CommandCall& call);

@@ -42,6 +42,9 @@ constexpr CommandEntry kTable[] = {
     {"google_start_auth", google_start_auth, "Google auth task failed: "},
     {"google_backup_now", google_backup_now, "Google backup task failed: "},
     {"google_restore_latest", google_restore_latest, "Google restore task failed: "},
+    {"enterprise_enroll", enterprise_enroll, {}},
+    {"get_enterprise_status", get_enterprise_status, {}},
+    {"enterprise_sync_now", enterprise_sync_now, "Enterprise sync task failed: "},
 };
 
 // Runs a task's body; an exception escaping it is answered with the task's prefix.

@@ -4,6 +4,7 @@
 
 #include "app_core/shutdown_flush.hpp"
 #include "commands/command_bodies.hpp"
+#include "enterprise/enterprise_config.hpp"
 #include "tracker/tracker_reset.hpp"
 
 namespace quorlane::commands {
@@ -37,6 +38,10 @@ Result<void> delete_recorded_data(db::Database& db) {
 Result<std::string> clear_all_data(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
+  // An organisation's records are not the user's to wipe; the page hides the button too.
+  if (enterprise::load_enterprise_config(enterprise::config_places(call.platform()))) {
+    return fail("Data clearing is disabled while managed by your organization.");
+  }
   db::Database& db = (*state)->db;
   {
     std::lock_guard events(*db.event_lock);
@@ -60,7 +65,7 @@ Result<std::string> exit_app(CommandCall& call) {
   shell::Shell& app = call.app();
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  app_core::shutdown_flush((*state)->db, call.cloud());
+  app_core::shutdown_flush((*state)->db, call.platform(), call.cloud());
   app.exit(0);
   return std::string(kNullAnswer);
 }

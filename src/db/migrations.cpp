@@ -1,6 +1,5 @@
 #include "db/migrations.hpp"
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "db/row_reader.hpp"
 #include "db/run_statement.hpp"
 #include "db/settings.hpp"
+#include "db/upload_rows.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -79,16 +79,6 @@ void add_platform_columns(Guarded<Connection>& cell, std::string_view device_nam
   (void)run_in_transaction(*conn, [&] { return conn->exec_batch(batch); });
 }
 
-// A signed decimal with an optional sign; anything else, or overflow, gives 0.
-std::int64_t parse_row_id(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return 0;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return 0;
-  return value;
-}
-
 std::int64_t last_uploaded_row_id(Connection& conn) {
   auto stmt =
       conn.prepare("SELECT value FROM app_settings WHERE key = 'last_synced_enterprise_id'");
@@ -96,7 +86,7 @@ std::int64_t last_uploaded_row_id(Connection& conn) {
   auto row = stmt->step();
   if (!row || !*row) return 0;
   auto value = read_text(*stmt, 0);
-  return value ? parse_row_id(*value) : 0;
+  return value ? parse_stored_i64(*value) : 0;
 }
 
 void add_sync_status_column(Guarded<Connection>& cell) {

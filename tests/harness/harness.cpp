@@ -68,9 +68,9 @@ std::int64_t HarnessClock::now_ms() const {
   return fixed == kFollowSystem ? SystemClock::instance().now_ms() : fixed;
 }
 
-Harness::Harness(shell::FakeShell& shell, HarnessClock& clock,
+Harness::Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::Platform& platform,
                  const platform::FakeUrlOpener& opener, const google_drive::CloudConfig& cloud)
-    : shell_(shell), clock_(clock), opener_(opener), cloud_(cloud) {
+    : shell_(shell), platform_(platform), clock_(clock), opener_(opener), cloud_(cloud) {
   shell_.set_event_listener([this](std::string_view name) { on_event(name); });
 }
 
@@ -153,7 +153,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
 
 void Harness::begin_exit(int code) {
   shell_.post([this, code] {
-    app_core::shutdown_flush(shell_.state<commands::AppState>()->db, cloud_);
+    app_core::shutdown_flush(shell_.state<commands::AppState>()->db, platform_, cloud_);
     shell_.exit(code);
   });
 }

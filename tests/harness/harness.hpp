@@ -19,6 +19,7 @@
 #include "google_drive/cloud_config.hpp"
 #include "platform/fakes/fake_desktop.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
+#include "platform/platform.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
 namespace quorlane::harness {
@@ -36,8 +37,8 @@ class HarnessClock final : public Clock {
 
 class Harness {
  public:
-  Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::FakeUrlOpener& opener,
-          const google_drive::CloudConfig& cloud);
+  Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::Platform& platform,
+          const platform::FakeUrlOpener& opener, const google_drive::CloudConfig& cloud);
 
   // The fake desktop that harness_set_idle drives; set before serving.
   void set_desktop(platform::FakeDesktop& desktop) { desktop_ = &desktop; }
@@ -82,6 +83,7 @@ class Harness {
   [[nodiscard]] Result<std::string> opened() const;
 
   shell::FakeShell& shell_;
+  const platform::Platform& platform_;
   HarnessClock& clock_;
   const platform::FakeUrlOpener& opener_;
   const google_drive::CloudConfig& cloud_;

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     cloud.endpoints = google_drive::endpoints_at(options->provider_url);
   }
   auto& shell = *new shell::FakeShell;
-  auto& harness = *new harness::Harness(shell, clock, opener, cloud);
+  auto& harness = *new harness::Harness(shell, clock, platform, opener, cloud);
   harness.set_desktop(desktop);
 
   static std::unique_ptr<harness::HttpTransport> http;

@@ -54,7 +54,12 @@ class CommandFixture : public ::testing::Test {
   platform::FakeDesktop desktop_;
   platform::FakeAutostart autostart_;
   platform::Platform platform_;
-  TaskRuntime tasks_;
+  // Process-wide and never destroyed, as in the program: its idle threads outlive every test.
+  static TaskRuntime& shared_tasks() {
+    static TaskRuntime& tasks = *new TaskRuntime;
+    return tasks;
+  }
+  TaskRuntime& tasks_ = shared_tasks();
   // The built-in client as tests know it; no provider answers at these addresses unless a test
   // points them at its fake.
   google_drive::CloudConfig cloud_{google_drive::endpoints_at("http://127.0.0.1:9"),

@@ -15,7 +15,7 @@ using CommandTableTest = CommandFixture;
 
 TEST_F(CommandTableTest, NamesMatchExactlyOrTheShellRejectsThem) {
   for (const char* name : {"Get_settings", "get_settings ", " get_settings", "get_setting",
-                           "google_backup", "enterprise_enroll", ""}) {
+                           "google_backup", "enterprise_enrol", ""}) {
     EXPECT_EQ(call(name), std::string(R"({"err":"Command )") + name + R"( not found"})") << name;
   }
   EXPECT_TRUE(call("get_settings").starts_with(R"({"ok":{)"));

@@ -1,0 +1,41 @@
+#pragma once
+// Enrolment: putting this device into enterprise mode by writing "enterprise.json", with a token
+// given by the administrator or one that the organisation's server issues at registration.
+// Thread: any; the registration request blocks for up to 10 s to connect and 20 s per read.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+#include "enterprise/enterprise_config.hpp"
+
+namespace quorlane::enterprise {
+
+struct EnrollmentRequest {
+  std::string server_url;  // as typed; trailing "/" characters are removed before use
+  std::optional<std::string> token;
+  std::optional<std::string> device_name;
+  std::optional<std::string> organization_name;
+  bool allow_pause = false;
+};
+
+struct EnrollmentResult {
+  std::string path;               // the written configuration file
+  std::string organization_name;  // as chosen, before the writer trims it
+  std::string token;              // as saved (trimmed)
+};
+
+// Saves the configuration at once when a non-blank token is given; otherwise registers with the
+// server, which must answer `success` true and a non-blank `token`. Errors:
+// "Failed to reach enrollment server <address>: <client text>", "Invalid JSON response from
+// server: Failed to read JSON: <parser text>", the reply's `error` or `message` text, "Enrollment
+// rejected by server", "The employee token contains a control character", and the writer's texts.
+[[nodiscard]] Result<EnrollmentResult> enroll_enterprise(const ConfigPlaces& places,
+                                                         const EnrollmentRequest& request,
+                                                         std::string_view this_device_name);
+
+// The token as it may be shown: up to three bytes at each end around "***", cut only at
+// character boundaries, and "******" for a token of six bytes or fewer. The rest is never shown.
+[[nodiscard]] std::string mask_token(std::string_view token);
+
+}  // namespace quorlane::enterprise

@@ -1,0 +1,96 @@
+#include "app_core/enroll_command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/test_support.hpp"
+
+namespace quorlane::app_core {
+namespace {
+
+constexpr const char* kOptionUsage =
+    "Usage: quorlane enroll --server <url> [--token <tok>] [--name <device>] [--org <org>] "
+    "[--allow-pause]";
+
+TEST(EnrollCommandLineTest, RecognitionAndParsing) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args args;
+    std::string usage;  // the message, when the line cannot be carried out
+    enterprise::EnrollmentRequest request;
+  };
+  const std::string missing = std::string("Missing --server <url>. ") + kOptionUsage;
+  const Case cases[] = {
+      {{"q", "Enroll", "--server", "s"}, "", {}},
+      {{"q", "enroll"}, missing, {}},
+      {{"q", "enroll", "--server"}, missing, {}},
+      {{"q", "enroll", "-s", " \t "}, missing, {}},
+      {{"q", "enroll", "-s", "a", "-s", " b/ "}, "", {" b/ ", {}, {}, {}, false}},
+      {{"q", "enroll", "--server", "--token", "x"},
+       std::string("Unknown option 'x'. ") + kOptionUsage,
+       {}},
+      {{"q", "enroll", "--allow-pause", "--device", "-pc", "-s", "u", "-t", "tok", "-o", "Org"},
+       "",
+       {"u", "tok", "-pc", "Org", true}},
+      {{"q", "enroll", "-s", "u", "--help"},
+       std::string("Unknown option '--help'. ") + kOptionUsage,
+       {}},
+      {{"q", "--enroll", "u", "t"},
+       "Usage: quorlane --enroll <server_url> <employee_token> <organization_name> [--allow-pause]",
+       {}},
+      {{"q", "--enroll", "u", "t", "o"}, "", {"u", "t", {}, "o", false}},
+      {{"q", "--enroll", "u", "t", "o", "yes"}, "", {"u", "t", {}, "o", false}},
+      {{"q", "--enroll", "u", "t", "o", "true", "x"}, "", {"u", "t", {}, "o", true}},
+      {{"q", "--enroll", "", "", "", "--allow-pause"}, "", {"", "", {}, "", true}},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse_command_line(c.args);
+    const std::string where =
+        c.args.size() > 1 ? c.args[1] + " #" + std::to_string(c.args.size()) : "";
+    if (c.args[1] == "Enroll") {
+      EXPECT_TRUE(std::holds_alternative<StartProgram>(line));
+    } else if (!c.usage.empty()) {
+      ASSERT_TRUE(std::holds_alternative<EnrollUsageError>(line)) << where;
+      EXPECT_EQ(std::get<EnrollUsageError>(line).message, c.usage);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<EnrollCommand>(line)) << where;
+      const auto& got = std::get<EnrollCommand>(line).request;
+      EXPECT_EQ(got.server_url, c.request.server_url);
+      EXPECT_EQ(got.token, c.request.token);
+      EXPECT_EQ(got.device_name, c.request.device_name);
+      EXPECT_EQ(got.organization_name, c.request.organization_name);
+      EXPECT_EQ(got.allow_pause, c.request.allow_pause);
+    }
+  }
+  EXPECT_TRUE(
+      std::holds_alternative<StartProgram>(parse_command_line(std::vector<std::string>{"q"})));
+}
+
+TEST(EnrollCommandLineTest, ReportsOutcome) {
+  testing::TempDir dir;
+  const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, dir.path(), std::nullopt};
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::vector<std::string> args{"q",  "enroll",      "-s", " http://127.0.0.1:1/ ",
+                                      "-t", "secret-token"};
+  EXPECT_EQ(run_enroll_command_line(args, places, out, err), 0);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(out.str(), "Enterprise configuration saved successfully to: " +
+                           (dir.path() / "Quorlane" / "enterprise.json").string() +
+                           "\nOrganization: Enterprise Organization\n"
+                           "Server URL:  http://127.0.0.1:1/ \nDevice Token: sec***ken\n");
+  out.str("");
+  const std::vector<std::string> failing{"q", "enroll", "-s", "http://127.0.0.1:1"};
+  EXPECT_EQ(run_enroll_command_line(failing, places, out, err), 1);
+  EXPECT_TRUE(
+      err.str().starts_with("Failed to enroll enterprise: Failed to reach enrollment server "
+                            "http://127.0.0.1:1/api/v1/enrollment/register: "))
+      << err.str();
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(run_enroll_command_line(std::vector<std::string>{"q", "run"}, places, out, err),
+            std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorlane::app_core

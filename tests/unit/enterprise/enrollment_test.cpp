@@ -1,0 +1,140 @@
+#include "enterprise/enrollment.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/fake_http_server.hpp"
+#include "support/test_support.hpp"
+
+namespace quorlane::enterprise {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class EnrollmentTest : public ::testing::Test {
+ protected:
+  ConfigPlaces places() const { return {std::nullopt, std::nullopt, dir_.path(), std::nullopt}; }
+  fs::path config_path() const { return dir_.path() / "Quorlane" / "enterprise.json"; }
+
+  // Registers against the fake server answering `status` and `body`.
+  Result<EnrollmentResult> register_with(int status, std::string body,
+                                         std::optional<std::string> org = std::nullopt) {
+    server_.set_script([=](const testing::RecordedRequest&, httplib::Response& response) {
+      response.status = status;
+      response.set_content(body, "application/json");
+    });
+    EnrollmentRequest request{server_.base_url() + "/", std::nullopt, std::nullopt, org, false};
+    return enroll_enterprise(places(), request, "this-pc");
+  }
+
+  testing::TempDir dir_;
+  testing::FakeHttpServer server_;
+};
+
+TEST_F(EnrollmentTest, GivenTokenNeedsNoServer) {
+  EnrollmentRequest request{"http://127.0.0.1:1//", "  tok-abcdef  ", std::nullopt, std::nullopt,
+                            true};
+  auto result = enroll_enterprise(places(), request, "this-pc");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->token, "tok-abcdef");
+  EXPECT_EQ(result->organization_name, "Enterprise Organization");
+  EXPECT_EQ(result->path, config_path().string());
+  EXPECT_EQ(read_file(config_path()),
+            "{\n  \"server_url\": \"http://127.0.0.1:1\",\n  \"employee_token\": \"tok-abcdef\",\n"
+            "  \"organization_name\": \"Enterprise Organization\",\n"
+            "  \"sync_interval_seconds\": 300,\n  \"allow_pause\": true\n}");
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(EnrollmentTest, RegistrationRequestForm) {
+  auto result =
+      register_with(200, R"({"success":true,"token":" issued ","organization_name":"Acme"})");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->token, "issued");
+  EXPECT_EQ(result->organization_name, "Acme");
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/api/v1/enrollment/register");
+  EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+  EXPECT_FALSE(requests[0].has_header("Authorization"));
+  EXPECT_EQ(requests[0].body, std::string(R"({"client_version":")") + QUORLANE_VERSION +
+                                  R"(","device_name":"this-pc","os_platform":"linux",)"
+                                  R"("utc_offset_minutes":0})");
+}
+
+TEST_F(EnrollmentTest, ReplyRules) {
+  const std::string address =
+      "Failed to reach enrollment server " + server_.base_url() + "/api/v1/enrollment/register: ";
+  const struct {
+    int status;
+    const char* body;
+    std::optional<std::string> error;  // none: accepted
+  } cases[] = {
+      {200, R"({"success":true,"token":"t0k3n-x"})", std::nullopt},
+      {200, R"({"success":true,"token":"  "})", "Enrollment rejected by server"},
+      {200, R"({"success":"true","token":"t"})", "Enrollment rejected by server"},
+      {200, R"({"success":false,"error":"seat limit","message":"m"})", "seat limit"},
+      {200, R"({"success":false,"error":null,"message":"m"})", "Enrollment rejected by server"},
+      {200, R"({"success":false,"message":""})", ""},
+      {200, R"([1,2])", "Enrollment rejected by server"},
+      {200, R"({"success":true,"token":"a\u000d\u000ab"})",
+       "The employee token contains a control character"},
+      {403, R"({"error":"secret detail"})", address + "status code 403"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "Quorlane");
+    auto result = register_with(c.status, c.body);
+    if (!c.error) {
+      EXPECT_TRUE(result) << c.body;
+      continue;
+    }
+    ASSERT_FALSE(result) << c.body;
+    EXPECT_EQ(result.error(), *c.error) << c.body;
+    EXPECT_FALSE(fs::exists(config_path())) << c.body;
+  }
+}
+
+TEST_F(EnrollmentTest, EmptyReplyIsNotJson) {
+  auto result = register_with(204, "");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(
+      result.error().starts_with("Invalid JSON response from server: Failed to read JSON: "))
+      << result.error();
+}
+
+TEST_F(EnrollmentTest, OrganisationChoice) {
+  auto given =
+      register_with(200, R"({"success":true,"token":"tok","organization_name":"Srv"})", " Mine ");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->organization_name, "Mine");
+  auto empty = register_with(200, R"({"success":true,"token":"tok","organization_name":""})");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->organization_name, "");
+}
+
+TEST(MaskTokenTest, ShowsAtMostThreeBytesAtEachEnd) {
+  const struct {
+    const char* token;
+    const char* masked;
+  } cases[] = {
+      {"", "******"},
+      {"abcdef", "******"},
+      {"abcdefg", "abc***efg"},
+      {"abcdefghijklmnop", "abc***nop"},
+      // Multi-byte characters are never cut: fewer bytes are shown instead.
+      {"\xC3\xA9\xC3\xA9xyz\xC3\xA9\xC3\xA9", "\xC3\xA9***\xC3\xA9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mask_token(c.token), c.masked) << c.token;
+}
+
+}  // namespace
+}  // namespace quorlane::enterprise
