@@ -52,9 +52,13 @@ app_pid=$!
 title='Quorlane - Productivity & Activity Monitor'
 find_window() { window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]; }
 wait_for 60 find_window || fail "no window titled '$title'"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# The window is mapped first and placed right after, so its place is read once it has settled.
+placed() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [[ $X == 240 && $Y == 110 ]]
+}
+wait_for 10 placed || fail "window at $X,$Y is not centred"
 [[ $WIDTH == 1120 && $HEIGHT == 780 ]] || fail "window is ${WIDTH}x${HEIGHT}, not 1120x780"
-[[ $X == 240 && $Y == 110 ]] || fail "window at $X,$Y is not centred"
 
 # No window manager runs here: make the program's window the active one ourselves, after fresh
 # input so that the tracker does not count the user as idle.
