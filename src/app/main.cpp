@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app_core/run.hpp"
+#include "app/run.hpp"
 #include "common/clock.hpp"
 #include "platform/autostart.hpp"
 #include "platform/dbus/session_bus_events.hpp"
@@ -45,5 +45,5 @@ int main() {
       platform::make_xdg_autostart(*folders, platform::current_executable()).release();
   bundle->url_opener = platform::make_xdg_url_opener().release();
   if (auto executable = platform::current_executable()) bundle->executable = *executable;
-  end_process(app_core::run(*shell->release(), *bundle));
+  end_process(app::run(*shell->release(), *bundle));
 }

@@ -1,10 +1,10 @@
-#include "app_core/run.hpp"
+#include "app/run.hpp"
 
 #include <iostream>
 #include <memory>
 #include <thread>
 
-#include "app_core/shutdown_flush.hpp"
+#include "app/shutdown_flush.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
 #include "commands/task_runtime.hpp"
@@ -22,7 +22,7 @@
 #include "tracker/session_listener.hpp"
 #include "tracker/tracker_state.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 constexpr std::string_view kProductFolder = "Quorlane";
@@ -85,7 +85,7 @@ int run(shell::Shell& shell, const platform::Platform& platform) {
   const shell::AppContext context = shell::build_context_on_dedicated_thread();
   // Process-wide: task threads may still run when the loop has ended.
   static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
-  const commands::CommandEnv env{&platform, &tasks};
+  const commands::CommandEnv env{&platform, &tasks, shutdown_flush};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
   const shell::TrayHooks hooks{
@@ -95,4 +95,4 @@ int run(shell::Shell& shell, const platform::Platform& platform) {
   return shell.run(context, on_run_event);
 }
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

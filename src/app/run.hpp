@@ -11,7 +11,7 @@ namespace quorlane::shell {
 class Shell;
 }
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 
 // The file start-up failures are written to, in the database's folder.
 inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
@@ -23,4 +23,4 @@ inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
 // folder (replacing it, without a line break), starts nothing and returns 0.
 [[nodiscard]] int run(shell::Shell& shell, const platform::Platform& platform);
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

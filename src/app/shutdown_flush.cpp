@@ -1,11 +1,11 @@
-#include "app_core/shutdown_flush.hpp"
+#include "app/shutdown_flush.hpp"
 
 #include <atomic>
 #include <mutex>
 
 #include "db/interval_writer.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 // Set by the first flush, never cleared.
@@ -19,4 +19,4 @@ void shutdown_flush(db::Database& db) {
   db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
 }
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

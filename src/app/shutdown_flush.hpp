@@ -5,10 +5,10 @@
 // Thread: the shell's loop thread. Locks: `event_lock` while the interval is closed.
 #include "db/database.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 
 // Closes the open interval at the clock's time with "shutdown" on the first call in the process.
 // Reports nothing. REQUIRES: no lock of `db` held.
 void shutdown_flush(db::Database& db);
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

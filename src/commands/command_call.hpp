@@ -2,6 +2,7 @@
 // What a command body works with: its request (name, arguments, the application handle), the
 // managed `AppState`, the platform, and the helpers that write its answer as compact JSON.
 // Thread: the thread running the body (the loop thread, or a runtime thread for tasks).
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ class TaskRuntime;
 struct CommandEnv {
   const platform::Platform* platform = nullptr;
   TaskRuntime* tasks = nullptr;
+  // The start-up's once-only flush at the end of the program; `exit_app` runs it before asking
+  // the loop to end. The start-up owns it because it reaches beyond the store.
+  std::function<void(db::Database&)> shutdown_flush;
 };
 
 class CommandCall {
@@ -34,6 +38,7 @@ class CommandCall {
   [[nodiscard]] shell::Shell& app() const { return *request_.app; }
   [[nodiscard]] const ArgReader& args() const { return args_; }
   [[nodiscard]] const platform::Platform& platform() const { return *env_.platform; }
+  [[nodiscard]] const CommandEnv& env() const { return env_; }
 
  private:
   const shell::CommandRequest& request_;

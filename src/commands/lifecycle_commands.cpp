@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include "app_core/shutdown_flush.hpp"
 #include "commands/command_bodies.hpp"
 #include "tracker/tracker_reset.hpp"
 
@@ -60,7 +59,7 @@ Result<std::string> exit_app(CommandCall& call) {
   shell::Shell& app = call.app();
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  app_core::shutdown_flush((*state)->db);
+  if (call.env().shutdown_flush) call.env().shutdown_flush((*state)->db);
   app.exit(0);
   return std::string(kNullAnswer);
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app_core/run.hpp"
+#include "app/run.hpp"
 #include "harness.hpp"
 #include "platform/fakes/fake_autostart.hpp"
 #include "platform/fakes/fake_desktop.hpp"
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     std::cout << "listening http://127.0.0.1:" << http->port() << std::endl;
   }).detach();
 
-  const int code = app_core::run(shell, platform);
+  const int code = app::run(shell, platform);
   if (http) http->stop();
   std::cout.flush();
   // Worker threads still run: end without destroying anything they might use.

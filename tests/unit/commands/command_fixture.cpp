@@ -1,5 +1,6 @@
 #include "command_fixture.hpp"
 
+#include "app/shutdown_flush.hpp"
 #include "common/json_reader.hpp"
 
 namespace quorlane::commands {
@@ -12,7 +13,7 @@ CommandFixture::CommandFixture() {
   state_ = std::make_shared<AppState>(AppState{store_.db(), tracker::TrackerControl{}});
   shell_.manage(state_);
   shell_.set_command_handler([this](shell::CommandRequest& request) {
-    return invoke_handler(request, CommandEnv{&platform_, &tasks_});
+    return invoke_handler(request, CommandEnv{&platform_, &tasks_, app::shutdown_flush});
   });
 }
 
