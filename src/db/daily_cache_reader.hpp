@@ -34,9 +34,7 @@ class CachedDaySelection {
   [[nodiscard]] static CachedDaySelection listed(std::span<const std::string> dates) {
     return {dates, std::nullopt};
   }
-  [[nodiscard]] static CachedDaySelection before(std::string_view date) {
-    return {{}, date};
-  }
+  [[nodiscard]] static CachedDaySelection before(std::string_view date) { return {{}, date}; }
   [[nodiscard]] std::span<const std::string> dates() const { return dates_; }
   [[nodiscard]] const std::optional<std::string_view>& before_date() const { return before_; }
 
