@@ -3,9 +3,11 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
+TSAN_DIR ?= build-tsan
 CMAKE ?= cmake
+SOURCES = find src tests bench tools \( -name '*.cpp' -o -name '*.hpp' \)
 
-.PHONY: run test build deps bench format tidy clean
+.PHONY: run test build deps bench format format-check tidy tsan check-all clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -17,11 +19,22 @@ build: deps
 run: build
 	./$(BUILD_DIR)/quorlane
 
-test: deps
+test: deps format-check
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DQUORLANE_SANITIZE=ON -DQUORLANE_BUILD_TESTS=ON
+	  -DQUORLANE_SANITIZE=ON -DQUORLANE_BUILD_TESTS=ON -DQUORLANE_WERROR=ON
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The unit, harness and X11 suites under ThreadSanitizer (the page's own tests have no threads).
+tsan: deps
+	$(CMAKE) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DQUORLANE_TSAN=ON -DQUORLANE_BUILD_TESTS=ON -DQUORLANE_WERROR=ON
+	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) -L '^(unit|harness|x11)$$' -E '^frontend_unit$$'
+
+# Everything CI runs, and the thread-sanitizer run besides.
+check-all: test tidy tsan
 
 bench: deps
 	$(CMAKE) -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON
@@ -29,12 +42,20 @@ bench: deps
 	for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 format:
-	find src tests bench -name '*.cpp' -o -name '*.hpp' | xargs clang-format -i
+	$(SOURCES) | xargs clang-format -i
 
-# clang-tidy 19 is the first Debian one that reads the C++23 library headers this code uses.
-tidy: build
-	command -v clang-tidy-19 >/dev/null || apt-get install -y -q --no-install-recommends clang-tidy-19
-	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(BUILD_DIR) --quiet
+# Formatting, and includes by path from src/ only: a relative "../" include would step around the
+# include path that keeps each layer from seeing the layers above it.
+format-check:
+	$(SOURCES) | xargs clang-format --dry-run --Werror
+	! grep -rn '#include "\.\./' src
+
+# clang-tidy 19 is the first Debian one that reads the C++23 library headers this code uses. It
+# needs only the configured compile commands, not a build; any finding fails the target.
+tidy: deps
+	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(BUILD_DIR) --quiet \
+	  --warnings-as-errors='*'
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(TSAN_DIR)

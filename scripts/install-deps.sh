@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format clang-tidy
+  build-essential cmake ninja-build pkg-config clang-format clang-tidy-19
   libsqlite3-dev nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev
   libbrotli-dev brotli
   libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-randr0-dev libxcb-res0-dev

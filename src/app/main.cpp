@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app_core/enroll_command_line.hpp"
-#include "app_core/run.hpp"
+#include "app/enroll_command_line.hpp"
+#include "app/run.hpp"
 #include "common/clock.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "platform/autostart.hpp"
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   bundle->folders = folders;
   if (auto executable = platform::current_executable()) bundle->executable = *executable;
   const std::vector<std::string> args(argv, argv + argc);
-  if (auto code = app_core::run_enroll_command_line(args, enterprise::config_places(*bundle),
-                                                    std::cout, std::cerr)) {
+  if (auto code = app::run_enroll_command_line(args, enterprise::config_places(*bundle), std::cout,
+                                               std::cerr)) {
     std::cout.flush();
     end_process(*code);
   }
@@ -58,5 +58,5 @@ int main(int argc, char** argv) {
       platform::make_xdg_autostart(*folders, platform::current_executable()).release();
   bundle->url_opener = platform::make_xdg_url_opener().release();
   const auto* cloud = new google_drive::CloudConfig(google_drive::default_cloud_config());
-  end_process(app_core::run(*shell->release(), *bundle, *cloud));
+  end_process(app::run(*shell->release(), *bundle, *cloud));
 }

@@ -2,6 +2,7 @@
 // What a command body works with: its request (name, arguments, the application handle), the
 // managed `AppState`, the platform, and the helpers that write its answer as compact JSON.
 // Thread: the thread running the body (the loop thread, or a runtime thread for tasks).
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct CommandEnv {
   TaskRuntime* tasks = nullptr;
   // Where the cloud-drive requests go and the built-in client.
   const google_drive::CloudConfig* cloud = nullptr;
+  // The start-up's once-only flush at the end of the program; `exit_app` runs it before asking
+  // the loop to end. The start-up owns it because it reaches beyond the store.
+  std::function<void(db::Database&)> shutdown_flush;
 };
 
 class CommandCall {
@@ -38,6 +42,7 @@ class CommandCall {
   [[nodiscard]] const ArgReader& args() const { return args_; }
   [[nodiscard]] const platform::Platform& platform() const { return *env_.platform; }
   [[nodiscard]] const google_drive::CloudConfig& cloud() const { return *env_.cloud; }
+  [[nodiscard]] const CommandEnv& env() const { return env_; }
 
  private:
   const shell::CommandRequest& request_;

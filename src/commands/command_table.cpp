@@ -52,7 +52,7 @@ Result<std::string> run_task_body(const CommandEntry& entry, CommandCall& call,
                                   std::uint64_t task_id) {
   Result<std::string> result = fail("");
   const std::string failure = TaskRuntime::run_guarded(task_id, [&] { result = entry.body(call); });
-  if (!failure.empty()) return fail(std::string(entry.task_failure_prefix) + failure);
+  if (!failure.empty()) return fail(std::string(*entry.task_failure_prefix) + failure);
   return result;
 }
 
@@ -80,7 +80,7 @@ bool dispatch(shell::CommandRequest& request, std::span<const CommandEntry> tabl
               const CommandEnv& env) {
   const CommandEntry* entry = find_command(table, request.command);
   if (entry == nullptr) return false;
-  if (entry->task_failure_prefix.empty()) {
+  if (!entry->task_failure_prefix) {
     CommandCall call(request, env);
     request.responder.answer(run_body(*entry, call));
     return true;

@@ -5,6 +5,7 @@
 // command runs at once on the calling thread, or, when the table marks it as a task, on the task
 // runtime, which answers when the body is done.
 // Thread: the shell's loop thread, one request at a time; tasks answer from runtime threads.
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -16,9 +17,9 @@ namespace quorlane::commands {
 struct CommandEntry {
   std::string_view name;
   CommandBody body;
-  // Empty for a command that runs at once; for a task, the text put before the runtime's
+  // None for a command that runs at once; for a task, the text put before the runtime's
   // description when the task fails unexpectedly ("Backup import task failed: ").
-  std::string_view task_failure_prefix;
+  std::optional<std::string_view> task_failure_prefix;
 };
 
 // The program's fixed table.

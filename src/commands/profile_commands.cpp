@@ -4,22 +4,10 @@
 #include "common/json_decode.hpp"
 #include "common/json_writer.hpp"
 #include "db/settings.hpp"
+#include "db/user_profile.hpp"
 
 namespace quorlane::commands {
 namespace {
-
-// The company card shown in the sidebar.
-struct CompanyInfoDto {
-  std::string name;
-  std::string logo_url;
-  std::string website_url;
-};
-
-constexpr std::string_view kDefaultCompanyName = "Morlith";
-constexpr std::string_view kDefaultCompanyLogo = "/morlith-logo.png";
-constexpr std::string_view kDefaultCompanyWebsite = "https://www.morlith.com";
-// The address earlier versions stored; it is replaced by the current default when read.
-constexpr std::string_view kFormerCompanyWebsite = "https://morlith.vn";
 
 using Profile = db::UserProfileDto;
 constexpr json::FieldSpec<Profile> kProfileFields[] = {
@@ -34,7 +22,7 @@ constexpr json::FieldSpec<Profile> kProfileFields[] = {
 };
 constexpr json::RecordSpec<Profile> kProfile{"UserProfileDto", kProfileFields};
 
-using Company = CompanyInfoDto;
+using Company = db::CompanyInfoDto;
 constexpr json::FieldSpec<Company> kCompanyFields[] = {
     {"name", json::field_decoder<Company, std::string, &Company::name, json::decode_string>},
     {"logo_url",
@@ -60,21 +48,13 @@ Result<std::string> save_profile(CommandCall& call) {
 Result<std::string> get_company_info(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  auto& conn = *(*state)->db.conn;
-  const std::string name = db::get_setting(conn, "company_name", kDefaultCompanyName);
-  const std::string logo = db::get_setting(conn, "company_logo_url", kDefaultCompanyLogo);
-  std::string website = db::get_setting(conn, "company_website_url", kDefaultCompanyWebsite);
-  if (website.empty() || website == kFormerCompanyWebsite) {
-    website = kDefaultCompanyWebsite;
-    // Best effort: a failed write is tried again at the next call.
-    (void)db::set_setting(conn, "company_website_url", website);
-  }
+  const db::CompanyInfoDto company = db::read_company_info(*(*state)->db.conn);
   std::string out = answer_buffer();
   json::Writer(out)
       .begin_object()
-      .member("name", name)
-      .member("logo_url", logo)
-      .member("website_url", website)
+      .member("name", company.name)
+      .member("logo_url", company.logo_url)
+      .member("website_url", company.website_url)
       .end_object();
   return out;
 }
@@ -84,13 +64,8 @@ Result<std::string> save_company_info(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto company = call.args().record("company", kCompany);
   if (!company) return fail(std::move(company.error()));
-  auto& conn = *(*state)->db.conn;
-  for (const auto& [key, value] : {std::pair{"company_name", &company->name},
-                                   std::pair{"company_logo_url", &company->logo_url},
-                                   std::pair{"company_website_url", &company->website_url}}) {
-    if (auto saved = db::set_setting(conn, key, *value); !saved) {
-      return fail(std::move(saved.error()));
-    }
+  if (auto saved = db::save_company_info(*(*state)->db.conn, *company); !saved) {
+    return fail(std::move(saved.error()));
   }
   return std::string(kNullAnswer);
 }

@@ -1,35 +1,17 @@
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "commands/command_bodies.hpp"
 #include "db/interval_writer.hpp"
+#include "db/setting_keys.hpp"
 #include "db/settings.hpp"
+#include "db/tracking_switch.hpp"
 #include "enterprise/enterprise_config.hpp"
 #include "platform/autostart.hpp"
 
 namespace quorlane::commands {
 namespace {
-
-// Pausing: the open interval is closed as "paused" unless already paused; a remembered idle
-// start is forgotten so that time from before the pause is never stored as idle.
-void pause(db::Database& db) {
-  std::lock_guard events(*db.event_lock);
-  const bool was_paused = *db.paused->lock();
-  if (!was_paused) db::finalize_current_interval(db, db.clock->now_ms(), "paused");
-  *db.idle_start->lock() = std::nullopt;
-  *db.paused->lock() = true;
-}
-
-// Resuming opens nothing: the next sample does. An interval held in memory is dropped unwritten.
-void resume(db::Database& db) {
-  std::lock_guard events(*db.event_lock);
-  *db.current_interval->lock() = std::nullopt;
-  db.checkpoint->lock()->stored = false;
-  *db.idle_start->lock() = std::nullopt;
-  *db.paused->lock() = false;
-}
 
 // Writes `key` when `value` is given.
 Result<void> write_optional(db::Database& db, std::string_view key,
@@ -62,9 +44,9 @@ Result<std::string> toggle_tracking(CommandCall& call) {
     const auto config =
         enterprise::load_enterprise_config(enterprise::config_places(call.platform()));
     if (config && !config->allow_pause) return fail("Tracking cannot be paused in Enterprise Mode");
-    pause(db);
+    db::pause_tracking(db);
   } else {
-    resume(db);
+    db::resume_tracking(db);
   }
   return bool_answer(db::is_paused(db));
 }
@@ -85,7 +67,8 @@ Result<std::string> save_settings(CommandCall& call) {
   if (!palette) return fail(std::move(palette.error()));
 
   db::Database& db = (*state)->db;
-  if (auto saved = db::set_setting(*db.conn, "idle_threshold_seconds", std::to_string(*threshold));
+  if (auto saved =
+          db::set_setting(*db.conn, db::keys::kIdleThresholdSeconds, std::to_string(*threshold));
       !saved) {
     return fail(std::move(saved.error()));
   }
@@ -93,15 +76,20 @@ Result<std::string> save_settings(CommandCall& call) {
   if (auto changed = call.platform().autostart->set_enabled(*autostart); !changed) {
     std::cerr << "Warning: failed to set autostart: " << changed.error() << '\n';
   }
-  for (const auto& [key, value] : {std::pair{"language", &*language}, std::pair{"theme", &*theme},
-                                   std::pair{"palette", &*palette}}) {
+  for (const auto& [key, value] :
+       {std::pair{db::keys::kLanguage, &*language}, std::pair{db::keys::kTheme, &*theme},
+        std::pair{db::keys::kPalette, &*palette}}) {
     if (auto saved = write_optional(db, key, *value); !saved) return fail(std::move(saved.error()));
   }
   return std::string(kNullAnswer);
 }
 
-Result<std::string> save_language(CommandCall& call) { return save_one_setting(call, "language"); }
+Result<std::string> save_language(CommandCall& call) {
+  return save_one_setting(call, db::keys::kLanguage);
+}
 
-Result<std::string> save_palette(CommandCall& call) { return save_one_setting(call, "palette"); }
+Result<std::string> save_palette(CommandCall& call) {
+  return save_one_setting(call, db::keys::kPalette);
+}
 
 }  // namespace quorlane::commands

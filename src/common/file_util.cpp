@@ -5,12 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
 namespace quorlane::files {
 namespace {
+
+AtomicWriteCalls& atomic_write_calls() {
+  static AtomicWriteCalls calls = system_atomic_write_calls();
+  return calls;
+}
 
 // Closes a descriptor when it goes out of scope.
 class Fd {
@@ -30,7 +37,7 @@ class Fd {
 
 Result<void> write_all(int fd, std::string_view content) {
   while (!content.empty()) {
-    const ssize_t n = ::write(fd, content.data(), content.size());
+    const ssize_t n = atomic_write_calls().write(fd, content.data(), content.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(os_error_text(errno));
@@ -42,13 +49,22 @@ Result<void> write_all(int fd, std::string_view content) {
 
 // Writes and flushes the temporary file; the caller renames or removes it.
 Result<void> fill_temporary(int fd, std::string_view content, mode_t mode) {
-  if (::fchmod(fd, mode) != 0) return fail(os_error_text(errno));
+  const AtomicWriteCalls& calls = atomic_write_calls();
+  if (calls.fchmod(fd, mode) != 0) return fail(os_error_text(errno));
   if (auto written = write_all(fd, content); !written) return written;
-  if (::fsync(fd) != 0) return fail(os_error_text(errno));
+  if (calls.fsync(fd) != 0) return fail(os_error_text(errno));
   return {};
 }
 
 }  // namespace
+
+AtomicWriteCalls system_atomic_write_calls() {
+  return {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename};
+}
+
+AtomicWriteCalls TEST_set_atomic_write_calls(const AtomicWriteCalls& calls) {
+  return std::exchange(atomic_write_calls(), calls);
+}
 
 std::string os_error_text(int error_number) {
   return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) +
@@ -70,12 +86,13 @@ Result<void> create_private_folders(const std::filesystem::path& folder) {
 
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view content,
                                mode_t mode) {
+  const AtomicWriteCalls& calls = atomic_write_calls();
   std::string temp = path.string() + ".tmp-XXXXXX";
-  Fd fd(::mkstemp(temp.data()));
+  Fd fd(calls.make_temp(temp.data()));
   if (fd.get() < 0) return fail(os_error_text(errno));
   auto filled = fill_temporary(fd.get(), content, mode);
-  if (filled && ::close(fd.release()) != 0) filled = fail(os_error_text(errno));
-  if (filled && ::rename(temp.c_str(), path.c_str()) != 0) filled = fail(os_error_text(errno));
+  if (filled && calls.close(fd.release()) != 0) filled = fail(os_error_text(errno));
+  if (filled && calls.rename(temp.c_str(), path.c_str()) != 0) filled = fail(os_error_text(errno));
   if (!filled) ::unlink(temp.c_str());
   return filled;
 }

@@ -5,6 +5,8 @@
 // Thread: any; no shared state.
 #include <sys/types.h>
 
+#include <cstddef>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +28,22 @@ namespace quorlane::files {
 // part. On failure nothing is left behind and the error is `os_error_text` of the failing step.
 [[nodiscard]] Result<void> write_file_atomic(const std::filesystem::path& path,
                                              std::string_view content, mode_t mode);
+
+// The system calls behind write_file_atomic, so that tests can fail one step as a full disk, a
+// failing device or a read-only folder would; the program keeps the defaults.
+struct AtomicWriteCalls {
+  int (*make_temp)(char* name_template);
+  ssize_t (*write)(int fd, const void* data, std::size_t size);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+// The system's own calls.
+[[nodiscard]] AtomicWriteCalls system_atomic_write_calls();
+// Makes write_file_atomic use `calls` and returns the set it used before.
+// REQUIRES: tests only; no write_file_atomic running.
+AtomicWriteCalls TEST_set_atomic_write_calls(const AtomicWriteCalls& calls);
 
 // Who may have put a file where the program looks for it.
 enum class Trust {

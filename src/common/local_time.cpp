@@ -6,10 +6,10 @@
 #include <ctime>
 #include <iterator>
 
+#include "common/time_units.hpp"
+
 namespace quorlane {
 namespace {
-
-constexpr std::int64_t kSecondsPerDay = 86400;
 
 std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   const std::int64_t q = value / divisor;
@@ -32,8 +32,8 @@ std::chrono::year_month_day date_of(const std::tm& tm) {
 // The wall-clock time read as if it were UTC: instant = wall - offset for the offset in force.
 std::int64_t wall_seconds(std::chrono::year_month_day date, LocalTimeOfDay time) {
   const std::int64_t days = std::chrono::sys_days{date}.time_since_epoch().count();
-  return days * kSecondsPerDay + std::int64_t{time.hour} * 3600 + std::int64_t{time.minute} * 60 +
-         time.second;
+  return days * kSecondsPerDay + std::int64_t{time.hour} * kSecondsPerHour +
+         std::int64_t{time.minute} * kSecondsPerMinute + time.second;
 }
 
 bool all_digits(std::string_view s) {

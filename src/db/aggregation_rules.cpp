@@ -30,23 +30,11 @@ std::optional<CountedSpan> clip(std::int64_t start_time, std::int64_t end,
 }  // namespace
 
 std::optional<AggregationRow> read_aggregation_row(const Statement& stmt) {
-  auto start = read_int64(stmt, 0);
-  auto end = read_int64(stmt, 1);
-  auto duration = read_int64(stmt, 2);
-  auto app_name = read_text(stmt, 3);
-  auto site_domain = read_optional_text(stmt, 4);
-  auto category = read_text(stmt, 5);
-  auto idle = read_int32(stmt, 6);
-  if (!start || !end || !duration || !app_name || !site_domain || !category || !idle) {
-    return std::nullopt;
-  }
-  return AggregationRow{*start,
-                        *end,
-                        *duration,
-                        std::move(*app_name),
-                        std::move(*site_domain),
-                        std::move(*category),
-                        *idle == 1};
+  RowReader r(stmt);
+  AggregationRow row{r.i64(0),           r.i64(1),  r.i64(2),     r.text(3),
+                     r.optional_text(4), r.text(5), r.i32(6) == 1};
+  if (!r.ok()) return std::nullopt;
+  return row;
 }
 
 std::int64_t corrected_end(std::int64_t start_time, std::int64_t end_time,

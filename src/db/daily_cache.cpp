@@ -8,6 +8,7 @@
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
 #include "common/saturating.hpp"
+#include "common/time_units.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/day_metrics.hpp"
 #include "db/row_reader.hpp"
@@ -52,6 +53,12 @@ WindowTotals read_window_totals(Connection& conn, std::int64_t start_ms, std::in
 constexpr std::string_view kDeleteSummary = "DELETE FROM daily_summary_cache WHERE date_str = ?1";
 constexpr std::string_view kDeleteApps = "DELETE FROM daily_app_cache WHERE date_str = ?1";
 constexpr std::string_view kDeleteWebsites = "DELETE FROM daily_web_cache WHERE date_str = ?1";
+
+constexpr std::string_view kClearTables[] = {
+    "DELETE FROM daily_summary_cache",
+    "DELETE FROM daily_app_cache",
+    "DELETE FROM daily_web_cache",
+};
 
 void delete_day(Connection& conn, std::string_view date_str) {
   (void)run_statement(conn, kDeleteSummary, date_str);
@@ -160,7 +167,7 @@ std::int64_t start_of_next_day(year_month_day date, std::int64_t instant_in_day)
   }
   // Local midnight is skipped: search for the clock change, to the second.
   std::int64_t before = instant_in_day / 1000;
-  std::int64_t after = before + std::int64_t{2} * 86400;
+  std::int64_t after = before + 2 * kSecondsPerDay;
   while (after - before > 1) {
     const std::int64_t mid = before + (after - before) / 2;
     (local_date_of(mid * 1000) > date ? after : before) = mid;
@@ -256,6 +263,10 @@ Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& c
                         window.hi.value_or(day.max_end), span);
   }
   return {};
+}
+
+void clear_daily_caches(Connection& conn) {
+  for (const auto sql : kClearTables) (void)run_statement(conn, sql);
 }
 
 }  // namespace quorlane::db

@@ -41,4 +41,9 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str);
 
+// Empties all three tables. Each delete stands alone and a failing one is ignored: the caches are
+// rebuilt from the intervals whenever a day is missing.
+// REQUIRES: the caller holds the `conn` lock.
+void clear_daily_caches(Connection& conn);
+
 }  // namespace quorlane::db

@@ -9,6 +9,19 @@
 namespace quorlane::db {
 namespace {
 
+// The day-type thresholds in seconds. A bound one second short of a whole half hour is an
+// inclusive one: core > 14399 means 4 h or more, while leisure needs more than 4 h (> 14400).
+constexpr std::int64_t kOfflineBelow = 7200;       // under 2 h active
+constexpr std::int64_t kHardWorkAbove = 14399;     // core work of 4 h or more
+constexpr std::int64_t kLightDayAbove = 16199;     // research and AI of 4.5 h or more
+constexpr std::int64_t kOnlineDayAbove = 14400;    // leisure and communication over 4 h
+constexpr std::int64_t kLazyCoreAtMost = 5399;     // core work under 1.5 h ...
+constexpr std::int64_t kLazyLeisureAbove = 10800;  // ... with gaming and leisure over 3 h
+constexpr std::int64_t kZenCoreFrom = 3600;        // core work from 1 h ...
+constexpr std::int64_t kZenCoreTo = 8999;          // ... to under 2.5 h
+constexpr std::int64_t kZenOtherFrom = 1800;       // each other kind, if any, 30 min ...
+constexpr std::int64_t kZenOtherTo = 7199;         // ... to under 2 h
+
 std::int64_t sum_of(const SecondsByName& categories,
                     std::initializer_list<std::string_view> names) {
   std::int64_t sum = 0;
@@ -63,20 +76,24 @@ std::string_view classify_day_type(std::int64_t active_seconds, const SecondsByN
   const std::int64_t communication = communication_of(categories);
   const std::int64_t leisure = leisure_of(categories);
   const std::int64_t gaming = gaming_of(categories);
-  if (active_seconds <= 0) return "Other";
-  if (active_seconds < 7200) return "Offline Day";
-  if (core > 14399) return "Hard Work";
-  if (saturating_add(research, ai) > 16199) return "Light Day";
-  if (saturating_add(leisure, communication) > 14400) return "Online Day";
-  if (core <= 5399 && saturating_add(gaming, leisure) > 10800) return "Lazy Work";
+  if (active_seconds <= 0) return day_types::kOther;
+  if (active_seconds < kOfflineBelow) return day_types::kOfflineDay;
+  if (core > kHardWorkAbove) return day_types::kHardWork;
+  if (saturating_add(research, ai) > kLightDayAbove) return day_types::kLightDay;
+  if (saturating_add(leisure, communication) > kOnlineDayAbove) return day_types::kOnlineDay;
+  if (core <= kLazyCoreAtMost && saturating_add(gaming, leisure) > kLazyLeisureAbove) {
+    return day_types::kLazyWork;
+  }
   const std::int64_t others[] = {ai, research, communication, leisure};
   const bool any_other =
       std::any_of(std::begin(others), std::end(others), [](std::int64_t v) { return v > 0; });
-  const bool others_moderate =
-      std::all_of(std::begin(others), std::end(others),
-                  [](std::int64_t v) { return v <= 0 || (v >= 1800 && v <= 7199); });
-  if (core >= 3600 && core <= 8999 && any_other && others_moderate) return "Zen Master";
-  return "Other";
+  const bool others_moderate = std::all_of(
+      std::begin(others), std::end(others),
+      [](std::int64_t v) { return v <= 0 || (v >= kZenOtherFrom && v <= kZenOtherTo); });
+  if (core >= kZenCoreFrom && core <= kZenCoreTo && any_other && others_moderate) {
+    return day_types::kZenMaster;
+  }
+  return day_types::kOther;
 }
 
 double compute_productive_percentage(std::int64_t active_seconds, const SecondsByName& categories) {

@@ -36,8 +36,18 @@ struct MetricScope {
                                                     const std::optional<LiveCoreSpan>& live,
                                                     const MetricScope& scope = {});
 
-// One of "Offline Day", "Hard Work", "Light Day", "Online Day", "Lazy Work", "Zen Master" and
-// "Other", from the active seconds and the category totals of a day.
+// The day types, as stored in the summary cache and shown on the page.
+namespace day_types {
+inline constexpr std::string_view kOfflineDay = "Offline Day";
+inline constexpr std::string_view kHardWork = "Hard Work";
+inline constexpr std::string_view kLightDay = "Light Day";
+inline constexpr std::string_view kOnlineDay = "Online Day";
+inline constexpr std::string_view kLazyWork = "Lazy Work";
+inline constexpr std::string_view kZenMaster = "Zen Master";
+inline constexpr std::string_view kOther = "Other";
+}  // namespace day_types
+
+// One of the day types, from the active seconds and the category totals of a day.
 [[nodiscard]] std::string_view classify_day_type(std::int64_t active_seconds,
                                                  const SecondsByName& categories);
 

@@ -63,18 +63,10 @@ struct LastRow {
 std::optional<LastRow> read_last_row(Connection& conn) {
   auto query = conn.prepare(kLastRowQuery);
   if (!query || !query->step().value_or(false)) return std::nullopt;
-  auto id = read_int64(*query, 0);
-  auto end_time = read_int64(*query, 1);
-  auto app_name = read_text(*query, 2);
-  auto window_title = read_text(*query, 3);
-  auto site_domain = read_optional_text(*query, 4);
-  auto is_idle = read_int32(*query, 5);
-  auto device_name = read_text(*query, 6);
-  if (!id || !end_time || !app_name || !window_title || !site_domain || !is_idle || !device_name) {
-    return std::nullopt;
-  }
-  return LastRow{*id,          *end_time, std::move(*app_name),   std::move(*window_title),
-                 *site_domain, *is_idle,  std::move(*device_name)};
+  RowReader r(*query);
+  LastRow last{r.i64(0), r.i64(1), r.text(2), r.text(3), r.optional_text(4), r.i32(5), r.text(6)};
+  if (!r.ok()) return std::nullopt;
+  return last;
 }
 
 bool joins_last_row(const LastRow& last, const ActivityInterval& record) {

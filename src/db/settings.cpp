@@ -6,6 +6,7 @@
 
 #include "common/text.hpp"
 #include "db/database.hpp"
+#include "db/setting_keys.hpp"
 #include "tracker/tracker_state.hpp"
 
 namespace quorlane::db {
@@ -56,12 +57,12 @@ Result<void> set_setting(Guarded<Connection>& conn, std::string_view key, std::s
 Result<void> save_profile_settings(Database& db, UserProfileDto profile) {
   const std::string hours = format_setting_number(profile.daily_target_hours);
   const std::pair<std::string_view, std::string_view> writes[] = {
-      {"profile_name", profile.name},
-      {"profile_role", profile.role},
-      {"profile_company", profile.company},
-      {"profile_bio", profile.bio},
-      {"profile_avatar_base64", profile.avatar_base64},
-      {"profile_daily_target_hours", hours},
+      {keys::kProfileName, profile.name},
+      {keys::kProfileRole, profile.role},
+      {keys::kProfileCompany, profile.company},
+      {keys::kProfileBio, profile.bio},
+      {keys::kProfileAvatar, profile.avatar_base64},
+      {keys::kProfileDailyTargetHours, hours},
   };
   for (const auto& [key, value] : writes) {
     if (auto written = set_setting(*db.conn, key, value); !written) return written;
@@ -78,7 +79,7 @@ std::string format_setting_number(double value) {
 }
 
 std::uint64_t read_idle_threshold_seconds(Guarded<Connection>& conn) {
-  const std::string stored = get_setting(conn, "idle_threshold_seconds", "30");
+  const std::string stored = get_setting(conn, keys::kIdleThresholdSeconds, "");
   return parse_unsigned(stored).value_or(tracker::kDefaultIdleThresholdSeconds);
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/saturating.hpp"
 #include "common/text.hpp"
+#include "common/time_units.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
@@ -96,7 +97,8 @@ ContextSwitches WindowMetricWalk::switches(std::int64_t active_seconds) const {
   }
   if (active_seconds >= 900 && result.count >= 1) {
     const double per_hour =
-        static_cast<double>(result.count) / (static_cast<double>(active_seconds) / 3600.0);
+        static_cast<double>(result.count) /
+        (static_cast<double>(active_seconds) / static_cast<double>(kSecondsPerHour));
     result.rate_per_hour = std::round(per_hour * 10.0) / 10.0;
   }
   return result;

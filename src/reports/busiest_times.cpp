@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/local_time.hpp"
+#include "common/time_units.hpp"
 #include "db/statement.hpp"
 
 namespace quorlane::reports {
@@ -15,7 +16,7 @@ namespace {
 // instant; other instants get another treatment and are left to it.
 constexpr std::int64_t kDirectFromMs = 31'536'000'000;   // 1971-01-01T00:00:00Z
 constexpr std::int64_t kDirectToMs = 2'145'916'800'000;  // 2038-01-01T00:00:00Z
-constexpr std::int64_t kOffsetProbeSeconds = std::int64_t{6} * 3600;
+constexpr std::int64_t kOffsetProbeSeconds = 6 * kSecondsPerHour;
 
 constexpr std::string_view kHourByQuery =
     "SELECT\nCAST(strftime('%H', datetime(start_time/1000, 'unixepoch', 'localtime')) AS INTEGER) "
@@ -188,8 +189,9 @@ bool add_inside_rows(db::Connection& conn, Sums& sums) {
     const std::int64_t utc_s = stmt->column_int64(0) / 1000;
     const std::int64_t local_s = utc_s + offsets.at(utc_s);
     const std::int64_t seconds = stmt->column_int64(1);
-    sums.hours.add(floor_div(local_s, 3600) % 24, seconds);
-    sums.weekdays.add((floor_div(local_s, 86'400) + 4) % 7, seconds);  // 1970-01-01: Thursday
+    sums.hours.add(floor_div(local_s, kSecondsPerHour) % kHoursPerDay, seconds);
+    sums.weekdays.add((floor_div(local_s, kSecondsPerDay) + 4) % 7,
+                      seconds);  // 1970-01-01: Thursday
   }
   return false;
 }

@@ -5,7 +5,7 @@
 
 #include "common/local_time.hpp"
 #include "db/database.hpp"
-#include "reports/row_reader.hpp"
+#include "db/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -73,8 +73,8 @@ Result<std::string> build_csv_export(db::Database& db) {
   auto stmt = conn->prepare(kCsvQuery);
   if (!stmt) return fail(stmt.error());
   std::string out(kCsvHeader);
-  for_each_row(*stmt, [&out](const db::Statement& s) {
-    RowReader r(s);
+  db::for_each_row(*stmt, [&out](const db::Statement& s) {
+    db::RowReader r(s);
     const CsvRow row{r.i64(0),  r.i64(1),  r.i64(2),           r.i64(3),  r.text(4),
                      r.text(5), r.text(6), r.optional_text(7), r.text(8), r.i32(9)};
     if (r.ok()) append_csv_line(out, row);

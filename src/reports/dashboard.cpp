@@ -5,19 +5,19 @@
 #include <utility>
 
 #include "common/saturating.hpp"
+#include "common/time_units.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/database.hpp"
 #include "db/day_metrics.hpp"
+#include "db/row_reader.hpp"
 #include "reports/hourly_split.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
-#include "reports/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {
 
 constexpr std::size_t kListedApps = 15;
-constexpr std::int64_t kHourSeconds = 3600;
 
 // What the scan of one window gathers before the lists are built.
 struct Scan {
@@ -36,7 +36,7 @@ Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& s
   auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, filter,
                                        "ORDER BY +start_time ASC, id ASC");
   if (!stmt) return fail(stmt.error());
-  for_each_row(*stmt, [&](const db::Statement& s) {
+  db::for_each_row(*stmt, [&](const db::Statement& s) {
     scan.walk.add_row(s);
     const auto row = db::read_aggregation_row(s);
     if (!row) return;
@@ -92,8 +92,8 @@ std::int64_t round_saturating(double v) {
 // are scaled down to the new active seconds.
 void cap_hour(HourlyStat& hour) {
   const std::int64_t sum = saturating_add(hour.active_seconds, hour.idle_seconds);
-  if (sum <= kHourSeconds) return;
-  const std::int64_t excess = sum - kHourSeconds;
+  if (sum <= kSecondsPerHour) return;
+  const std::int64_t excess = sum - kSecondsPerHour;
   if (hour.idle_seconds >= excess) {
     hour.idle_seconds -= excess;
     return;

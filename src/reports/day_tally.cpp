@@ -1,7 +1,7 @@
 #include "reports/day_tally.hpp"
 
+#include "db/row_reader.hpp"
 #include "reports/report_lists.hpp"
-#include "reports/row_reader.hpp"
 
 namespace quorlane::reports {
 
@@ -12,7 +12,7 @@ DayTally tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
   filter.lo = lo;
   filter.hi = hi;
   if (auto stmt = db::prepare_window_query(conn, db::kAggregationColumns, filter, "")) {
-    for_each_row(*stmt, [&](const db::Statement& s) {
+    db::for_each_row(*stmt, [&](const db::Statement& s) {
       const auto row = db::read_aggregation_row(s);
       if (!row) return;
       const std::int64_t end =

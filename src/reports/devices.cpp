@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
-#include "reports/row_reader.hpp"
+#include "db/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -23,8 +23,8 @@ Result<std::vector<DeviceInfo>> query_available_devices(db::Database& db) {
   auto stmt = conn->prepare(kDevicesQuery);
   if (!stmt) return fail(stmt.error());
   std::vector<DeviceInfo> devices;
-  for_each_row(*stmt, [&devices](const db::Statement& s) {
-    RowReader r(s);
+  db::for_each_row(*stmt, [&devices](const db::Statement& s) {
+    db::RowReader r(s);
     DeviceInfo device{r.text(0), r.text(1), r.i64(2), r.i64(3)};
     if (r.ok()) devices.push_back(std::move(device));
   });

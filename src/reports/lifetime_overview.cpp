@@ -7,15 +7,16 @@
 
 #include "common/local_time.hpp"
 #include "common/saturating.hpp"
+#include "common/time_units.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/daily_cache.hpp"
+#include "db/daily_cache_reader.hpp"
 #include "db/database.hpp"
 #include "db/day_metrics.hpp"
 #include "reports/busiest_times.hpp"
 #include "reports/day_tally.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
-#include "reports/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -25,39 +26,11 @@ constexpr std::size_t kListedApps = 5;
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                        "Thursday", "Friday", "Saturday"};
 
-constexpr std::string_view kCachedTotals =
-    "SELECT\nCOALESCE(SUM(active_seconds), 0),\nCOALESCE(SUM(idle_seconds), 0)\n"
-    "FROM daily_summary_cache\nWHERE date_str < ?1 AND (active_seconds > 0 OR idle_seconds > 0)";
-constexpr std::string_view kCachedCategories =
-    "SELECT categories_json FROM daily_summary_cache WHERE date_str < ?1 AND (active_seconds > 0 "
-    "OR idle_seconds > 0)";
-constexpr std::string_view kCachedApps =
-    "SELECT app_name, category, SUM(total_seconds) as total_sec, SUM(session_count) as sessions\n"
-    "FROM daily_app_cache\nWHERE date_str < ?1\nGROUP BY app_name";
-constexpr std::string_view kCachedSites =
-    "SELECT domain, SUM(total_seconds) as total_sec\nFROM daily_web_cache\nWHERE date_str < ?1\n"
-    "GROUP BY domain";
-constexpr std::string_view kCachedDays =
-    "SELECT date_str, active_seconds, day_type\nFROM daily_summary_cache\n"
-    "WHERE date_str < ?1 AND (active_seconds > 0 OR idle_seconds > 0)\nORDER BY date_str ASC";
-constexpr std::string_view kCachedStreak =
-    "SELECT COALESCE(MAX(longest_core_streak_seconds), 0) FROM daily_summary_cache WHERE date_str "
-    "< ?1";
-// Runs `sql` with today's date text as ?1, calling `on_row` for each readable row.
-template <typename OnRow>
-void for_each_cached(db::Connection& conn, std::string_view sql, const std::string& today,
-                     OnRow&& on_row) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return;
-  stmt->bind(1, std::string_view(today));
-  for_each_row(*stmt, on_row);
-}
-
 // The first instant whose local date is `date` or later, searched to the millisecond around
 // `near`; stands in for a local midnight that the clocks skip.
 std::int64_t first_instant_of(std::chrono::year_month_day date, std::int64_t near) {
-  std::int64_t before = near - std::int64_t{2} * 86'400'000;
-  std::int64_t after = near + std::int64_t{2} * 86'400'000;
+  std::int64_t before = near - 2 * kMsPerDay;
+  std::int64_t after = near + 2 * kMsPerDay;
   while (after - before > 1) {
     const std::int64_t mid = before + (after - before) / 2;
     (local_date_of(mid) >= date ? after : before) = mid;
@@ -95,7 +68,6 @@ class LifetimeBuilder {
   LifetimeOverview finish();
 
  private:
-  void read_cached_days();
   void set_peak(const std::string& date, std::int64_t active_seconds) {
     if (active_seconds > out_.peak_day_active_seconds) {
       out_.peak_day_active_seconds = active_seconds;
@@ -114,54 +86,27 @@ class LifetimeBuilder {
 };
 
 void LifetimeBuilder::read_caches() {
-  for_each_cached(conn_, kCachedTotals, today_, [&](const db::Statement& s) {
-    RowReader r(s);
-    const std::int64_t active = r.i64(0);
-    const std::int64_t idle = r.i64(1);
-    if (!r.ok()) return;
-    out_.total_active_seconds = active;
-    out_.total_idle_seconds = idle;
-  });
-  for_each_cached(conn_, kCachedCategories, today_, [&](const db::Statement& s) {
-    RowReader r(s);
-    const std::string text = r.text(0);
-    if (!r.ok()) return;
+  if (const auto totals = db::read_cached_activity_totals(conn_, today_)) {
+    out_.total_active_seconds = totals->first;
+    out_.total_idle_seconds = totals->second;
+  }
+  for (const auto& text : db::read_cached_categories_json(conn_, today_)) {
     for (const auto& [name, seconds] : parse_categories_json(text).value_or(SecondsMap{})) {
       add_seconds(categories_, name, seconds);
     }
-  });
-  for_each_cached(conn_, kCachedApps, today_, [&](const db::Statement& s) {
-    RowReader r(s);
-    const std::string name = r.text(0);
-    const std::string category = r.text(1);
-    const std::int64_t total = r.i64(2);
-    const std::int64_t sessions = r.i64(3);
-    if (r.ok()) merge_range_app(apps_, name, category, total, sessions);
-  });
-  for_each_cached(conn_, kCachedSites, today_, [&](const db::Statement& s) {
-    RowReader r(s);
-    const std::string domain = r.text(0);
-    const std::int64_t total = r.i64(1);
-    if (r.ok()) add_seconds(sites_, domain, total);
-  });
-  read_cached_days();
-  for_each_cached(conn_, kCachedStreak, today_, [&](const db::Statement& s) {
-    RowReader r(s);
-    const std::int64_t streak = r.i64(0);
-    if (r.ok()) cached_streak_ = streak;
-  });
-}
-
-void LifetimeBuilder::read_cached_days() {
-  for_each_cached(conn_, kCachedDays, today_, [&](const db::Statement& s) {
-    RowReader r(s);
-    const std::string date = r.text(0);
-    const std::int64_t active = r.i64(1);
-    const std::string day_type = r.text(2);
-    if (!r.ok()) return;
-    set_peak(date, active);
-    out_.day_type_counts.add(day_type);
-  });
+  }
+  const auto before_today = db::CachedDaySelection::before(today_);
+  for (const auto& app : db::read_cached_app_totals(conn_, before_today)) {
+    merge_range_app(apps_, app.app_name, app.category, app.total_seconds, app.session_count);
+  }
+  for (const auto& [domain, seconds] : db::read_cached_site_totals(conn_, before_today)) {
+    add_seconds(sites_, domain, seconds);
+  }
+  for (const auto& day : db::read_cached_day_types(conn_, today_)) {
+    set_peak(day.date, day.active_seconds);
+    out_.day_type_counts.add(day.day_type);
+  }
+  cached_streak_ = db::read_cached_longest_streak(conn_, today_);
 }
 
 void LifetimeBuilder::add_today(const std::optional<LiveInterval>& live) {
@@ -195,7 +140,7 @@ LifetimeOverview LifetimeBuilder::finish() {
   const BusiestTimes busiest = busiest_start_times(conn_);
   if (busiest.hour) {
     out_.golden_focus_hour_start = *busiest.hour;
-    out_.golden_focus_hour_end = *busiest.hour < 21 ? *busiest.hour + 2 : 23;
+    out_.golden_focus_hour_end = std::min(*busiest.hour + kGoldenHoursSpan, kLastHourOfDay);
   }
   if (busiest.weekday && *busiest.weekday < 7) out_.peak_day_of_week = kWeekdays[*busiest.weekday];
   return std::move(out_);
@@ -204,17 +149,17 @@ LifetimeOverview LifetimeBuilder::finish() {
 }  // namespace
 
 void DayTypeCounts::add(std::string_view day_type) {
-  if (day_type == "Hard Work") {
+  if (day_type == db::day_types::kHardWork) {
     ++hard_work_days;
-  } else if (day_type == "Light Day") {
+  } else if (day_type == db::day_types::kLightDay) {
     ++light_days;
-  } else if (day_type == "Online Day") {
+  } else if (day_type == db::day_types::kOnlineDay) {
     ++online_days;
-  } else if (day_type == "Lazy Work") {
+  } else if (day_type == db::day_types::kLazyWork) {
     ++lazy_work_days;
-  } else if (day_type == "Zen Master") {
+  } else if (day_type == db::day_types::kZenMaster) {
     ++zen_master_days;
-  } else if (day_type == "Offline Day") {
+  } else if (day_type == db::day_types::kOfflineDay) {
     ++offline_days;
   } else {
     ++other_days;

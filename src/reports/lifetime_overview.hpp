@@ -37,6 +37,12 @@ struct DayTypeCounts {
   bool operator==(const DayTypeCounts&) const = default;
 };
 
+// The golden focus hours: a window of this many hours from the busiest start hour, clipped to
+// the day; 9 to 11 until anything is recorded.
+inline constexpr std::uint32_t kGoldenHoursSpan = 2;
+inline constexpr std::uint32_t kLastHourOfDay = 23;
+inline constexpr std::uint32_t kDefaultGoldenHourStart = 9;
+
 struct LifetimeOverview {
   std::int64_t total_active_seconds = 0;
   std::int64_t total_idle_seconds = 0;
@@ -46,11 +52,13 @@ struct LifetimeOverview {
   std::int64_t peak_day_active_seconds = 0;
   std::vector<CategoryStat> top_categories;  // every category, then "Idle"
   DayTypeCounts day_type_counts;
-  std::uint32_t golden_focus_hour_start = 9;  // busiest local start hour of active rows
-  std::uint32_t golden_focus_hour_end = 11;   // start + 2, at most 23
-  std::string peak_day_of_week = "Tuesday";   // busiest local start weekday of active rows
-  std::vector<AppStat> top_apps;              // at most 5
-  std::vector<WebsiteStat> top_websites;      // at most 10, then "Other Websites"
+  // Busiest local start hour of active rows, and the hour kGoldenHoursSpan later, at most
+  // kLastHourOfDay; kDefaultGoldenHourStart when nothing is recorded.
+  std::uint32_t golden_focus_hour_start = kDefaultGoldenHourStart;
+  std::uint32_t golden_focus_hour_end = kDefaultGoldenHourStart + kGoldenHoursSpan;
+  std::string peak_day_of_week = "Tuesday";  // busiest local start weekday of active rows
+  std::vector<AppStat> top_apps;             // at most 5
+  std::vector<WebsiteStat> top_websites;     // at most 10, then "Other Websites"
 };
 
 // The overview as of the database clock's now. Failed queries leave their share out; there is no

@@ -4,16 +4,13 @@
 
 #include "common/saturating.hpp"
 #include "common/text.hpp"
+#include "common/time_units.hpp"
 #include "db/database.hpp"
 #include "db/interval_writer.hpp"
 #include "reports/report_lists.hpp"
 
 namespace quorlane::reports {
-namespace {
-
-constexpr std::int64_t kDayMs = 86'400'000;
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_t now_ms,
                                                    bool uncapped) {
@@ -22,7 +19,7 @@ std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_
   if (!open) return std::nullopt;
   std::int64_t age = 0;
   if (__builtin_sub_overflow(now_ms, open->start_time, &age) || age < 0) return std::nullopt;
-  if (!uncapped && age > kDayMs) return std::nullopt;
+  if (!uncapped && age > kMsPerDay) return std::nullopt;
   std::int64_t flushed = 0;
   {
     auto checkpoint = db.checkpoint->lock();

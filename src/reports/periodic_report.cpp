@@ -8,21 +8,17 @@
 #include "common/saturating.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/daily_cache.hpp"
+#include "db/daily_cache_reader.hpp"
 #include "db/database.hpp"
 #include "db/day_metrics.hpp"
 #include "reports/day_tally.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
-#include "reports/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {
 
 constexpr std::size_t kListedApps = 15;
-
-constexpr std::string_view kCachedDayColumns =
-    "active_seconds, idle_seconds, top_app, categories_json, longest_core_streak_seconds,\n"
-    "COALESCE(context_switches_count, 0), COALESCE(context_switching_rate, 0.0)\n";
 
 // A past day's figures as its summary row holds them.
 struct CachedDay {
@@ -35,72 +31,30 @@ struct CachedDay {
   double rate = 0.0;
 };
 
-// Reads the seven summary columns starting at `first`; none when one breaks its type.
-std::optional<CachedDay> read_cached_day(const db::Statement& s, int first) {
-  RowReader r(s);
-  CachedDay day;
-  day.active_seconds = r.i64(first);
-  day.idle_seconds = r.i64(first + 1);
-  day.top_app = r.optional_text(first + 2);
-  const std::string categories = r.text(first + 3);
-  day.streak = r.i64(first + 4);
-  day.switches = r.i64(first + 5);
-  day.rate = r.real(first + 6);
-  if (!r.ok()) return std::nullopt;
-  day.categories = parse_categories_json(categories).value_or(SecondsMap{});
-  return day;
-}
-
-// "?,?,...,?" with `n` parameters.
-std::string placeholders(std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ",?";
-  return out;
-}
-
-// Prepares `head` + "WHERE date_str IN (...)" + `tail` with `dates` bound in order.
-Result<db::Statement> prepare_for_dates(db::Connection& conn, std::string_view head,
-                                        const std::vector<std::string>& dates,
-                                        std::string_view tail) {
-  std::string sql(head);
-  sql += "WHERE date_str IN (" + placeholders(dates.size()) + ")";
-  sql += tail;
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return stmt;
-  for (std::size_t i = 0; i < dates.size(); ++i) {
-    stmt->bind(static_cast<int>(i + 1), std::string_view(dates[i]));
-  }
-  return stmt;
+// The figures of a summary row; unreadable category text counts as no categories.
+CachedDay cached_day_of(db::CachedDaySummary summary) {
+  return CachedDay{summary.active_seconds,
+                   summary.idle_seconds,
+                   std::move(summary.top_app),
+                   parse_categories_json(summary.categories_json).value_or(SecondsMap{}),
+                   summary.longest_core_streak_seconds,
+                   summary.context_switches,
+                   summary.context_switching_rate};
 }
 
 std::unordered_map<std::string, CachedDay> read_cached_days(db::Connection& conn,
                                                             const std::vector<std::string>& dates) {
   std::unordered_map<std::string, CachedDay> days;
-  if (dates.empty()) return days;
-  std::string head = "SELECT date_str, ";
-  head += kCachedDayColumns;
-  head += "FROM daily_summary_cache\n";
-  auto stmt = prepare_for_dates(conn, head, dates, "");
-  if (!stmt) return days;
-  for_each_row(*stmt, [&](const db::Statement& s) {
-    RowReader r(s);
-    std::string date = r.text(0);
-    auto day = read_cached_day(s, 1);
-    if (r.ok() && day) days.insert_or_assign(std::move(date), std::move(*day));
-  });
+  for (auto& [date, summary] : db::read_cached_summaries(conn, dates)) {
+    days.insert_or_assign(std::move(date), cached_day_of(std::move(summary)));
+  }
   return days;
 }
 
 std::optional<CachedDay> read_one_cached_day(db::Connection& conn, const std::string& date) {
-  std::string sql = "SELECT ";
-  sql += kCachedDayColumns;
-  sql += "FROM daily_summary_cache\nWHERE date_str = ?1";
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
-  stmt->bind(1, std::string_view(date));
-  const auto row = stmt->step();
-  if (!row || !*row) return std::nullopt;
-  return read_cached_day(*stmt, 0);
+  auto summary = db::read_cached_summary(conn, date);
+  if (!summary) return std::nullopt;
+  return cached_day_of(std::move(*summary));
 }
 
 // True when `day` names a real local date and spans exactly that date's local day, so that its
@@ -225,30 +179,12 @@ void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {
 }
 
 void PeriodicBuilder::add_cached_apps_and_sites() {
-  if (dates_with_data_.empty()) return;
-  if (auto stmt = prepare_for_dates(
-          conn_,
-          "SELECT app_name, category, SUM(total_seconds) as total_sec, SUM(session_count) as "
-          "sessions\nFROM daily_app_cache\n",
-          dates_with_data_, "\nGROUP BY app_name")) {
-    for_each_row(*stmt, [&](const db::Statement& s) {
-      RowReader r(s);
-      const std::string name = r.text(0);
-      const std::string category = r.text(1);
-      const std::int64_t total = r.i64(2);
-      const std::int64_t sessions = r.i64(3);
-      if (r.ok()) merge_range_app(apps_, name, category, total, sessions);
-    });
+  const auto days = db::CachedDaySelection::listed(dates_with_data_);
+  for (const auto& app : db::read_cached_app_totals(conn_, days)) {
+    merge_range_app(apps_, app.app_name, app.category, app.total_seconds, app.session_count);
   }
-  if (auto stmt = prepare_for_dates(
-          conn_, "SELECT domain, SUM(total_seconds) as total_sec\nFROM daily_web_cache\n",
-          dates_with_data_, "\nGROUP BY domain")) {
-    for_each_row(*stmt, [&](const db::Statement& s) {
-      RowReader r(s);
-      const std::string domain = r.text(0);
-      const std::int64_t total = r.i64(1);
-      if (r.ok()) add_seconds(sites_, domain, total);
-    });
+  for (const auto& [domain, seconds] : db::read_cached_site_totals(conn_, days)) {
+    add_seconds(sites_, domain, seconds);
   }
 }
 

@@ -8,8 +8,8 @@
 #include "db/database.hpp"
 #include "db/interval_row.hpp"
 #include "db/interval_writer.hpp"
+#include "db/row_reader.hpp"
 #include "reports/live_interval.hpp"
-#include "reports/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::reports {
@@ -135,7 +135,7 @@ Result<std::vector<ActivityInterval>> query_day_timeline(db::Database& db, std::
     auto stmt = db::prepare_window_query(*conn, db::kIntervalColumns, filter, kTimelineOrder);
     if (!stmt) return fail(stmt.error());
     stmt->bind(5, static_cast<std::int64_t>(limit));
-    for_each_row(*stmt, [&](const db::Statement& s) {
+    db::for_each_row(*stmt, [&](const db::Statement& s) {
       if (auto row = db::map_interval_row(s))
         add_timeline_row(list, std::move(*row), start_ms, end_ms);
     });
@@ -155,7 +155,7 @@ Result<std::vector<ActivityInterval>> query_recent_activities(db::Database& db,
     auto stmt = conn->prepare(sql);
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, static_cast<std::int64_t>(limit));
-    for_each_row(*stmt, [&](const db::Statement& s) {
+    db::for_each_row(*stmt, [&](const db::Statement& s) {
       if (auto row = db::map_interval_row(s)) add_recent_row(list, std::move(*row));
     });
   }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <future>
 
-#include "app_core/shutdown_flush.hpp"
+#include "app/shutdown_flush.hpp"
 #include "commands/app_state.hpp"
 #include "common/json_decode.hpp"
 #include "common/json_writer.hpp"
@@ -153,7 +153,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
 
 void Harness::begin_exit(int code) {
   shell_.post([this, code] {
-    app_core::shutdown_flush(shell_.state<commands::AppState>()->db, platform_, cloud_);
+    app::shutdown_flush(shell_.state<commands::AppState>()->db, platform_, cloud_);
     shell_.exit(code);
   });
 }

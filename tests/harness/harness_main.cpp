@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app_core/run.hpp"
+#include "app/run.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "harness.hpp"
 #include "platform/autostart.hpp"
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     std::cout << "listening http://127.0.0.1:" << http->port() << std::endl;
   }).detach();
 
-  const int code = app_core::run(shell, platform, cloud);
+  const int code = app::run(shell, platform, cloud);
   // Answers on their way out (exit_app's among them) are written before the process ends.
   if (http) http->stop();
   harness.wait_for_answers();

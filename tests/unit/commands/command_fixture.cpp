@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "app/shutdown_flush.hpp"
 #include "common/json_reader.hpp"
 
 namespace quorlane::commands {
@@ -14,7 +15,10 @@ CommandFixture::CommandFixture() {
   state_ = std::make_shared<AppState>(AppState{store_.db(), tracker::TrackerControl{}});
   shell_.manage(state_);
   shell_.set_command_handler([this](shell::CommandRequest& request) {
-    return invoke_handler(request, CommandEnv{&platform_, &tasks_, &cloud_});
+    return invoke_handler(request,
+                          CommandEnv{&platform_, &tasks_, &cloud_, [this](db::Database& db) {
+                                       app::shutdown_flush(db, platform_, cloud_);
+                                     }});
   });
 }
 

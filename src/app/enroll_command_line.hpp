@@ -13,7 +13,7 @@
 
 #include "enterprise/enrollment.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 
 // A command line that asks for enrolment: what to enrol, the server as typed.
 struct EnrollCommand {
@@ -39,4 +39,4 @@ using CommandLine = std::variant<StartProgram, EnrollCommand, EnrollUsageError>;
                                                          const enterprise::ConfigPlaces& places,
                                                          std::ostream& out, std::ostream& err);
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

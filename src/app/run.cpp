@@ -1,11 +1,11 @@
-#include "app_core/run.hpp"
+#include "app/run.hpp"
 
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <thread>
 
-#include "app_core/shutdown_flush.hpp"
+#include "app/shutdown_flush.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
 #include "commands/task_runtime.hpp"
@@ -26,7 +26,7 @@
 #include "tracker/session_listener.hpp"
 #include "tracker/tracker_state.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 constexpr std::string_view kProductFolder = "Quorlane";
@@ -117,7 +117,9 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   const shell::AppContext context = shell::build_context_on_dedicated_thread();
   // Process-wide: task threads may still run when the loop has ended.
   static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
-  const commands::CommandEnv env{&platform, &tasks, &cloud};
+  const commands::CommandEnv env{&platform, &tasks, &cloud, [&platform, &cloud](db::Database& db) {
+                                   shutdown_flush(db, platform, cloud);
+                                 }};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
   const shell::TrayHooks hooks{[app_handle](EventSink& app) { app_handle->set(&app); },
@@ -137,4 +139,4 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   });
 }
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

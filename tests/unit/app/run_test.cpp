@@ -1,4 +1,4 @@
-#include "app_core/run.hpp"
+#include "app/run.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "shell/fakes/fake_shell.hpp"
 #include "support/test_support.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,4 +74,4 @@ TEST_F(RunTest, FolderThatCannotBeMadeGetsNoLog) {
 }
 
 }  // namespace
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

@@ -10,7 +10,7 @@
 #include "google_drive/cloud_config.hpp"
 #include "platform/platform.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 
 // On the first call in the process: closes the open interval at the clock's time with
 // "shutdown", then runs the final enterprise upload when the device is enrolled, then uploads a
@@ -19,4 +19,4 @@ namespace quorlane::app_core {
 void shutdown_flush(db::Database& db, const platform::Platform& platform,
                     const google_drive::CloudConfig& cloud);
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

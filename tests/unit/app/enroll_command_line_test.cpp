@@ -1,4 +1,4 @@
-#include "app_core/enroll_command_line.hpp"
+#include "app/enroll_command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/test_support.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 constexpr const char* kOptionUsage =
@@ -93,4 +93,4 @@ TEST(EnrollCommandLineTest, ReportsOutcome) {
 }
 
 }  // namespace
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

@@ -1,4 +1,4 @@
-#include "app_core/shutdown_flush.hpp"
+#include "app/shutdown_flush.hpp"
 
 #include <atomic>
 #include <mutex>
@@ -9,7 +9,7 @@
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_upload.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 // Set by the first flush, never cleared.
@@ -32,4 +32,4 @@ void shutdown_flush(db::Database& db, const platform::Platform& platform,
   }
 }
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

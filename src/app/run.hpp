@@ -12,7 +12,7 @@ namespace quorlane::shell {
 class Shell;
 }
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 
 // The file start-up failures are written to, in the database's folder.
 inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
@@ -28,4 +28,4 @@ inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
 [[nodiscard]] int run(shell::Shell& shell, const platform::Platform& platform,
                       const google_drive::CloudConfig& cloud);
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

@@ -1,4 +1,4 @@
-#include "app_core/enroll_command_line.hpp"
+#include "app/enroll_command_line.hpp"
 
 #include <ostream>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "common/text.hpp"
 #include "tracker/device_name.hpp"
 
-namespace quorlane::app_core {
+namespace quorlane::app {
 namespace {
 
 constexpr std::string_view kOptionUsage =
@@ -88,4 +88,4 @@ std::optional<int> run_enroll_command_line(std::span<const std::string> args,
   return 0;
 }
 
-}  // namespace quorlane::app_core
+}  // namespace quorlane::app

@@ -1,0 +1,200 @@
+#include "db/daily_cache_reader.hpp"
+
+#include "db/row_reader.hpp"
+
+namespace quorlane::db {
+namespace {
+
+constexpr std::string_view kSummaryColumns =
+    "active_seconds, idle_seconds, top_app, categories_json, longest_core_streak_seconds,\n"
+    "COALESCE(context_switches_count, 0), COALESCE(context_switching_rate, 0.0)\n";
+constexpr std::string_view kAppTotalsHead =
+    "SELECT app_name, category, SUM(total_seconds) as total_sec, SUM(session_count) as "
+    "sessions\nFROM daily_app_cache\n";
+constexpr std::string_view kAppTotalsTail = "\nGROUP BY app_name";
+constexpr std::string_view kSiteTotalsHead =
+    "SELECT domain, SUM(total_seconds) as total_sec\nFROM daily_web_cache\n";
+constexpr std::string_view kSiteTotalsTail = "\nGROUP BY domain";
+
+// Days before ?1 that count: those with active or idle seconds.
+constexpr std::string_view kActivityTotals =
+    "SELECT\nCOALESCE(SUM(active_seconds), 0),\nCOALESCE(SUM(idle_seconds), 0)\n"
+    "FROM daily_summary_cache\nWHERE date_str < ?1 AND (active_seconds > 0 OR idle_seconds > 0)";
+constexpr std::string_view kCategoriesJson =
+    "SELECT categories_json FROM daily_summary_cache WHERE date_str < ?1 AND (active_seconds > 0 "
+    "OR idle_seconds > 0)";
+constexpr std::string_view kDayTypes =
+    "SELECT date_str, active_seconds, day_type\nFROM daily_summary_cache\n"
+    "WHERE date_str < ?1 AND (active_seconds > 0 OR idle_seconds > 0)\nORDER BY date_str ASC";
+constexpr std::string_view kLongestStreak =
+    "SELECT COALESCE(MAX(longest_core_streak_seconds), 0) FROM daily_summary_cache WHERE date_str "
+    "< ?1";
+
+// "?,?,...,?" with `n` parameters.
+std::string placeholders(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += i == 0 ? "?" : ",?";
+  return out;
+}
+
+// Prepares `head` + the selection's WHERE clause + `tail` with its values bound.
+Result<Statement> prepare_selected(Connection& conn, std::string_view head,
+                                   const CachedDaySelection& days, std::string_view tail) {
+  std::string sql(head);
+  if (days.before_date()) {
+    sql += "WHERE date_str < ?1";
+  } else {
+    sql += "WHERE date_str IN (" + placeholders(days.dates().size()) + ")";
+  }
+  sql += tail;
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return stmt;
+  if (const auto& before = days.before_date()) {
+    stmt->bind(1, *before);
+  } else {
+    for (std::size_t i = 0; i < days.dates().size(); ++i) {
+      stmt->bind(static_cast<int>(i + 1), std::string_view(days.dates()[i]));
+    }
+  }
+  return stmt;
+}
+
+// Whether the selection names no day at all, so that nothing needs reading.
+bool selects_nothing(const CachedDaySelection& days) {
+  return !days.before_date() && days.dates().empty();
+}
+
+// Prepares `sql` with `date` as ?1.
+Result<Statement> prepare_before(Connection& conn, std::string_view sql, std::string_view date) {
+  auto stmt = conn.prepare(sql);
+  if (stmt) stmt->bind(1, date);
+  return stmt;
+}
+
+// Reads the seven summary columns starting at `first`; none when one breaks its rule.
+std::optional<CachedDaySummary> read_summary(const Statement& s, int first) {
+  RowReader r(s);
+  CachedDaySummary day;
+  day.active_seconds = r.i64(first);
+  day.idle_seconds = r.i64(first + 1);
+  day.top_app = r.optional_text(first + 2);
+  day.categories_json = r.text(first + 3);
+  day.longest_core_streak_seconds = r.i64(first + 4);
+  day.context_switches = r.i64(first + 5);
+  day.context_switching_rate = r.real(first + 6);
+  if (!r.ok()) return std::nullopt;
+  return day;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, CachedDaySummary>> read_cached_summaries(
+    Connection& conn, std::span<const std::string> dates) {
+  std::vector<std::pair<std::string, CachedDaySummary>> days;
+  if (dates.empty()) return days;
+  std::string head = "SELECT date_str, ";
+  head += kSummaryColumns;
+  head += "FROM daily_summary_cache\n";
+  auto stmt = prepare_selected(conn, head, CachedDaySelection::listed(dates), "");
+  if (!stmt) return days;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    std::string date = r.text(0);
+    auto day = read_summary(s, 1);
+    if (r.ok() && day) days.emplace_back(std::move(date), std::move(*day));
+  });
+  return days;
+}
+
+std::optional<CachedDaySummary> read_cached_summary(Connection& conn, std::string_view date) {
+  std::string sql = "SELECT ";
+  sql += kSummaryColumns;
+  sql += "FROM daily_summary_cache\nWHERE date_str = ?1";
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return std::nullopt;
+  stmt->bind(1, date);
+  const auto row = stmt->step();
+  if (!row || !*row) return std::nullopt;
+  return read_summary(*stmt, 0);
+}
+
+std::vector<CachedAppTotal> read_cached_app_totals(Connection& conn,
+                                                   const CachedDaySelection& days) {
+  std::vector<CachedAppTotal> apps;
+  if (selects_nothing(days)) return apps;
+  auto stmt = prepare_selected(conn, kAppTotalsHead, days, kAppTotalsTail);
+  if (!stmt) return apps;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    CachedAppTotal app{r.text(0), r.text(1), r.i64(2), r.i64(3)};
+    if (r.ok()) apps.push_back(std::move(app));
+  });
+  return apps;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> read_cached_site_totals(
+    Connection& conn, const CachedDaySelection& days) {
+  std::vector<std::pair<std::string, std::int64_t>> sites;
+  if (selects_nothing(days)) return sites;
+  auto stmt = prepare_selected(conn, kSiteTotalsHead, days, kSiteTotalsTail);
+  if (!stmt) return sites;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    std::string domain = r.text(0);
+    const std::int64_t total = r.i64(1);
+    if (r.ok()) sites.emplace_back(std::move(domain), total);
+  });
+  return sites;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> read_cached_activity_totals(
+    Connection& conn, std::string_view date) {
+  std::optional<std::pair<std::int64_t, std::int64_t>> totals;
+  auto stmt = prepare_before(conn, kActivityTotals, date);
+  if (!stmt) return totals;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    const std::int64_t active = r.i64(0);
+    const std::int64_t idle = r.i64(1);
+    if (r.ok()) totals.emplace(active, idle);
+  });
+  return totals;
+}
+
+std::vector<std::string> read_cached_categories_json(Connection& conn, std::string_view date) {
+  std::vector<std::string> texts;
+  auto stmt = prepare_before(conn, kCategoriesJson, date);
+  if (!stmt) return texts;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    std::string text = r.text(0);
+    if (r.ok()) texts.push_back(std::move(text));
+  });
+  return texts;
+}
+
+std::vector<CachedDayType> read_cached_day_types(Connection& conn, std::string_view date) {
+  std::vector<CachedDayType> days;
+  auto stmt = prepare_before(conn, kDayTypes, date);
+  if (!stmt) return days;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    CachedDayType day{r.text(0), r.i64(1), r.text(2)};
+    if (r.ok()) days.push_back(std::move(day));
+  });
+  return days;
+}
+
+std::optional<std::int64_t> read_cached_longest_streak(Connection& conn, std::string_view date) {
+  std::optional<std::int64_t> streak;
+  auto stmt = prepare_before(conn, kLongestStreak, date);
+  if (!stmt) return streak;
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    const std::int64_t value = r.i64(0);
+    if (r.ok()) streak = value;
+  });
+  return streak;
+}
+
+}  // namespace quorlane::db

@@ -1,0 +1,93 @@
+#pragma once
+// Reads of the three per-day cache tables for the reports: the summary rows of chosen days, and
+// the application, site and day-type figures summed over a set of cached days. Every query of
+// these tables lives here or in daily_cache.cpp, which writes them.
+// Rows that break the store's column rules are left out; a query that cannot be prepared, or
+// fails while running, gives what was read so far.
+// Thread: any. REQUIRES for every function: the caller holds the `conn` lock.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "db/connection.hpp"
+
+namespace quorlane::db {
+
+// A day's figures as its summary row holds them.
+struct CachedDaySummary {
+  std::int64_t active_seconds = 0;
+  std::int64_t idle_seconds = 0;
+  std::optional<std::string> top_app;
+  std::string categories_json;
+  std::int64_t longest_core_streak_seconds = 0;
+  std::int64_t context_switches = 0;    // 0 when not stored
+  double context_switching_rate = 0.0;  // 0 when not stored
+};
+
+// The cached days a sum covers: exactly the listed dates, or every date before a date.
+class CachedDaySelection {
+ public:
+  [[nodiscard]] static CachedDaySelection listed(std::span<const std::string> dates) {
+    return {dates, std::nullopt};
+  }
+  [[nodiscard]] static CachedDaySelection before(std::string_view date) { return {{}, date}; }
+  [[nodiscard]] std::span<const std::string> dates() const { return dates_; }
+  [[nodiscard]] const std::optional<std::string_view>& before_date() const { return before_; }
+
+ private:
+  CachedDaySelection(std::span<const std::string> dates, std::optional<std::string_view> before)
+      : dates_(dates), before_(before) {}
+
+  std::span<const std::string> dates_;
+  std::optional<std::string_view> before_;
+};
+
+// An application's seconds and sessions summed over the selected days.
+struct CachedAppTotal {
+  std::string app_name;
+  std::string category;  // of one of its rows
+  std::int64_t total_seconds = 0;
+  std::int64_t session_count = 0;
+};
+
+// A past day with activity: its date, active seconds and day type.
+struct CachedDayType {
+  std::string date;
+  std::int64_t active_seconds = 0;
+  std::string day_type;
+};
+
+// The summary rows of `dates` that exist, with their dates, in no particular order.
+[[nodiscard]] std::vector<std::pair<std::string, CachedDaySummary>> read_cached_summaries(
+    Connection& conn, std::span<const std::string> dates);
+// The summary row of `date`, or none when there is none or it cannot be read.
+[[nodiscard]] std::optional<CachedDaySummary> read_cached_summary(Connection& conn,
+                                                                  std::string_view date);
+
+// Application totals over the selected days, one per application name.
+[[nodiscard]] std::vector<CachedAppTotal> read_cached_app_totals(Connection& conn,
+                                                                 const CachedDaySelection& days);
+// Website seconds over the selected days, one per domain.
+[[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> read_cached_site_totals(
+    Connection& conn, const CachedDaySelection& days);
+
+// The next functions cover the days before `date` that have active or idle seconds.
+// Their active and idle seconds summed; none when the sum cannot be read.
+[[nodiscard]] std::optional<std::pair<std::int64_t, std::int64_t>> read_cached_activity_totals(
+    Connection& conn, std::string_view date);
+// Their stored category texts.
+[[nodiscard]] std::vector<std::string> read_cached_categories_json(Connection& conn,
+                                                                   std::string_view date);
+// Their day types, in date order.
+[[nodiscard]] std::vector<CachedDayType> read_cached_day_types(Connection& conn,
+                                                               std::string_view date);
+// The longest stored core streak of every day before `date` (0 when none); none when it cannot
+// be read.
+[[nodiscard]] std::optional<std::int64_t> read_cached_longest_streak(Connection& conn,
+                                                                     std::string_view date);
+
+}  // namespace quorlane::db

@@ -1,0 +1,166 @@
+#include "common/file_util.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.hpp"
+
+namespace quorlane::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string content_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Which step of the atomic write the faulty calls break, and how.
+enum class Step { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename };
+
+// The fault every test below installs: the `countdown`th call of any step fails with `error`.
+// A write that is let through writes at most `write_chunk` bytes, so that long contents take
+// several calls, as a slow disk makes them.
+struct Fault {
+  int countdown = 0;
+  int error = 0;
+  std::size_t write_chunk = 0;
+  Step failed_step = Step::kMakeTemp;
+  bool hit = false;
+};
+Fault injected;
+
+bool should_fail(Step step) {
+  if (injected.countdown <= 0 || --injected.countdown != 0) return false;
+  injected.hit = true;
+  injected.failed_step = step;
+  errno = injected.error;
+  return true;
+}
+
+const AtomicWriteCalls kFaultyCalls{
+    [](char* name) { return should_fail(Step::kMakeTemp) ? -1 : ::mkstemp(name); },
+    [](int fd, const void* data, std::size_t size) -> ssize_t {
+      if (should_fail(Step::kWrite)) return -1;
+      return ::write(fd, data,
+                     injected.write_chunk > 0 ? std::min(size, injected.write_chunk) : size);
+    },
+    [](int fd, mode_t mode) { return should_fail(Step::kFchmod) ? -1 : ::fchmod(fd, mode); },
+    [](int fd) { return should_fail(Step::kFsync) ? -1 : ::fsync(fd); },
+    [](int fd) {
+      if (!should_fail(Step::kClose)) return ::close(fd);
+      ::close(fd);  // Linux releases the descriptor even when close reports an error
+      return -1;
+    },
+    [](const char* from, const char* to) {
+      return should_fail(Step::kRename) ? -1 : ::rename(from, to);
+    },
+};
+
+class WriteFileAtomicTest : public ::testing::Test {
+ protected:
+  WriteFileAtomicTest() : saved_(TEST_set_atomic_write_calls(kFaultyCalls)) { injected = Fault{}; }
+  ~WriteFileAtomicTest() override { TEST_set_atomic_write_calls(saved_); }
+
+  testing::TempDir dir_;
+  AtomicWriteCalls saved_;
+};
+
+TEST_F(WriteFileAtomicTest, WritesWholeContentWithTheModeGiven) {
+  struct Case {
+    const char* label;
+    std::string content;
+    mode_t mode;
+    std::size_t chunk;  // 0: every write takes all it is given
+  };
+  const Case cases[] = {
+      {"empty", "", 0600, 0},
+      {"text", "{\"a\":1}\n", 0600, 0},
+      {"binary with NUL", std::string("a\0b\xff", 4), 0644, 0},
+      {"short writes", std::string(10'000, 'x') + "end", 0600, 7},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir_.path() / "file.json";
+    injected.write_chunk = c.chunk;
+    ASSERT_TRUE(write_file_atomic(path, c.content, c.mode)) << c.label;
+    EXPECT_EQ(content_of(path), c.content) << c.label;
+    EXPECT_EQ(mode_of(path), static_cast<unsigned>(c.mode)) << c.label;
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"file.json"}) << c.label;
+  }
+}
+
+TEST_F(WriteFileAtomicTest, ReplacesAnExistingFileAndItsMode) {
+  const fs::path path = dir_.path() / "enterprise.json";
+  ASSERT_TRUE(write_file_atomic(path, "old content that is longer", 0644));
+  ASSERT_TRUE(write_file_atomic(path, "new", 0600));
+  EXPECT_EQ(content_of(path), "new");
+  EXPECT_EQ(mode_of(path), 0600u);
+}
+
+// Every step failing in turn, as a full disk, a failing device or a read-only folder makes it:
+// the error is the system's text, the old file is whole and no temporary file is left.
+TEST_F(WriteFileAtomicTest, FailureAtAnyStepKeepsTheOldFileAndLeavesNothingBehind) {
+  const int errors[] = {ENOSPC, EIO, EACCES, EROFS};
+  const std::string old_content = "old";
+  const std::string new_content(5000, 'n');
+  for (const int error : errors) {
+    const fs::path path = dir_.path() / "file";
+    injected = Fault{};
+    ASSERT_TRUE(write_file_atomic(path, old_content, 0600));
+    bool finished = false;
+    for (int n = 1; n < 100 && !finished; ++n) {
+      injected = Fault{n, error, 1000};
+      auto written = write_file_atomic(path, new_content, 0600);
+      if (!injected.hit) {
+        ASSERT_TRUE(written) << "error " << error << ", call " << n;
+        EXPECT_EQ(content_of(path), new_content);
+        finished = true;
+        continue;
+      }
+      ASSERT_FALSE(written) << "error " << error << ", call " << n;
+      EXPECT_EQ(written.error(), os_error_text(error));
+      EXPECT_EQ(content_of(path), old_content) << "error " << error << ", call " << n;
+      EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"file"})
+          << "error " << error << ", call " << n;
+    }
+    // make_temp, fchmod, five writes of 1000 bytes, fsync, close and rename: each failed once.
+    EXPECT_TRUE(finished) << "error " << error;
+    fs::remove(path);
+  }
+}
+
+TEST_F(WriteFileAtomicTest, MissingFolderIsTheSystemsError) {
+  injected = Fault{};
+  auto written = write_file_atomic(dir_.path() / "missing" / "file", "x", 0600);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), os_error_text(ENOENT));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+}  // namespace
+}  // namespace quorlane::files

@@ -1,0 +1,59 @@
+#pragma once
+// A SQLite file layer for anomaly tests: it forwards every call to the default layer, except that
+// on command the Nth write or sync from now fails as a full disk, an I/O error or a read-only
+// medium would, once or from then on. While an instance lives it is SQLite's default layer, so
+// every connection opened meanwhile (the program's own open included) goes through it; connections
+// opened before keep the layer they had.
+// Thread: the switches are atomic and may be flipped from the test thread at any time. At most one
+// instance at a time.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <string_view>
+
+namespace quorlane::testing {
+
+class FaultyVfs {
+ public:
+  // How a failing call fails, as the disk would make it fail.
+  enum class Fault {
+    kDiskFull,  // SQLITE_FULL
+    kIoError,   // SQLITE_IOERR_WRITE (SQLITE_IOERR_FSYNC for a sync)
+    kReadOnly,  // SQLITE_READONLY; creating a file fails too
+  };
+
+  FaultyVfs();
+  ~FaultyVfs();
+  FaultyVfs(const FaultyVfs&) = delete;
+  FaultyVfs& operator=(const FaultyVfs&) = delete;
+
+  // The `n`th write, truncate or sync from now (1: the next one) fails with `fault`; with
+  // `persistent` every later one fails too, as on a disk that stays full, until heal().
+  void fail_nth_write(int n, Fault fault, bool persistent = false);
+  // Every write, truncate and sync fails with `fault` from now on, and with kReadOnly no new file
+  // can be made, as in a folder the process may not write.
+  void fail_from_now(Fault fault);
+  // Every call succeeds again.
+  void heal();
+  // Whether a call has failed since the last fail_nth_write().
+  [[nodiscard]] bool fault_hit() const { return hit_.load(); }
+
+  // For the layer's own functions: the fault the next write-like call gets, or none (SQLITE_OK).
+  int next_write_result(bool is_sync);
+  [[nodiscard]] bool refuses_new_files() const;
+  [[nodiscard]] sqlite3_vfs* base() const { return base_; }
+
+ private:
+  sqlite3_vfs* base_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::atomic<int> countdown_{0};
+  std::atomic<bool> persistent_{false};
+  std::atomic<bool> failing_{false};
+  std::atomic<bool> hit_{false};
+  std::atomic<Fault> fault_{Fault::kDiskFull};
+};
+
+// A short name of a fault for test messages.
+[[nodiscard]] std::string_view fault_name(FaultyVfs::Fault fault);
+
+}  // namespace quorlane::testing
