@@ -18,7 +18,7 @@ class BackupCommandsTest : public CommandFixture {
  protected:
   BackupCommandsTest() {
     shell_.set_command_handler([this](shell::CommandRequest& request) {
-      return invoke_handler(request, CommandEnv{&platform_, &runtime()});
+      return invoke_handler(request, CommandEnv{&platform_, &runtime(), nullptr, {}});
     });
     loop_ = std::thread(
         [this] { (void)shell_.run(shell::AppContext{}, [](shell::Shell&, shell::RunEvent) {}); });

@@ -17,7 +17,7 @@ class CloudCommandsTest : public CommandFixture {
   CloudCommandsTest() {
     cloud_.endpoints = google_drive::endpoints_at(provider_.base_url());
     shell_.set_command_handler([this](shell::CommandRequest& request) {
-      return invoke_handler(request, CommandEnv{&platform_, &runtime(), &cloud_});
+      return invoke_handler(request, CommandEnv{&platform_, &runtime(), &cloud_, {}});
     });
   }
   // Idle runtime threads wait forever, so the runtime lives as long as the process.

@@ -77,7 +77,7 @@ TEST(CommandTableStateTest, CommandsNamingStateNeedItManaged) {
   TaskRuntime tasks;
   platform::Platform platform;
   shell.set_command_handler([&](shell::CommandRequest& request) {
-    return invoke_handler(request, CommandEnv{&platform, &tasks, {}});
+    return invoke_handler(request, CommandEnv{&platform, &tasks, nullptr, {}});
   });
   const auto id = shell.call("get_settings", json::Value::object());
   shell.drain();
@@ -114,7 +114,7 @@ TEST(CommandTableTaskTest, TasksAnswerFromTheRuntimeWithTheirOwnTexts) {
   TaskRuntime& tasks = *new TaskRuntime;
   platform::Platform platform;
   shell.set_command_handler([&](shell::CommandRequest& request) {
-    return dispatch(request, kTaskTable, CommandEnv{&platform, &tasks, {}});
+    return dispatch(request, kTaskTable, CommandEnv{&platform, &tasks, nullptr, {}});
   });
   std::thread loop(
       [&] { (void)shell.run(shell::AppContext{}, [](shell::Shell&, shell::RunEvent) {}); });
