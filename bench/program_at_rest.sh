@@ -4,6 +4,7 @@
 # started (WebKit's web and network processes), first with its window shown, then with the window
 # sent to the tray. Nothing is asserted; the figures are printed beside the aims.
 # Usage: program_at_rest.sh <quorlane program> <x_close_window tool> [seconds]
+# BENCH_ENV="NAME=value ..." adds to the program's environment, to compare a setting.
 set -euo pipefail
 
 program=$1
@@ -99,7 +100,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
-env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
+env ${BENCH_ENV:-} HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
   XDG_RUNTIME_DIR="$work/run" TZ=UTC DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
   "$program" >"$work/stdout" 2>"$work/stderr" &

@@ -3,7 +3,6 @@
 // the way the page does (a blob: link with a download name), follows links out of the program,
 // and writes its local storage. Each case runs with HOME and the XDG folders in a fresh temporary
 // folder.
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -104,15 +103,19 @@ void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Every regular file below `folder` by its path relative to it, with its content.
+// Every regular file below `folder` by its path relative to it, with its content. Files that
+// WebKit renames or removes meanwhile are left out.
 Files files_below(const fs::path& folder) {
   Files found;
-  if (!fs::exists(folder)) return found;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    found[fs::relative(entry.path(), folder).string()] = {std::istreambuf_iterator<char>(in),
-                                                          std::istreambuf_iterator<char>()};
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code gone;
+    if (!it->is_regular_file(gone)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    if (!in) continue;
+    found[it->path().lexically_relative(folder).string()] = {std::istreambuf_iterator<char>(in),
+                                                             std::istreambuf_iterator<char>()};
   }
   return found;
 }
@@ -162,6 +165,7 @@ class PageViewTest : public ::testing::Test {
         }),
         this);
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "page view test");
     gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
     gtk_container_add(GTK_CONTAINER(window_), view_->widget());
     gtk_widget_show_all(window_);
@@ -245,8 +249,8 @@ TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
 TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {
   open_page("links.html");
   // A real click: a new window opens only on the user's gesture.
-  const auto window = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(window_)));
-  testing::ChildProcess({"xdotool", "mousemove", "--window", window, "300", "300", "click", "1"})
+  testing::ChildProcess({"xdotool", "search", "--name", "^page view test$", "mousemove", "--window",
+                         "%1", "300", "300", "click", "1"})
       .wait();
   const std::vector<std::string> expected = {"https://example.com/new-window",
                                              "https://example.com/same-window"};
@@ -271,7 +275,7 @@ TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {
       std::string name = entry.path().filename().string();
       std::transform(name.begin(), name.end(), name.begin(), ::tolower);
       if (name == "quorlane") {
-        named_like_the_program.push_back(fs::relative(entry.path(), dir_.path()).string());
+        named_like_the_program.push_back(entry.path().lexically_relative(dir_.path()).string());
       }
     }
   }
@@ -286,6 +290,10 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   quorlane::testing::XvfbServer display;
   ::setenv("DISPLAY", display.display().c_str(), 1);
+  // A bus of our own, so that nothing starts a session bus that would outlive the tests.
+  quorlane::testing::DbusDaemon bus;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);
   // The program's name; WebKit's default storage would be named after it.
   g_set_prgname("quorlane");
   if (!gtk_init_check(nullptr, nullptr)) {

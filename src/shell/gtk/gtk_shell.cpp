@@ -193,6 +193,11 @@ Result<void> GtkShell::set_focus_impl(std::string_view label) {
 
 Result<std::unique_ptr<Shell>> make_gtk_shell() {
   g_set_prgname("quorlane");
+  // WebKit's own allocator keeps a scavenger thread waking in every process of the view even
+  // while the window rests in the tray; the system allocator does not. The page is the program's
+  // own, so the allocator's isolation of heap kinds buys little here. Set before anything of
+  // WebKit runs; the web and network processes inherit it. A value the user set is kept.
+  setenv("Malloc", "1", 0);
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display; set DISPLAY to an X11 display");
   }

@@ -67,6 +67,10 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // A page of text and simple charts draws more cheaply without the compositor's layers, buffers
+  // and thread, both while it changes each second and at rest.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   const std::string address = std::string(kPageOrigin) + context.window.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
