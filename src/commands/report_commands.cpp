@@ -6,6 +6,7 @@
 #include "common/json_writer.hpp"
 #include "common/text.hpp"
 #include "db/interval_json.hpp"
+#include "db/read_failure_scope.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/devices.hpp"
@@ -42,9 +43,17 @@ Result<Window> read_window(const ArgReader& args) {
   return Window{*start, *end};
 }
 
-Result<std::string> interval_list_answer(
-    const Result<std::vector<db::ActivityInterval>>& intervals) {
+// A read that failed midway (a damaged page, an I/O error) is the answer, never the rows that
+// happened to be read before it.
+Result<void> whole_read(const db::ReadFailureScope& reads) {
+  if (reads.failure()) return fail(*reads.failure());
+  return {};
+}
+
+Result<std::string> interval_list_answer(const Result<std::vector<db::ActivityInterval>>& intervals,
+                                         const db::ReadFailureScope& reads) {
   if (!intervals) return fail(intervals.error());
+  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   db::write_intervals_json(*intervals, out);
   return out;
@@ -66,9 +75,11 @@ Result<std::string> get_dashboard_summary(CommandCall& call) {
   if (!window) return fail(std::move(window.error()));
   auto device = call.args().optional_text("deviceName");
   if (!device) return fail(std::move(device.error()));
+  const db::ReadFailureScope reads;
   auto summary = reports::build_dashboard_summary((*state)->db, window->start_ms, window->end_ms,
                                                   device_filter(*device));
   if (!summary) return fail(std::move(summary.error()));
+  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   json::Writer w(out);
   reports::serialize_dashboard_summary(w, *summary);
@@ -84,8 +95,11 @@ Result<std::string> get_day_timeline(CommandCall& call) {
   if (!limit) return fail(std::move(limit.error()));
   auto device = call.args().optional_text("deviceName");
   if (!device) return fail(std::move(device.error()));
-  return interval_list_answer(reports::query_day_timeline(
-      (*state)->db, window->start_ms, window->end_ms, *limit, device_filter(*device)));
+  const db::ReadFailureScope reads;
+  return interval_list_answer(
+      reports::query_day_timeline((*state)->db, window->start_ms, window->end_ms, *limit,
+                                  device_filter(*device)),
+      reads);
 }
 
 Result<std::string> get_recent_activities(CommandCall& call) {
@@ -93,7 +107,8 @@ Result<std::string> get_recent_activities(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto limit = call.args().optional_u32("limit", kDefaultRecentLimit);
   if (!limit) return fail(std::move(limit.error()));
-  return interval_list_answer(reports::query_recent_activities((*state)->db, *limit));
+  const db::ReadFailureScope reads;
+  return interval_list_answer(reports::query_recent_activities((*state)->db, *limit), reads);
 }
 
 Result<std::string> get_periodic_report(CommandCall& call) {
@@ -103,8 +118,10 @@ Result<std::string> get_periodic_report(CommandCall& call) {
   if (!window) return fail(std::move(window.error()));
   auto days = call.args().records("days", kDayRange);
   if (!days) return fail(std::move(days.error()));
+  const db::ReadFailureScope reads;
   const auto report =
       reports::build_periodic_report((*state)->db, window->start_ms, window->end_ms, *days);
+  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   json::Writer w(out);
   reports::serialize_periodic_report(w, report);
@@ -114,7 +131,9 @@ Result<std::string> get_periodic_report(CommandCall& call) {
 Result<std::string> get_lifetime_overview(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
+  const db::ReadFailureScope reads;
   const auto overview = reports::build_lifetime_overview((*state)->db);
+  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   json::Writer w(out);
   reports::serialize_lifetime_overview(w, overview);
@@ -124,8 +143,10 @@ Result<std::string> get_lifetime_overview(CommandCall& call) {
 Result<std::string> get_available_devices(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
+  const db::ReadFailureScope reads;
   auto devices = reports::query_available_devices((*state)->db);
   if (!devices) return fail(std::move(devices.error()));
+  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   json::Writer w(out);
   reports::serialize_devices(w, *devices);
@@ -135,8 +156,10 @@ Result<std::string> get_available_devices(CommandCall& call) {
 Result<std::string> export_csv_data(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
+  const db::ReadFailureScope reads;
   auto csv = reports::build_csv_export((*state)->db);
   if (!csv) return fail(std::move(csv.error()));
+  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   return text_answer(*csv);
 }
 

@@ -5,6 +5,7 @@
 
 #include "commands/command_bodies.hpp"
 #include "common/json_writer.hpp"
+#include "common/saturating.hpp"
 #include "db/interval_writer.hpp"
 #include "db/row_reader.hpp"
 #include "db/settings.hpp"
@@ -76,7 +77,7 @@ Result<std::string> get_current_status(CommandCall& call) {
   json::Writer w(out);
   w.begin_object();
   if (open) {
-    const std::int64_t elapsed = (now - open->start_time) / 1000;
+    const std::int64_t elapsed = saturating_sub(now, open->start_time) / 1000;
     w.member("app_name", open->app_name)
         .member("window_title", open->window_title)
         .member("site_domain", open->site_domain)

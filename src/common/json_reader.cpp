@@ -3,13 +3,17 @@
 #include <charconv>
 #include <cmath>
 #include <ranges>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace quorlane::json {
 namespace {
 
-// Builds a Value from parser events. Object members are appended to the underlying vector so a
-// repeated key stays visible to the readers.
+// Builds a Value from parser events. Each open array or object is a frame of its own; a closed
+// one is moved into its parent, so no value is ever copied (an object's members are pairs with a
+// const key, which a growing vector would copy, nested values and all). Object members are kept
+// in order, a repeated key included, so the readers can see it.
 class DomBuilder {
  public:
   using number_integer_t = Value::number_integer_t;
@@ -32,7 +36,7 @@ class DomBuilder {
   bool start_array(std::size_t) { return open(Value::array()); }
   bool end_array() { return close(); }
   bool key(string_t& k) {
-    pending_key_ = std::move(k);
+    stack_.back().pending_key = std::move(k);
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
@@ -43,37 +47,48 @@ class DomBuilder {
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
-  // Places `v` where the parser is and answers the placed value.
-  Value* place(Value v) {
+  struct Frame {
+    Value container;
+    std::vector<std::pair<std::string, Value>> members;  // of an object, until it closes
+    std::string pending_key;
+  };
+
+  bool add(Value v) {
     if (stack_.empty()) {
       root_ = std::move(v);
-      return &root_;
+      return true;
     }
-    Value& parent = *stack_.back();
-    if (parent.is_array()) {
-      parent.get_ref<Value::array_t&>().push_back(std::move(v));
-      return &parent.get_ref<Value::array_t&>().back();
+    Frame& parent = stack_.back();
+    if (parent.container.is_array()) {
+      parent.container.get_ref<Value::array_t&>().push_back(std::move(v));
+    } else {
+      parent.members.emplace_back(std::move(parent.pending_key), std::move(v));
     }
-    auto& members = parent.get_ref<Value::object_t&>();
-    members.Container::emplace_back(std::move(pending_key_), std::move(v));
-    return &members.back().second;
-  }
-  bool add(Value v) {
-    place(std::move(v));
     return true;
   }
   bool open(Value container) {
-    stack_.push_back(place(std::move(container)));
+    if (stack_.size() >= kMaxNestingDepth) {
+      error_ = "JSON nested deeper than " + std::to_string(kMaxNestingDepth) + " levels";
+      return false;
+    }
+    stack_.push_back(Frame{std::move(container), {}, {}});
     return true;
   }
   bool close() {
+    Frame frame = std::move(stack_.back());
     stack_.pop_back();
-    return true;
+    if (frame.container.is_object()) {
+      auto& members = frame.container.get_ref<Value::object_t&>();
+      members.reserve(frame.members.size());
+      for (auto& [key, value] : frame.members) {
+        members.Container::emplace_back(std::move(key), std::move(value));
+      }
+    }
+    return add(std::move(frame.container));
   }
 
   Value& root_;
-  std::vector<Value*> stack_;
-  std::string pending_key_;
+  std::vector<Frame> stack_;
   std::string error_;
 };
 
@@ -96,6 +111,15 @@ const Value* find_member(const Value& object, std::string_view key) {
     if (name == key) return &value;
   }
   return nullptr;
+}
+
+std::optional<Value> take_member(Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  auto& members = object.get_ref<Value::object_t&>();
+  for (auto& [name, value] : std::views::reverse(members)) {
+    if (name == key) return std::exchange(value, Value());
+  }
+  return std::nullopt;
 }
 
 std::string plain_decimal(double value) {

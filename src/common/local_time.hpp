@@ -11,6 +11,17 @@
 
 namespace quorlane {
 
+// The span of instants (UTC ms) whose local calendar dates the program represents: years 0001 to
+// 9999, kept a day inside those limits so that no zone offset leaves them. Times outside it (a
+// stored or received value can be any 64-bit number) have no local date; whoever walks or names
+// local days treats them as out of range.
+inline constexpr std::int64_t kFirstCalendarMs = -62'135'596'800'000 + 86'400'000;  // 0001-01-02
+inline constexpr std::int64_t kLastCalendarMs = 253'402'300'799'999 - 86'400'000;   // 9999-12-30
+
+[[nodiscard]] constexpr bool within_local_calendar(std::int64_t utc_ms) {
+  return utc_ms >= kFirstCalendarMs && utc_ms <= kLastCalendarMs;
+}
+
 // A local wall-clock time of day, whole seconds.
 struct LocalTimeOfDay {
   int hour = 0;

@@ -7,6 +7,7 @@
 
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
+#include "common/saturating.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/day_metrics.hpp"
 #include "db/row_reader.hpp"
@@ -152,8 +153,11 @@ year_month_day next_date(year_month_day date) {
 }
 
 // The first instant (UTC ms) after `instant_in_day` whose local date is later than `date`.
+// REQUIRES: `instant_in_day` lies within the local calendar.
 std::int64_t start_of_next_day(year_month_day date, std::int64_t instant_in_day) {
-  if (auto lo = local_day_window(next_date(date)).lo) return std::max(*lo, instant_in_day + 1);
+  if (auto lo = local_day_window(next_date(date)).lo) {
+    return std::max(*lo, saturating_add(instant_in_day, 1));
+  }
   // Local midnight is skipped: search for the clock change, to the second.
   std::int64_t before = instant_in_day / 1000;
   std::int64_t after = before + std::int64_t{2} * 86400;
@@ -167,7 +171,8 @@ std::int64_t start_of_next_day(year_month_day date, std::int64_t instant_in_day)
 // Lists the days the way one grouped query over every row would (rows with start_time > 0 grouped
 // by local start date, earlier than today, without a summary row), but seeks the start time
 // index from day to day and jumps over runs of cached dates, so that a fully cached history costs
-// a few seeks instead of a walk over every row.
+// a few seeks instead of a walk over every row. Rows starting beyond the local calendar have no
+// day and end the list.
 Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_day today) {
   auto cached = cached_dates(conn);
   if (!cached) return fail(cached.error());
@@ -186,7 +191,7 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
   for (;;) {
     first_start->bind(1, cursor);
     const auto start = single_integer(*first_start);
-    if (!start) break;
+    if (!start || !within_local_calendar(*start)) break;
     year_month_day date = local_date_of(*start);
     if (date >= today) break;
     if (cached->contains(date)) {

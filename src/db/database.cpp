@@ -13,6 +13,7 @@ Database make_database(Connection conn, const Clock& clock) {
   db.checkpoint = std::make_shared<Guarded<CheckpointState>>();
   db.event_lock = std::make_shared<std::mutex>();
   db.clock = &clock;
+  db.write_failures = std::make_shared<WriteFailureLog>(clock);
   return db;
 }
 

@@ -12,6 +12,7 @@
 #include "common/guarded.hpp"
 #include "db/activity_interval.hpp"
 #include "db/connection.hpp"
+#include "db/write_failure_log.hpp"
 
 namespace quorlane::db {
 
@@ -31,6 +32,8 @@ struct Database {
   std::shared_ptr<std::mutex> event_lock;
   // Where the store reads the time; the system clock in the program, a fixed one in tests.
   const Clock* clock = &SystemClock::instance();
+  // Where the interval writer reports the writes it could not make.
+  std::shared_ptr<WriteFailureLog> write_failures;
 };
 
 // Wraps an open connection in a handle with the initial cell values (nothing open, not paused,

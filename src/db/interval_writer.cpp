@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "db/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
@@ -74,7 +75,7 @@ std::optional<LastRow> read_last_row(Connection& conn) {
 }
 
 bool joins_last_row(const LastRow& last, const ActivityInterval& record) {
-  const std::int64_t gap = record.start_time - last.end_time;
+  const std::int64_t gap = saturating_sub(record.start_time, last.end_time);
   return gap <= kMergeGapMs && gap >= -kMergeGapMs &&
          (last.device_name.empty() || last.device_name == record.device_name) &&
          last.app_name == record.app_name && last.is_idle == (record.is_idle ? 1 : 0) &&
@@ -82,43 +83,62 @@ bool joins_last_row(const LastRow& last, const ActivityInterval& record) {
           same_site_domain(last.site_domain, record.site_domain));
 }
 
-// A merge that fails or changes no row is reported as nothing written.
-std::optional<std::int64_t> merge_into(Connection& conn, std::int64_t row_id,
-                                       const ActivityInterval& record) {
+// Tells the log how a write went; a write that found no row is not a failure of the store.
+template <typename T>
+void note_outcome(WriteFailureLog* failures, const Result<T>& outcome) {
+  if (failures == nullptr) return;
+  if (outcome) {
+    failures->succeeded();
+  } else {
+    failures->failed(outcome.error());
+  }
+}
+
+// The merged row's id; none when the row is gone (the merge changed nothing).
+Result<std::optional<std::int64_t>> merge_into(Connection& conn, std::int64_t row_id,
+                                               const ActivityInterval& record) {
   auto update = conn.prepare_cached(kMergeUpdate);
-  if (!update) return std::nullopt;
+  if (!update) return fail(std::move(update.error()));
   (*update)->bind(1, record.end_time).bind(2, record.duration_seconds);
   (*update)->bind(3, record.end_reason).bind(4, row_id);
-  if (!(*update)->run() || conn.changes() == 0) return std::nullopt;
+  if (auto ran = (*update)->run(); !ran) return fail(std::move(ran.error()));
+  if (conn.changes() == 0) return std::nullopt;
   return row_id;
 }
 
-std::optional<std::int64_t> insert(Connection& conn, const ActivityInterval& r) {
+Result<std::optional<std::int64_t>> insert(Connection& conn, const ActivityInterval& r) {
   auto statement = conn.prepare(kInsert);
-  if (!statement) return std::nullopt;
+  if (!statement) return fail(std::move(statement.error()));
   statement->bind(1, r.start_time).bind(2, r.end_time).bind(3, r.duration_seconds);
   statement->bind(4, r.os_platform).bind(5, r.device_name).bind(6, r.process_name);
   statement->bind(7, r.app_name).bind(8, r.window_title).bind(9, r.site_domain);
   statement->bind(10, r.category).bind(11, r.window_state);
   statement->bind(12, static_cast<std::int64_t>(r.monitor_count)).bind(13, r.end_reason);
   statement->bind(14, std::int64_t{r.is_idle ? 1 : 0});
-  if (!statement->run()) return std::nullopt;
+  if (auto ran = statement->run(); !ran) return fail(std::move(ran.error()));
   return conn.last_insert_rowid();
 }
 
-// Runs an update of the stored row; true when it succeeded and changed a row.
+// Runs an update of the stored row; true when it succeeded and changed a row. A failure goes to
+// `failures`.
 template <typename Bind>
-bool update_row(Guarded<Connection>& cell, std::string_view sql, Bind bind) {
+bool update_row(Guarded<Connection>& cell, WriteFailureLog* failures, std::string_view sql,
+                Bind bind) {
   auto conn = cell.lock();
-  auto statement = conn->prepare(sql);
-  if (!statement) return false;
-  bind(*statement);
-  return statement->run().has_value() && conn->changes() > 0;
+  Result<void> ran;
+  if (auto statement = conn->prepare(sql)) {
+    bind(*statement);
+    ran = statement->run();
+  } else {
+    ran = fail(std::move(statement.error()));
+  }
+  note_outcome(failures, ran);
+  return ran.has_value() && conn->changes() > 0;
 }
 
 // Whole seconds from the interval's start to `end`; 0 when `end` lies before it.
 std::int64_t whole_seconds(std::int64_t start, std::int64_t end) {
-  return std::max<std::int64_t>((end - start) / 1000, 0);
+  return std::max<std::int64_t>(saturating_sub(end, start) / 1000, 0);
 }
 
 // Copies the open interval and the checkpoint state; takes `current_interval`, then `checkpoint`.
@@ -133,7 +153,7 @@ std::optional<std::pair<ActivityInterval, CheckpointState>> snapshot_open(Databa
 void checkpoint_anew(Database& db, ActivityInterval copy, std::int64_t now, std::int64_t secs) {
   copy.end_time = now;
   copy.duration_seconds = secs;
-  const auto row_id = insert_or_merge_interval(*db.conn, copy);
+  const auto row_id = insert_or_merge_interval(*db.conn, copy, db.write_failures.get());
   if (!row_id) return;
   *db.checkpoint->lock() = CheckpointState{true, *row_id, secs};
 }
@@ -148,12 +168,14 @@ bool same_site_domain(const std::optional<std::string>& a, const std::optional<s
 bool is_paused(Database& db) { return *db.paused->lock(); }
 
 std::optional<std::int64_t> insert_or_merge_interval(Guarded<Connection>& cell,
-                                                     const ActivityInterval& interval) {
+                                                     const ActivityInterval& interval,
+                                                     WriteFailureLog* failures) {
   auto conn = cell.lock();
-  if (const auto last = read_last_row(*conn); last && joins_last_row(*last, interval)) {
-    return merge_into(*conn, last->id, interval);
-  }
-  return insert(*conn, interval);
+  const auto last = read_last_row(*conn);
+  auto stored = last && joins_last_row(*last, interval) ? merge_into(*conn, last->id, interval)
+                                                        : insert(*conn, interval);
+  note_outcome(failures, stored);
+  return stored ? *stored : std::nullopt;
 }
 
 void finalize_current_interval(Database& db, std::int64_t now_ms,
@@ -172,16 +194,18 @@ void finalize_current_interval(Database& db, std::int64_t now_ms,
   if (reason) open->end_reason = *reason;
 
   if (state.stored) {
-    const std::int64_t missing = std::max<std::int64_t>(secs - state.flushed_seconds, 0);
-    const bool closed = update_row(*db.conn, kCloseUpdate, [&](Statement& s) {
-      s.bind(1, end).bind(2, missing).bind(3, open->end_reason).bind(4, state.row_id);
-    });
+    const std::int64_t missing =
+        std::max<std::int64_t>(saturating_sub(secs, state.flushed_seconds), 0);
+    const bool closed =
+        update_row(*db.conn, db.write_failures.get(), kCloseUpdate, [&](Statement& s) {
+          s.bind(1, end).bind(2, missing).bind(3, open->end_reason).bind(4, state.row_id);
+        });
     if (closed) return;
   }
-  if (end - open->start_time < kShortestStoredMs) return;
+  if (saturating_sub(end, open->start_time) < kShortestStoredMs) return;
   open->end_time = end;
   open->duration_seconds = secs;
-  (void)insert_or_merge_interval(*db.conn, *open);
+  (void)insert_or_merge_interval(*db.conn, *open, db.write_failures.get());
 }
 
 void checkpoint_pass(Database& db) {
@@ -191,17 +215,18 @@ void checkpoint_pass(Database& db) {
   auto snapshot = snapshot_open(db);
   if (!snapshot) return;
   auto& [copy, state] = *snapshot;
-  if (now - copy.start_time < kShortestStoredMs) return;
+  if (saturating_sub(now, copy.start_time) < kShortestStoredMs) return;
   const std::int64_t secs = whole_seconds(copy.start_time, now);
   if (!state.stored) return checkpoint_anew(db, std::move(copy), now, secs);
 
-  const std::int64_t delta = std::max<std::int64_t>(secs - state.flushed_seconds, 0);
+  const std::int64_t delta = std::max<std::int64_t>(saturating_sub(secs, state.flushed_seconds), 0);
   if (delta == 0) return;
-  const bool updated = update_row(*db.conn, kCheckpointUpdate, [&](Statement& s) {
-    s.bind(1, now).bind(2, delta).bind(3, state.row_id);
-  });
+  const bool updated =
+      update_row(*db.conn, db.write_failures.get(), kCheckpointUpdate,
+                 [&](Statement& s) { s.bind(1, now).bind(2, delta).bind(3, state.row_id); });
   if (!updated) return checkpoint_anew(db, std::move(copy), now, secs);
-  db.checkpoint->lock()->flushed_seconds += delta;
+  auto checkpoint = db.checkpoint->lock();
+  checkpoint->flushed_seconds = saturating_add(checkpoint->flushed_seconds, delta);
 }
 
 void checkpoint_loop(Database db) {

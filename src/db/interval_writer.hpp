@@ -15,6 +15,7 @@
 #include "db/activity_interval.hpp"
 #include "db/connection.hpp"
 #include "db/database.hpp"
+#include "db/write_failure_log.hpp"
 
 namespace quorlane::db {
 
@@ -33,15 +34,18 @@ inline constexpr std::int64_t kCheckpointPeriodSeconds = 60;
 // than 5 s away from the record's start, comes from the same device (or an unknown one), has the
 // same app name and idle flag and, for browsers, the same site ignoring ASCII case; else inserted.
 // Returns the id of the row that now holds the record, or none when nothing was written (a failed
-// insert, or a failed merge: seconds a merge could not add are never reported as stored).
+// insert, or a failed merge: seconds a merge could not add are never reported as stored). When
+// `failures` is given, a failed write is reported to it and a successful one ends an outage.
 // Takes `conn`. REQUIRES: `conn` not held by the caller.
 [[nodiscard]] std::optional<std::int64_t> insert_or_merge_interval(
-    Guarded<Connection>& conn, const ActivityInterval& interval);
+    Guarded<Connection>& conn, const ActivityInterval& interval,
+    WriteFailureLog* failures = nullptr);
 
 // Closes the open interval, if any, at `now_ms` (never before its start); `reason`, when given,
 // becomes its end reason. A checkpointed interval gets its missing seconds added to its row; one
 // never checkpointed (or whose row update failed or found no row) is stored with all its seconds
-// when it lasted at least 1 s. Afterwards nothing is open and nothing is checkpointed.
+// when it lasted at least 1 s. Afterwards nothing is open and nothing is checkpointed. Failed
+// writes here and in `checkpoint_pass` go to `db.write_failures`.
 // Takes `current_interval` with `checkpoint`, then `conn`.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
 void finalize_current_interval(Database& db, std::int64_t now_ms,

@@ -68,10 +68,11 @@ Result<Connection> open_connection(const std::string& path) {
   return conn;
 }
 
-Result<Database> open_and_prepare(const std::string& path, const Clock& clock) {
-  auto conn = open_connection(path);
+Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock& clock) {
+  auto conn = open_connection(path.string());
   if (!conn) return fail(conn.error());
   Database db = make_database(std::move(*conn), clock);
+  db.write_failures->set_file(path.parent_path() / kWriteFailureLogName);
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
   run_startup_migrations(db, tracker::device_name());
   return db;
@@ -96,7 +97,7 @@ Result<Database> open_database(const platform::KnownFolders& folders, const Cloc
   if (auto checked = check_path_text(path_text); !checked) return fail(checked.error());
 
   const bool created = create_private_file(path_text);
-  auto db = open_and_prepare(path_text, clock);
+  auto db = open_and_prepare(*path, clock);
   if (!db && created) ::unlink(path_text.c_str());
   return db;
 }

@@ -1,6 +1,9 @@
 #include "db/statement.hpp"
 
+#include <string>
 #include <utility>
+
+#include "db/read_failure_scope.hpp"
 
 namespace quorlane::db {
 
@@ -56,7 +59,9 @@ Result<bool> Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  return fail(sqlite3_errmsg(db_));
+  std::string error = sqlite3_errmsg(db_);
+  if (sqlite3_stmt_readonly(stmt_) != 0) ReadFailureScope::note(error);
+  return fail(std::move(error));
 }
 
 Result<void> Statement::run() {

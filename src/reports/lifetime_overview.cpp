@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "common/local_time.hpp"
@@ -71,8 +72,9 @@ struct Window {
 
 // Today's window [lo, hi]: local 00:00:00.000 to 23:59:59.999; where the clocks skip a bound,
 // the first or last instant that still lies on today's date, so that no earlier (cached) day is
-// counted twice.
-Window today_window(std::int64_t now) {
+// counted twice. None when the clock lies outside the local calendar: there is no today then.
+std::optional<Window> today_window(std::int64_t now) {
+  if (!within_local_calendar(now)) return std::nullopt;
   const auto today = local_date_of(now);
   const db::DayWindow window = db::local_day_window(today);
   const auto tomorrow =
@@ -163,7 +165,12 @@ void LifetimeBuilder::read_cached_days() {
 }
 
 void LifetimeBuilder::add_today(const std::optional<LiveInterval>& live) {
-  const Window window = today_window(now_);
+  const auto today = today_window(now_);
+  if (!today) {
+    out_.all_time_longest_streak_seconds = cached_streak_.value_or(0);
+    return;
+  }
+  const Window window = *today;
   DayTally tally = tally_day(conn_, window.lo, window.hi, live, now_);
   const db::WindowTotals& day = tally.totals;
   merge_day_apps(apps_, day.apps);

@@ -29,8 +29,8 @@ std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_
     if (checkpoint->stored) flushed = checkpoint->flushed_seconds;
   }
   LiveInterval live;
-  live.live_start_ms = open->start_time + flushed * 1000;
-  live.live_seconds = std::max<std::int64_t>(0, age / 1000 - flushed);
+  live.live_start_ms = saturating_add(open->start_time, saturating_mul(flushed, 1000));
+  live.live_seconds = std::max<std::int64_t>(0, saturating_sub(age / 1000, flushed));
   live.already_stored = flushed > 0;
   live.interval = std::move(*open);
   return live;

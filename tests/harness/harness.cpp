@@ -98,7 +98,27 @@ void Harness::on_event(std::string_view name) {
 std::string Harness::request(std::string_view command, json::Value args) {
   if (command.starts_with("harness_")) return frame(harness_request(command, args));
   const shell::CallId id = shell_.call(std::string(command), std::move(args));
-  return shell::frame_answer(shell_.wait_answer(id));
+  const auto answer = shell_.take_answer(id);
+  if (!answer) return frame(fail("the program has exited"));
+  return shell::frame_answer(*answer);
+}
+
+Harness::Answering::Answering(Harness& harness) : harness_(harness) {
+  std::lock_guard lock(harness_.mutex_);
+  ++harness_.answers_in_flight_;
+}
+
+Harness::Answering::~Answering() {
+  {
+    std::lock_guard lock(harness_.mutex_);
+    --harness_.answers_in_flight_;
+  }
+  harness_.changed_.notify_all();
+}
+
+void Harness::wait_for_answers() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return answers_in_flight_ == 0; });
 }
 
 Result<std::string> Harness::harness_request(std::string_view command, const json::Value& args) {
@@ -114,6 +134,13 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
     return "null";
   }
   if (command == "harness_emitted") return emitted();
+  if (command == "harness_set_idle") {
+    auto idle = member(args, "idleMs", json::decode_u32);
+    if (!idle) return fail(idle.error());
+    if (desktop_ == nullptr) return fail("no fake desktop");
+    desktop_->set_input_idle_ms(*idle);
+    return "null";
+  }
   if (command == "harness_exit") {
     exiting_.store(true);
     return "null";
@@ -121,10 +148,10 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
   return fail("Command " + std::string(command) + " not found");
 }
 
-void Harness::begin_exit() {
-  shell_.post([this] {
+void Harness::begin_exit(int code) {
+  shell_.post([this, code] {
     app_core::shutdown_flush(shell_.state<commands::AppState>()->db);
-    shell_.exit(0);
+    shell_.exit(code);
   });
 }
 

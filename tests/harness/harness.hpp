@@ -16,6 +16,7 @@
 
 #include "common/clock.hpp"
 #include "common/json_reader.hpp"
+#include "platform/fakes/fake_desktop.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
 namespace quorlane::harness {
@@ -35,11 +36,30 @@ class Harness {
  public:
   Harness(shell::FakeShell& shell, HarnessClock& clock);
 
+  // The fake desktop that harness_set_idle drives; set before serving.
+  void set_desktop(platform::FakeDesktop& desktop) { desktop_ = &desktop; }
+
   // Blocks until the program's loop is serving requests.
   void wait_until_serving();
 
-  // Answers one request; `args` is what the caller sent (normally an object).
+  // Answers one request; `args` is what the caller sent (normally an object). Once the loop has
+  // ended, a request it did not answer gets an error frame instead of blocking.
   [[nodiscard]] std::string request(std::string_view command, json::Value args);
+
+  // Held by a transport from taking a request until its answer is written out; the process waits
+  // for every one before it ends, so that the answer to exit_app reaches its caller.
+  class Answering {
+   public:
+    explicit Answering(Harness& harness);
+    ~Answering();
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+
+   private:
+    Harness& harness_;
+  };
+  // Blocks until no answer is on its way out.
+  void wait_for_answers();
 
   // Calls `listener` (on the loop thread) with the name of every later event.
   void add_event_listener(std::function<void(std::string_view)> listener);
@@ -47,8 +67,8 @@ class Harness {
   // True once harness_exit has been asked for; the transports stop taking requests and call
   // begin_exit() once its answer has gone out.
   [[nodiscard]] bool exiting() const { return exiting_.load(); }
-  // Runs the shutdown flush on the loop, then ends the loop with 0.
-  void begin_exit();
+  // Runs the shutdown flush on the loop, then ends the loop with `code`.
+  void begin_exit(int code = 0);
 
  private:
   void on_event(std::string_view name);
@@ -64,6 +84,8 @@ class Harness {
   std::uint64_t events_seen_ = 0;                                 // guarded by mutex_
   std::vector<std::string> event_names_;                          // guarded by mutex_
   std::vector<std::function<void(std::string_view)>> listeners_;  // guarded by mutex_
+  int answers_in_flight_ = 0;                                     // guarded by mutex_
+  platform::FakeDesktop* desktop_ = nullptr;
   std::atomic<bool> exiting_{false};
 };
 

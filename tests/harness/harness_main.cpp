@@ -27,6 +27,18 @@ struct Options {
   std::optional<int> http_port;
 };
 
+// A TCP port written as plain decimal digits, 0 to 65535.
+std::optional<int> parse_port(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int port = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + (c - '0');
+  }
+  if (port > 65535) return std::nullopt;
+  return port;
+}
+
 template <typename T>
 std::optional<T> parse_number(std::string_view text) {
   T value{};
@@ -51,7 +63,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
       const std::string_view address = argv[++i];
       constexpr std::string_view kLoopback = "127.0.0.1:";
       if (!address.starts_with(kLoopback)) return std::nullopt;
-      options.http_port = parse_number<int>(address.substr(kLoopback.size()));
+      options.http_port = parse_port(address.substr(kLoopback.size()));
       if (!options.http_port) return std::nullopt;
     } else {
       return std::nullopt;
@@ -85,6 +97,7 @@ int main(int argc, char** argv) {
                                                  &autostart, &opener,  std::nullopt};
   auto& shell = *new shell::FakeShell;
   auto& harness = *new harness::Harness(shell, clock);
+  harness.set_desktop(desktop);
 
   static std::unique_ptr<harness::HttpTransport> http;
   std::thread([&harness, options] {
@@ -96,7 +109,7 @@ int main(int argc, char** argv) {
     auto started = harness::start_http(harness, *options->http_port);
     if (!started) {
       std::cerr << started.error() << '\n';
-      harness.begin_exit();
+      harness.begin_exit(1);
       return;
     }
     http = std::move(*started);
@@ -104,7 +117,9 @@ int main(int argc, char** argv) {
   }).detach();
 
   const int code = app_core::run(shell, platform);
+  // Answers on their way out (exit_app's among them) are written before the process ends.
   if (http) http->stop();
+  harness.wait_for_answers();
   std::cout.flush();
   // Worker threads still run: end without destroying anything they might use.
   std::_Exit(code);

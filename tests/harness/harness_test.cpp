@@ -1,15 +1,21 @@
 // End-to-end tests of quorlane-harness over standard input and output: the program's own start-up
 // with a fake desktop, fed tracker events and read back through its commands.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "support/test_support.hpp"
 
@@ -24,7 +30,8 @@ constexpr std::int64_t kStart = 1773133200000;
 // One harness process on pipes; ended (and waited for) by the destructor at the latest.
 class HarnessProcess {
  public:
-  explicit HarnessProcess(const std::filesystem::path& data_dir) {
+  explicit HarnessProcess(const std::filesystem::path& data_dir,
+                          const std::vector<std::string>& mode = {"--stdio"}) {
     int in[2];
     int out[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -35,19 +42,25 @@ class HarnessProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     const std::string dir = data_dir.string();
     const std::string now = std::to_string(kStart);
-    const char* argv[] = {QUORLANE_HARNESS_PATH, "--data-dir", dir.c_str(), "--now-ms",
-                          now.c_str(),           "--stdio",    nullptr};
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
+    std::vector<const char*> argv = {QUORLANE_HARNESS_PATH, "--data-dir", dir.c_str(), "--now-ms",
+                                     now.c_str()};
+    for (const auto& arg : mode) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(
+        ::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
+        0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
     to_child_ = in[1];
     from_child_ = out[0];
+    serves_stdio_ = mode.size() == 1 && mode[0] == "--stdio";
   }
   ~HarnessProcess() {
     ::close(to_child_);
     ::close(from_child_);
+    // Over HTTP the end of its input does not end the harness.
+    if (pid_ > 0 && !serves_stdio_) ::kill(pid_, SIGKILL);
     if (pid_ > 0) (void)wait_exit();
   }
 
@@ -66,6 +79,17 @@ class HarnessProcess {
     EXPECT_TRUE(line.starts_with(prefix)) << line;
     return "{" + line.substr(prefix.size());
   }
+
+  // Sends one raw line as it stands and answers the line that comes back.
+  std::string send_line(const std::string& line) {
+    const std::string framed = line + "\n";
+    EXPECT_EQ(::write(to_child_, framed.data(), framed.size()),
+              static_cast<ssize_t>(framed.size()));
+    return read_line();
+  }
+
+  // The next line the harness writes (empty on timeout or end).
+  std::string next_line() { return read_line(); }
 
   // The exit status once the process has ended.
   int wait_exit() {
@@ -92,6 +116,7 @@ class HarnessProcess {
   }
 
   pid_t pid_ = -1;
+  bool serves_stdio_ = true;
   int to_child_ = -1;
   int from_child_ = -1;
   int next_id_ = 0;
@@ -186,5 +211,223 @@ TEST(HarnessTest, ExitClosesTheOpenIntervalAsShutdown) {
   EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"shutdown"});
 }
 
+// A value nested 100,000 deep followed by another member crashed the harness (exit 139); now the
+// line is refused like any malformed line and the harness goes on serving.
+TEST(HarnessTest, DeeplyNestedRequestLinesAreRefusedAndServingGoesOn) {
+  testing::TempDir dir;
+  HarnessProcess harness(dir.path());
+  const std::size_t depth = 100'000;
+  struct Case {
+    const char* label;
+    std::string line;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"deep arguments then a member",
+       R"({"id":1,"cmd":"save_theme","args":{"theme":)" + std::string(depth, '[') +
+           std::string(depth, ']') + R"(,"x":1}})",
+       R"({"id":null,"err":"malformed request line"})"},
+      {"deep id",
+       R"({"id":)" + std::string(depth, '[') + std::string(depth, ']') +
+           R"(,"cmd":"get_settings","args":{}})",
+       R"({"id":null,"err":"malformed request line"})"},
+      {"nesting at the bound reaches the command",
+       R"({"id":3,"cmd":"save_theme","args":{"theme":)" + std::string(126, '[') +
+           std::string(126, ']') + "}}",
+       R"({"id":3,"err":"invalid args `theme` for command `save_theme`: invalid type: )"
+       R"(sequence, expected a string"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(harness.send_line(c.line), c.answer) << c.label;
+  EXPECT_EQ(harness.answer("harness_exit"), R"({"ok":null})");
+  EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+TEST(HarnessTest, SetIdleDrivesTheStatusIdleFigure) {
+  testing::TempDir dir;
+  HarnessProcess harness(dir.path());
+  for (const auto& [args, seconds] :
+       {std::pair{R"({"idleMs":125999})", "125"}, std::pair{R"({"idleMs":0})", "0"}}) {
+    EXPECT_EQ(harness.answer("harness_set_idle", args), R"({"ok":null})");
+    const std::string status = harness.answer("get_current_status");
+    EXPECT_TRUE(status.ends_with(R"("current_idle_seconds":)" + std::string(seconds) + "}}"))
+        << status;
+  }
+  EXPECT_EQ(harness.answer("harness_set_idle", R"({"idleMs":-1})"),
+            R"({"err":"`idleMs`: invalid value: integer `-1`, expected u32"})");
+}
+
+TEST(HarnessTest, ExitAppAnswersThenFlushesAndExits) {
+  testing::TempDir dir;
+  HarnessProcess harness(dir.path());
+  EXPECT_EQ(harness.answer("harness_event", sample("code", "a.cpp - Code", kStart)),
+            R"({"ok":null})");
+  EXPECT_EQ(harness.answer("harness_set_now", R"({"nowMs":1773133260000})"), R"({"ok":null})");
+  EXPECT_EQ(harness.answer("exit_app"), R"({"ok":null})");
+  EXPECT_EQ(harness.wait_exit(), 0);
+  EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"shutdown"});
+}
+
+// ---- over HTTP ----
+
+// A plain HTTP/1.1 connection to the harness; requests are written as given.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  void send(const std::string& request) {
+    EXPECT_EQ(::write(fd_, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  }
+  // What arrives until `marker` has been seen (or the connection ends or stays silent for 30 s).
+  std::string read_until(std::string_view marker) {
+    while (received_.find(marker) == std::string::npos) {
+      pollfd fd{fd_, POLLIN, 0};
+      if (::poll(&fd, 1, 30'000) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      received_.append(chunk, static_cast<std::size_t>(n));
+    }
+    return received_;
+  }
+  // Everything until the server closes the connection.
+  std::string read_to_end() { return read_until(std::string_view("\0", 1)); }
+
+ private:
+  int fd_ = -1;
+  std::string received_;
+};
+
+std::string post(int port, const std::string& command, const std::string& body,
+                 const std::string& extra_headers = "") {
+  RawConnection connection(port);
+  connection.send("POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\n" + extra_headers +
+                  "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  return connection.read_to_end();
+}
+
+// The harness in HTTP mode on a free port.
+struct HttpHarness {
+  explicit HttpHarness(const std::filesystem::path& dir) : process(dir, {"--http", "127.0.0.1:0"}) {
+    const std::string first = process.next_line();
+    constexpr std::string_view kPrefix = "listening http://127.0.0.1:";
+    EXPECT_TRUE(first.starts_with(kPrefix)) << first;
+    if (first.starts_with(kPrefix)) port = std::stoi(first.substr(kPrefix.size()));
+  }
+  HarnessProcess process;
+  int port = 0;
+};
+
+// Every open event stream used to hold one of the server's few worker threads: with eight open,
+// commands were no longer answered.
+TEST(HarnessHttpTest, OpenEventStreamsDoNotStopCommands) {
+  testing::TempDir dir;
+  HttpHarness harness(dir.path());
+  std::vector<std::unique_ptr<RawConnection>> streams;
+  for (int i = 0; i < 12; ++i) {
+    streams.push_back(std::make_unique<RawConnection>(harness.port));
+    streams.back()->send("GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(harness.port) +
+                         "\r\n\r\n");
+    EXPECT_NE(streams.back()->read_until("\r\n\r\n").find("text/event-stream"), std::string::npos);
+  }
+  const std::string answer = post(harness.port, "get_settings", "{}");
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200")) << answer;
+  EXPECT_NE(answer.find("\r\n\r\n{\"ok\":{\"idle_threshold_seconds\":30,"), std::string::npos)
+      << answer;
+  EXPECT_TRUE(post(harness.port, "harness_event", sample("code", "a.cpp - Code", kStart))
+                  .starts_with("HTTP/1.1 200"));
+  EXPECT_NE(streams.front()->read_until("data: null").find("event: activity-updated"),
+            std::string::npos);
+}
+
+// Any Host and any Origin used to be served, so any web site could drive the harness.
+TEST(HarnessHttpTest, OnlyItsOwnAddressMayCall) {
+  testing::TempDir dir;
+  HttpHarness harness(dir.path());
+  const std::string own = "127.0.0.1:" + std::to_string(harness.port);
+  struct Case {
+    std::string host;
+    std::string origin;  // empty: none sent
+    const char* status;
+  };
+  const Case cases[] = {
+      {own, "", "HTTP/1.1 200"},
+      {own, "http://" + own, "HTTP/1.1 200"},
+      {own, "http://evil.example", "HTTP/1.1 403"},
+      {own, "null", "HTTP/1.1 403"},
+      {own, "http://localhost:" + std::to_string(harness.port), "HTTP/1.1 403"},
+      {"evil.example:" + std::to_string(harness.port), "", "HTTP/1.1 403"},
+      {"localhost:" + std::to_string(harness.port), "", "HTTP/1.1 403"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(harness.port);
+    const std::string origin = c.origin.empty() ? "" : "Origin: " + c.origin + "\r\n";
+    connection.send("POST /ipc/save_theme HTTP/1.1\r\nHost: " + c.host + "\r\n" + origin +
+                    "Content-Type: application/json\r\nConnection: close\r\n"
+                    "Content-Length: 17\r\n\r\n{\"theme\":\"dark\"}\n");
+    const std::string answer = connection.read_until("\r\n\r\n");
+    EXPECT_TRUE(answer.starts_with(c.status)) << c.host << " " << c.origin << "\n" << answer;
+  }
+}
+
+// exit_app over HTTP used to go unanswered while the harness kept running.
+TEST(HarnessHttpTest, ExitAppAnswersThenExitsWithOpenStreams) {
+  testing::TempDir dir;
+  HttpHarness harness(dir.path());
+  RawConnection stream(harness.port);
+  stream.send("GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(harness.port) +
+              "\r\n\r\n");
+  (void)stream.read_until("\r\n\r\n");
+  EXPECT_TRUE(post(harness.port, "harness_event", sample("code", "a.cpp - Code", kStart))
+                  .starts_with("HTTP/1.1 200"));
+  EXPECT_TRUE(post(harness.port, "harness_set_now", R"({"nowMs":1773133260000})")
+                  .starts_with("HTTP/1.1 200"));
+  const std::string answer = post(harness.port, "exit_app", "{}");
+  EXPECT_TRUE(answer.ends_with("\r\n\r\n{\"ok\":null}")) << answer;
+  EXPECT_EQ(harness.process.wait_exit(), 0);
+  EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"shutdown"});
+}
+
+// A port out of range used to be bound modulo 65536 and printed as given, and a port that could
+// not be bound ended the harness with 0.
+TEST(HarnessHttpTest, PortsAreReadExactlyAndABindFailureFails) {
+  // A port held by a listener that shares it with nobody.
+  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(taken, 1), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int taken_port = ntohs(address.sin_port);
+  struct Case {
+    std::string address;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:70000", 2}, {"127.0.0.1:-1", 2},
+      {"127.0.0.1:+80", 2},   {"127.0.0.1:80x", 2},
+      {"127.0.0.1:", 2},      {"127.0.0.1:000000", 2},
+      {"127.0.0.2:0", 2},     {"127.0.0.1:" + std::to_string(taken_port), 1},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    HarnessProcess harness(dir.path(), {"--http", c.address});
+    EXPECT_EQ(harness.wait_exit(), c.exit_code) << c.address;
+  }
+  ::close(taken);
+}
 }  // namespace
 }  // namespace quorlane::harness

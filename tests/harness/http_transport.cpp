@@ -1,10 +1,13 @@
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "shell/app_context.hpp"
 #include "shell/page_response.hpp"
@@ -15,18 +18,90 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr auto kStreamPoll = std::chrono::milliseconds(200);
+// Bounds on what clients can make the harness hold: connections served at once (a further one
+// waits to be accepted), open event streams, events queued for a stream that does not read, and
+// the size of a request body.
+constexpr std::size_t kMaxConnections = 64;
+constexpr std::size_t kMaxStreams = 16;
+constexpr std::size_t kMaxQueuedEvents = 1024;
+constexpr std::size_t kMaxBodyBytes = std::size_t{10} << 20;
+
+// Serves each connection on a thread of its own, so that open event streams never take the
+// threads that command requests need; finished threads are joined as new connections come.
+class ConnectionThreads final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    std::unique_lock lock(mutex_);
+    reap(lock);
+    changed_.wait(lock, [&] { return running_ < kMaxConnections; });
+    auto done = std::make_shared<bool>(false);
+    ++running_;
+    threads_.push_back(Worker{std::thread([this, fn = std::move(fn), done] {
+                                fn();
+                                std::lock_guard finished(mutex_);
+                                *done = true;
+                                --running_;
+                                changed_.notify_all();
+                              }),
+                              done});
+  }
+
+  void shutdown() override {
+    std::vector<Worker> workers;
+    {
+      std::lock_guard lock(mutex_);
+      workers.swap(threads_);
+    }
+    for (auto& worker : workers) worker.thread.join();
+  }
+
+ private:
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<bool> done;  // guarded by mutex_
+  };
+
+  // Joins the threads whose connection has ended. REQUIRES: `lock` holds mutex_.
+  void reap(std::unique_lock<std::mutex>& lock) {
+    std::vector<Worker> finished;
+    std::erase_if(threads_, [&](Worker& w) {
+      if (!*w.done) return false;
+      finished.push_back(std::move(w));
+      return true;
+    });
+    lock.unlock();
+    for (auto& worker : finished) worker.thread.join();
+    lock.lock();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t running_ = 0;      // guarded by mutex_
+  std::vector<Worker> threads_;  // guarded by mutex_
+};
 
 // The events not yet sent to one `/events` stream.
 struct EventQueue {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<std::string> pending;
+  bool overflowed = false;  // the client stopped reading; the stream is ended
 };
 
 class HttpServer final : public HttpTransport {
  public:
   explicit HttpServer(Harness& harness) : harness_(harness) {
-    harness_.add_event_listener([this](std::string_view name) { broadcast(name); });
+    server_.new_task_queue = [] { return new ConnectionThreads; };
+    // An answer's headers and body are two writes: without this the second waits for the
+    // client's delayed acknowledgement.
+    server_.set_tcp_nodelay(true);
+    server_.set_payload_max_length(kMaxBodyBytes);
+    server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      if (from_own_page(req)) return httplib::Server::HandlerResponse::Unhandled;
+      res.status = 403;
+      res.set_content("Forbidden", "text/plain");
+      return httplib::Server::HandlerResponse::Handled;
+    });
     server_.Post(R"(/ipc/(.+))",
                  [this](const httplib::Request& req, httplib::Response& res) { ipc(req, res); });
     server_.Get("/events",
@@ -44,10 +119,15 @@ class HttpServer final : public HttpTransport {
       port_ = server_.bind_to_any_port(kHost);
       if (port_ < 0) return fail("cannot bind 127.0.0.1");
     } else {
-      if (!server_.bind_to_port(kHost, port))
+      if (!server_.bind_to_port(kHost, port)) {
         return fail("cannot bind 127.0.0.1:" + std::to_string(port));
+      }
       port_ = port;
     }
+    own_host_ = std::string(kHost) + ":" + std::to_string(port_);
+    own_origin_ = "http://" + own_host_;
+    // Only a server that serves hears events; it lives until the process ends.
+    harness_.add_event_listener([this](std::string_view name) { broadcast(name); });
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     return port_;
   }
@@ -55,12 +135,30 @@ class HttpServer final : public HttpTransport {
   int port() const override { return port_; }
 
   void stop() override {
+    stopping_.store(true);
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& weak : queues_) {
+        if (auto queue = weak.lock()) queue->ready.notify_all();
+      }
+    }
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
 
  private:
+  // Only the page this server serves may use it: the Host must name this address, and a request
+  // that carries an Origin (every cross-site one does) must come from it.
+  bool from_own_page(const httplib::Request& req) const {
+    if (req.get_header_value_count("Host") != 1 || req.get_header_value("Host") != own_host_) {
+      return false;
+    }
+    const std::size_t origins = req.get_header_value_count("Origin");
+    return origins == 0 || (origins == 1 && req.get_header_value("Origin") == own_origin_);
+  }
+
   void ipc(const httplib::Request& req, httplib::Response& res) {
+    const Harness::Answering answering(harness_);
     const std::string command = req.matches[1];
     auto args = req.body.empty() ? Result<json::Value>(json::Value::object())
                                  : json::parse_strict(req.body);
@@ -79,25 +177,34 @@ class HttpServer final : public HttpTransport {
     auto queue = std::make_shared<EventQueue>();
     {
       std::lock_guard lock(mutex_);
+      std::erase_if(queues_, [](const auto& weak) { return weak.expired(); });
+      if (queues_.size() >= kMaxStreams) {
+        res.status = 503;
+        res.set_content("Too many event streams", "text/plain");
+        return;
+      }
       queues_.push_back(queue);
     }
     res.set_header("Cache-Control", "no-cache");
-    res.set_chunked_content_provider(
-        "text/event-stream", [this, queue](std::size_t, httplib::DataSink& sink) {
-          std::unique_lock lock(queue->mutex);
-          queue->ready.wait_for(lock, kStreamPoll, [&] { return !queue->pending.empty(); });
-          while (!queue->pending.empty()) {
-            const std::string message = std::move(queue->pending.front());
-            queue->pending.pop_front();
-            if (!sink.write(message.data(), message.size())) return false;
-          }
-          if (harness_.exiting()) {
-            sink.done();
-            return false;
-          }
-          return sink.is_writable();
-        });
+    res.set_chunked_content_provider("text/event-stream", [this, queue](std::size_t,
+                                                                        httplib::DataSink& sink) {
+      std::unique_lock lock(queue->mutex);
+      queue->ready.wait_for(lock, kStreamPoll, [&] { return !queue->pending.empty() || ending(); });
+      if (queue->overflowed) return false;
+      while (!queue->pending.empty()) {
+        const std::string message = std::move(queue->pending.front());
+        queue->pending.pop_front();
+        if (!sink.write(message.data(), message.size())) return false;
+      }
+      if (ending()) {
+        sink.done();
+        return false;
+      }
+      return sink.is_writable();
+    });
   }
+
+  bool ending() const { return stopping_.load() || harness_.exiting(); }
 
   void broadcast(std::string_view name) {
     const std::string message = "event: " + std::string(name) + "\ndata: null\n\n";
@@ -106,7 +213,12 @@ class HttpServer final : public HttpTransport {
     for (const auto& weak : queues_) {
       if (auto queue = weak.lock()) {
         std::lock_guard queue_lock(queue->mutex);
-        queue->pending.push_back(message);
+        if (queue->pending.size() >= kMaxQueuedEvents) {
+          queue->pending.clear();
+          queue->overflowed = true;
+        } else {
+          queue->pending.push_back(message);
+        }
         queue->ready.notify_all();
       }
     }
@@ -116,7 +228,10 @@ class HttpServer final : public HttpTransport {
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
+  std::string own_host_;
+  std::string own_origin_;
   std::mutex mutex_;
+  std::atomic<bool> stopping_{false};
   std::vector<std::weak_ptr<EventQueue>> queues_;  // guarded by mutex_
 };
 

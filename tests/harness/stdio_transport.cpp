@@ -7,7 +7,7 @@ namespace quorlane::harness {
 namespace {
 
 // Answers one line: the id as sent (null when it cannot be read) and the harness's frame, whose
-// leading "{" is taken over.
+// leading "{" is taken over. The arguments are handed on, not copied.
 std::string answer_line(Harness& harness, const std::string& line) {
   auto request = json::parse_strict(line);
   const json::Value* id = request ? json::find_member(*request, "id") : nullptr;
@@ -16,9 +16,9 @@ std::string answer_line(Harness& harness, const std::string& line) {
   if (command == nullptr || !command->is_string()) {
     return R"({"id":)" + id_text + R"(,"err":"malformed request line"})";
   }
-  const json::Value* args = json::find_member(*request, "args");
-  const std::string frame =
-      harness.request(command->get<std::string>(), args != nullptr ? *args : json::Value::object());
+  std::string name = command->get<std::string>();
+  auto args = json::take_member(*request, "args");
+  const std::string frame = harness.request(name, args ? std::move(*args) : json::Value::object());
   return R"({"id":)" + id_text + "," + frame.substr(1);
 }
 
@@ -28,6 +28,7 @@ void serve_stdio(Harness& harness) {
   std::string line;
   while (!harness.exiting() && std::getline(std::cin, line)) {
     if (line.empty()) continue;
+    const Harness::Answering answering(harness);
     std::cout << answer_line(harness, line) << std::endl;
   }
   harness.begin_exit();

@@ -36,6 +36,14 @@ Answer FakeShell::wait_answer(CallId id) {
   return answers_.at(id);
 }
 
+std::optional<Answer> FakeShell::take_answer(CallId id) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return answers_.contains(id) || loop_ended_; });
+  auto node = answers_.extract(id);
+  if (node.empty()) return std::nullopt;
+  return std::move(node.mapped());
+}
+
 std::vector<std::string> FakeShell::events() const {
   std::lock_guard lock(mutex_);
   return events_;
@@ -53,7 +61,7 @@ std::optional<std::function<void()>> FakeShell::next_task(bool wait) {
   std::unique_lock lock(mutex_);
   if (wait) changed_.wait(lock, [&] { return !queue_.empty() || quit_code_.has_value(); });
   if (queue_.empty() || quit_code_) return std::nullopt;
-  auto task = std::move(queue_.front());
+  auto task = std::move(queue_.front().run);
   queue_.pop_front();
   return task;
 }
@@ -70,8 +78,26 @@ Result<void> FakeShell::build_impl(const AppContext& context) {
 }
 
 int FakeShell::run_loop_impl() {
+  {
+    std::lock_guard lock(mutex_);
+    loop_thread_ = std::this_thread::get_id();
+  }
   while (auto task = next_task(true)) (*task)();
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = std::find_if(queue_.begin(), queue_.end(),
+                                   [](const Task& t) { return t.on_the_way_out; });
+      if (it == queue_.end()) break;
+      task = std::move(it->run);
+      queue_.erase(it);
+    }
+    task();
+  }
   std::lock_guard lock(mutex_);
+  loop_ended_ = true;
+  changed_.notify_all();
   return *quit_code_;
 }
 
@@ -83,7 +109,8 @@ void FakeShell::quit_loop_impl(int code) {
 
 void FakeShell::post_impl(std::function<void()> task) {
   std::lock_guard lock(mutex_);
-  queue_.push_back(std::move(task));
+  const bool on_the_way_out = quit_code_.has_value() && std::this_thread::get_id() == loop_thread_;
+  queue_.push_back(Task{std::move(task), on_the_way_out});
   changed_.notify_all();
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/app_context.hpp"
@@ -37,6 +38,9 @@ class FakeShell final : public Shell {
   [[nodiscard]] std::optional<Answer> answer_of(CallId id) const;
   // Blocks until `id` has been answered (a loop must be running on another thread).
   [[nodiscard]] Answer wait_answer(CallId id);
+  // Blocks until `id` has been answered and hands the answer over, keeping no copy; none when the
+  // loop ended without answering it. For long-running drivers whose memory must stay bounded.
+  [[nodiscard]] std::optional<Answer> take_answer(CallId id);
   // Names of the events delivered to the page so far, in order.
   [[nodiscard]] std::vector<std::string> events() const;
   // The page tries to go to `url`; what the shell makes of it.
@@ -108,8 +112,16 @@ class FakeShell final : public Shell {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::function<void()>> queue_;
+  struct Task {
+    std::function<void()> run;
+    // Posted by the loop thread after exit was asked for: the exiting task's own answer or
+    // events, which are still delivered once the loop has stopped.
+    bool on_the_way_out = false;
+  };
+  std::deque<Task> queue_;
+  std::thread::id loop_thread_;
   std::optional<int> quit_code_;
+  bool loop_ended_ = false;  // run() has returned: no queued call will be answered any more
   CallId next_id_ = 1;
   std::map<CallId, Answer> answers_;
   std::vector<std::string> events_;

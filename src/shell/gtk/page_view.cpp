@@ -127,9 +127,9 @@ void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   const CallId id = next_id_++;
   pending_.emplace(id, Pending{webkit_script_message_reply_ref(reply),
                                static_cast<JSCContext*>(g_object_ref(context))});
-  const json::Value* args = json::find_member(*parsed, "args");
-  hooks_.call(command->get<std::string>(), Payload(args != nullptr ? *args : json::Value::object()),
-              id);
+  std::string name = command->get<std::string>();
+  auto args = json::take_member(*parsed, "args");
+  hooks_.call(std::move(name), Payload(args ? std::move(*args) : json::Value::object()), id);
 }
 
 void PageView::reply(CallId id, const Answer& answer) {
