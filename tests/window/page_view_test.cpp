@@ -285,6 +285,9 @@ TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {
 }  // namespace
 }  // namespace quorlane::shell::gtk
 
+// GTK, fontconfig and WebKit keep process-long allocations that the leak check would report.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
