@@ -40,6 +40,8 @@ bench: deps
 	$(CMAKE) -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_BUILD_BENCH=ON
 	$(CMAKE) --build $(BENCH_DIR) -j $(JOBS)
 	for b in $(BENCH_DIR)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+	echo "== bench/program_at_rest.sh"
+	bash bench/program_at_rest.sh $(BENCH_DIR)/quorlane $(BENCH_DIR)/bench/x_close_window
 
 format:
 	$(SOURCES) | xargs clang-format -i

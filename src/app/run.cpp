@@ -30,6 +30,8 @@ namespace quorlane::app {
 namespace {
 
 constexpr std::string_view kProductFolder = "Quorlane";
+// The web view's storage, inside the database's folder so that all the program's files are in one.
+constexpr std::string_view kWebStorageFolder = "WebView";
 
 // Tells the user why nothing started: on standard error, and in the log file where a folder for
 // it can be had. Failures of the log are ignored.
@@ -114,7 +116,10 @@ int run(shell::Shell& shell, const platform::Platform& platform,
 
   shell.set_url_opener(platform.url_opener);
   shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
-  const shell::AppContext context = shell::build_context_on_dedicated_thread();
+  shell::AppContext context = shell::build_context_on_dedicated_thread();
+  if (auto path = db::database_path(*platform.folders)) {
+    context.web_storage_folder = path->parent_path() / kWebStorageFolder;
+  }
   // Process-wide: task threads may still run when the loop has ended.
   static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
   const commands::CommandEnv env{&platform, &tasks, &cloud, [&platform, &cloud](db::Database& db) {

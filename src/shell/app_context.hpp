@@ -3,6 +3,7 @@
 // opens anything (identity, the one window and its options, the page's security policy, the
 // window icon, the embedded page files). Constant data; built once at start-up.
 // Thread: any; the record is never changed after it is built.
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ struct AppContext {
   // PNG bytes of the window icon, also the tray's fallback; empty when there is none.
   std::string window_icon_png;
   PageFileLookup page_file = nullptr;
+  // Where the web view keeps its own storage (site data such as the page's local storage, and
+  // its cache); empty keeps it in memory only.
+  std::filesystem::path web_storage_folder;
 };
 
 // Strict policy for the page: its own files only, no inline script, no other hosts.

@@ -122,10 +122,15 @@ Result<std::string> Shell::open_url(const Payload& payload) {
   return "null";
 }
 
-bool Shell::handle_navigation(std::string_view url, bool new_window) {
-  if (!new_window && url.starts_with(kPageOrigin)) return true;
+bool is_page_download(std::string_view url) {
+  return url.starts_with(kPageBlobPrefix) && url.size() > kPageBlobPrefix.size();
+}
+
+Navigation Shell::handle_navigation(std::string_view url, bool new_window) {
+  if (is_page_download(url)) return Navigation::kDownload;
+  if (!new_window && url.starts_with(kPageOrigin)) return Navigation::kLoad;
   if (opener_ != nullptr && platform::is_openable_url(url)) (void)opener_->open(url);
-  return false;
+  return Navigation::kRefuse;
 }
 
 bool Shell::handle_close_request(std::string_view label) {

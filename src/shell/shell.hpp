@@ -36,6 +36,19 @@ class Shell;
 // Where the page files are served from inside the program: the scheme and its one host.
 inline constexpr std::string_view kPageScheme = "quorlane";
 inline constexpr std::string_view kPageOrigin = "quorlane://app/";
+// The prefix of the blob: addresses the page makes for data it hands to the user as a file.
+inline constexpr std::string_view kPageBlobPrefix = "blob:quorlane://app/";
+
+// What the window does with a navigation the page starts.
+enum class Navigation {
+  kLoad,      // load it in the window
+  kDownload,  // save what it points at as a download, leaving the page where it is
+  kRefuse,    // stay where it is
+};
+
+// True when a download from `url` may be saved: data the page made itself (a blob of its origin).
+// Downloads from anywhere else (a remote link, the page's own files) are cancelled.
+[[nodiscard]] bool is_page_download(std::string_view url);
 
 // Identifies one page call until it is answered.
 using CallId = std::uint64_t;
@@ -227,10 +240,11 @@ class Shell : public EventSink {
   // A page called `command`: "plugin:opener|open_url" is the shell's own; every other name goes
   // to the command handler, or is rejected with "Command <name> not found" when it is not taken.
   void handle_call(std::string command, Payload payload, CallId id);
-  // The page is about to navigate to `url` (in a new window when `new_window`). True lets it go:
-  // only a same-window move within kPageOrigin. Anything else is refused, and an address the URL
-  // opener accepts is handed to it instead.
-  [[nodiscard]] bool handle_navigation(std::string_view url, bool new_window);
+  // The page is about to navigate to `url` (in a new window when `new_window`). kLoad only for a
+  // same-window move within kPageOrigin; kDownload for a blob the page made (a file it hands to
+  // the user, in either kind of window). Anything else is refused, and an address the URL opener
+  // accepts is handed to it instead, so a remote page never loads inside the program.
+  [[nodiscard]] Navigation handle_navigation(std::string_view url, bool new_window);
   // The window asks to close; true when it may close (no handler prevented it). A window that
   // closes ends the application as exit(0) does.
   [[nodiscard]] bool handle_close_request(std::string_view label);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program on a private Xvfb with a fresh home folder: its window appears with its title
 # and size, the page inside asks for the live status, and SIGTERM ends it with code 0 after the
-# shutdown flush has stored the open interval with the end reason "shutdown".
+# shutdown flush has stored the open interval with the end reason "shutdown". Every file it wrote,
+# the web view's storage included, is in the one "Quorlane" data folder.
 # Usage: program_smoke.sh <path of the quorlane program>
 set -euo pipefail
 
@@ -79,4 +80,10 @@ database="$work/home/.local/share/Quorlane/quorlane.db"
 [[ -f $database ]] || fail "no database at $database"
 rows=$(sqlite3 "$database" "SELECT count(*) FROM activity_intervals WHERE end_reason = 'shutdown'")
 [[ $rows == 1 ]] || fail "$rows rows with end reason 'shutdown', expected 1"
+
+data="$work/home/.local/share/Quorlane"
+[[ -d $data/WebView ]] || fail "the web view keeps no storage in $data/WebView"
+others=$(cd "$work/home" && find . -iname '*quorlane*' ! -path './.local/share/Quorlane' \
+  ! -path './.local/share/Quorlane/*')
+[[ -z $others ]] || fail "files outside $data: $others"
 echo "PASS"

@@ -43,8 +43,8 @@ class FakeShell final : public Shell {
   [[nodiscard]] std::optional<Answer> take_answer(CallId id);
   // Names of the events delivered to the page so far, in order.
   [[nodiscard]] std::vector<std::string> events() const;
-  // The page tries to go to `url`; true when the shell lets it.
-  bool navigate(std::string_view url, bool new_window) {
+  // The page tries to go to `url`; what the shell makes of it.
+  Navigation navigate(std::string_view url, bool new_window) {
     return handle_navigation(url, new_window);
   }
   // Called on the loop thread with every delivered answer or event (for the harness's transports).

@@ -1,9 +1,12 @@
 #include "shell/gtk/page_view.hpp"
 
+#include <filesystem>
 #include <string>
 
+#include "common/file_util.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
+#include "shell/gtk/page_downloads.hpp"
 #include "shell/page_response.hpp"
 
 namespace quorlane::shell::gtk {
@@ -24,11 +27,28 @@ void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, const st
   g_object_unref(value);
 }
 
+// A web context of our own: the default one would keep its data in a folder named after the
+// program's lower-case name, beside the program's own folder.
+WebKitWebContext* make_web_context(const std::filesystem::path& storage) {
+  // WebKit makes the folders below itself; this one is private like the rest of the program's.
+  if (!storage.empty()) (void)files::create_private_folders(storage);
+  WebKitWebsiteDataManager* data =
+      storage.empty() ? webkit_website_data_manager_new_ephemeral()
+                      : webkit_website_data_manager_new(
+                            "base-data-directory", (storage / "data").c_str(),
+                            "base-cache-directory", (storage / "cache").c_str(), nullptr);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  return web;
+}
+
 }  // namespace
 
 PageView::PageView(const AppContext& context, PageViewHooks hooks)
     : context_(context), hooks_(std::move(hooks)) {
-  WebKitWebContext* web = webkit_web_context_get_default();
+  // Lives as long as the process: the view and the scheme handler need it to the end.
+  WebKitWebContext* web = make_web_context(context.web_storage_folder);
+  save_page_downloads(web);
   webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &PageView::serve,
                                          this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
@@ -42,10 +62,15 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
                    G_CALLBACK(&PageView::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
                                                                          nullptr);
-  view_ = webkit_web_view_new_with_user_content_manager(content);
+  view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager",
+                                  content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // A page of text and simple charts draws more cheaply without the compositor's layers, buffers
+  // and thread, both while it changes each second and at rest.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   const std::string address = std::string(kPageOrigin) + context.window.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
@@ -83,6 +108,9 @@ gboolean PageView::on_message(WebKitUserContentManager*, JSCValue* value,
 
 void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   JSCContext* context = jsc_value_get_context(value);
+  // The replies' JavaScript machine is kept for the view's life instead of being torn down and
+  // built again around every call.
+  if (reply_context_ == nullptr) reply_context_ = static_cast<JSCContext*>(g_object_ref(context));
   const char* page = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_));
   if (page == nullptr || !std::string_view(page).starts_with(kPageOrigin)) {
     return_frame(reply, context, frame_error("Commands are only available to the program's page"));
@@ -135,10 +163,19 @@ gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  if (uri != nullptr && static_cast<PageView*>(self)->hooks_.navigate(uri, new_window)) {
-    webkit_policy_decision_use(decision);
-  } else {
-    webkit_policy_decision_ignore(decision);
+  const Navigation verdict = uri != nullptr
+                                 ? static_cast<PageView*>(self)->hooks_.navigate(uri, new_window)
+                                 : Navigation::kRefuse;
+  switch (verdict) {
+    case Navigation::kLoad:
+      webkit_policy_decision_use(decision);
+      break;
+    case Navigation::kDownload:
+      webkit_policy_decision_download(decision);
+      break;
+    case Navigation::kRefuse:
+      webkit_policy_decision_ignore(decision);
+      break;
   }
   return TRUE;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The WebKit view of window "main": serves the embedded page files on the program's own scheme
 // with the context's security policy, carries page calls in through the script-message handler
-// "quorlane" (each answered once through its reply), runs the event dispatch script, and asks
-// the shell before any navigation.
+// "quorlane" (each answered once through its reply), runs the event dispatch script, asks the
+// shell before any navigation, saves the page's downloads, and keeps the view's own storage (site
+// data, cache) in the context's web storage folder.
 // Thread: the GTK main thread.
 #include <webkit2/webkit2.h>
 
@@ -19,8 +20,8 @@ namespace quorlane::shell::gtk {
 struct PageViewHooks {
   // A page call, with the id its answer will carry.
   std::function<void(std::string command, Payload payload, CallId id)> call;
-  // True when the page may go to `url`.
-  std::function<bool(std::string_view url, bool new_window)> navigate;
+  // What to do with a move of the page (or a new window) to `url`.
+  std::function<Navigation(std::string_view url, bool new_window)> navigate;
 };
 
 class PageView {
@@ -53,6 +54,7 @@ class PageView {
   PageViewHooks hooks_;
   GtkWidget* view_ = nullptr;
   std::unordered_map<CallId, Pending> pending_;
+  JSCContext* reply_context_ = nullptr;  // one reference, never released
   CallId next_id_ = 1;
 };
 

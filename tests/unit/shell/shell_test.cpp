@@ -124,27 +124,42 @@ TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
   struct Case {
     const char* url;
     bool new_window;
-    bool allowed;
+    Navigation expected;
     bool opened;
   };
+  constexpr auto kLoad = Navigation::kLoad;
+  constexpr auto kDownload = Navigation::kDownload;
+  constexpr auto kRefuse = Navigation::kRefuse;
   const Case cases[] = {
-      {"quorlane://app/index.html", false, true, false},
-      {"quorlane://app/index.html#reports", false, true, false},
-      {"quorlane://app/index.html", true, false, false},
-      {"quorlane://app.example.com/", false, false, false},
-      {"quorlane://other/index.html", false, false, false},
-      {"https://example.com/", false, false, true},
-      {"https://example.com/", true, false, true},
-      {"mailto:a@example.com", true, false, true},
-      {"file:///etc/passwd", false, false, false},
-      {"about:blank", false, false, false},
+      {"quorlane://app/index.html", false, kLoad, false},
+      {"quorlane://app/index.html#reports", false, kLoad, false},
+      {"quorlane://app/index.html", true, kRefuse, false},
+      {"quorlane://app.example.com/", false, kRefuse, false},
+      {"quorlane://other/index.html", false, kRefuse, false},
+      {"https://example.com/", false, kRefuse, true},
+      {"https://example.com/", true, kRefuse, true},
+      {"HTTP://example.com/", true, kRefuse, true},
+      {"mailto:a@example.com", true, kRefuse, true},
+      {"tel:+15550100", false, kRefuse, true},
+      {"file:///etc/passwd", false, kRefuse, false},
+      {"about:blank", false, kRefuse, false},
+      {"javascript:alert(1)", true, kRefuse, false},
+      {"data:text/html,<p>x</p>", false, kRefuse, false},
+      {"ftp://example.com/x", true, kRefuse, false},
+      // The page's own files go out only as downloads, never as a page in a window.
+      {"blob:quorlane://app/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", false, kDownload, false},
+      {"blob:quorlane://app/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", true, kDownload, false},
+      {"blob:quorlane://app/", false, kRefuse, false},
+      {"blob:https://example.com/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", false, kRefuse, false},
+      {"blob:null/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", true, kRefuse, false},
   };
   for (const auto& c : cases) {
     FakeShell shell;
     platform::FakeUrlOpener opener;
     shell.set_url_opener(&opener);
-    EXPECT_EQ(shell.navigate(c.url, c.new_window), c.allowed) << c.url;
+    EXPECT_EQ(shell.navigate(c.url, c.new_window), c.expected) << c.url;
     EXPECT_EQ(opener.opened().size(), c.opened ? 1U : 0U) << c.url;
+    EXPECT_EQ(is_page_download(c.url), c.expected == kDownload) << c.url;
   }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// Where a download from the page is saved: the user's Downloads folder as xdg-user-dir names it
+// (XDG_DOWNLOAD_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Downloads), and a new file in
+// it under the page's suggested name made safe, never replacing a file that is already there.
+// Thread: any; reads the environment on each call.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "common/result.hpp"
+
+namespace quorlane::shell {
+
+// XDG_DOWNLOAD_DIR as read from the text of a user-dirs.dirs file: "$HOME/..." below `home`, or
+// an absolute path; none when the entry is missing or names a relative path. A later entry wins,
+// as in the file's own reader.
+[[nodiscard]] std::optional<std::filesystem::path> download_dir_from_user_dirs(
+    std::string_view user_dirs, const std::filesystem::path& home);
+
+// The user's Downloads folder from the environment: user-dirs.dirs under $XDG_CONFIG_HOME (else
+// $HOME/.config), else $HOME/Downloads. Error "Cannot find the Downloads folder: HOME is not set"
+// when HOME is missing or not absolute. The folder may not exist yet.
+[[nodiscard]] Result<std::filesystem::path> user_download_folder();
+
+// Creates `folder` when missing and a new empty file in it named after `suggested`
+// (sanitize_download_name(), then "name (1).ext", "name (2).ext", ... while a name is taken, by
+// any kind of entry, a dangling link included). Returns the file's path, always directly inside
+// `folder`. The error says which folder could not be written, and why.
+[[nodiscard]] Result<std::filesystem::path> reserve_download_file(
+    const std::filesystem::path& folder, std::string_view suggested);
+
+}  // namespace quorlane::shell

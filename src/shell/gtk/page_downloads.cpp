@@ -1,0 +1,71 @@
+#include "shell/gtk/page_downloads.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "shell/download_folder.hpp"
+#include "shell/shell.hpp"
+
+namespace quorlane::shell::gtk {
+
+namespace {
+
+// The file reserved for a download, until it has finished or failed.
+constexpr const char* kReservedKey = "quorlane-reserved-file";
+
+const char* request_uri(WebKitDownload* download) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri != nullptr ? uri : "";
+}
+
+// The reserved file is empty until WebKit moves the finished download over it; a failed or
+// cancelled download leaves no empty file behind.
+void on_failed(WebKitDownload* download, GError* error, gpointer) {
+  const auto* reserved =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
+  if (reserved == nullptr) return;
+  std::error_code ignored;
+  if (std::filesystem::file_size(reserved, ignored) == 0) ::unlink(reserved);
+  if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+    std::fprintf(stderr, "Download to %s failed: %s\n", reserved, error->message);
+  }
+}
+
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  auto folder = user_download_folder();
+  auto path = folder ? reserve_download_file(*folder, suggested != nullptr ? suggested : "")
+                     : Result<std::filesystem::path>(fail(folder.error()));
+  if (!path) {
+    std::fprintf(stderr, "%s\n", path.error().c_str());
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  g_object_set_data_full(G_OBJECT(download), kReservedKey, g_strdup(path->c_str()), g_free);
+  gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
+  // The name was made ours by creating the empty file; only that file is replaced.
+  webkit_download_set_allow_overwrite(download, TRUE);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  if (!is_page_download(request_uri(download))) {
+    webkit_download_cancel(download);
+    return;
+  }
+  g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(&on_failed), nullptr);
+}
+
+}  // namespace
+
+void save_page_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(&on_download_started), nullptr);
+}
+
+}  // namespace quorlane::shell::gtk

@@ -1,0 +1,307 @@
+// The page view in a real GTK window with WebKit, on an Xvfb this program starts: a test page
+// (served on the program's scheme under the program's security policy) hands files to the user
+// the way the page does (a blob: link with a download name), follows links out of the program,
+// and writes its local storage. Each case runs with HOME and the XDG folders in a fresh temporary
+// folder.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/fakes/fake_url_opener.hpp"
+#include "shell/app_context.hpp"
+#include "shell/fakes/fake_shell.hpp"
+#include "shell/gtk/page_view.hpp"
+#include "support/test_support.hpp"
+#include "x11/support/child_process.hpp"
+
+namespace quorlane::shell::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+constexpr const char* kCsv = "a,b\n1,2\n";
+
+// The test page: offers the CSV under the name in the address's fragment, or, on links.html,
+// leaves for a remote page and shows a link to a new window over the whole view; then reports
+// "done" through the command bridge.
+std::optional<std::string> test_page_file(std::string_view path) {
+  static const std::map<std::string, std::string, std::less<>> files = {
+      {"/download.html", "<!doctype html><html><body><script src=\"download.js\"></script>"},
+      {"/download.js",
+       "const a = document.createElement('a');\n"
+       "a.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], {type: 'text/csv'}));\n"
+       "a.download = decodeURIComponent(location.hash.slice(1));\n"
+       "document.body.appendChild(a);\n"
+       "a.click();\n"
+       "window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {}});\n"},
+      {"/links.html",
+       "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
+       "<a id=\"out\" href=\"https://example.com/new-window\" target=\"_blank\">out</a>"
+       "<script src=\"links.js\"></script>"},
+      {"/links.css", "#out { display: block; position: fixed; inset: 0; }"},
+      {"/links.js",
+       "localStorage.setItem('language', 'vi');\n"
+       "location.href = 'https://example.com/same-window';\n"
+       "window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {}});\n"},
+  };
+  const auto it = files.find(path);
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+// Sets one environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (previous_) {
+      ::setenv(name_, previous_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// Runs the main loop until `done` holds; false when it does not within a minute.
+bool spin_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return true;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every regular file below `folder` by its path relative to it, with its content. Files that
+// WebKit renames or removes meanwhile are left out.
+Files files_below(const fs::path& folder) {
+  Files found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code gone;
+    if (!it->is_regular_file(gone)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    if (!in) continue;
+    found[it->path().lexically_relative(folder).string()] = {std::istreambuf_iterator<char>(in),
+                                                             std::istreambuf_iterator<char>()};
+  }
+  return found;
+}
+
+std::string names_of(const Files& files) {
+  std::string names;
+  for (const auto& [name, text] : files) names += "[" + name + "] ";
+  return names;
+}
+
+// A window holding the page view over a fresh home folder; links go through the shell's rule to
+// a fake opener, and every load the view starts is recorded.
+class PageViewTest : public ::testing::Test {
+ protected:
+  PageViewTest()
+      : home_("HOME", (dir_.path() / "home").string()),
+        data_("XDG_DATA_HOME", (dir_.path() / "data").string()),
+        config_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
+        cache_("XDG_CACHE_HOME", (dir_.path() / "cache").string()) {
+    shell_.set_url_opener(&opener_);
+    for (const char* base : {"home", "cache"}) fs::create_directories(dir_.path() / base);
+  }
+  ~PageViewTest() override {
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+  }
+
+  // Opens `page` in a new window and runs the loop until the page reports "done".
+  void open_page(const std::string& page) {
+    context_.window.label = "main";
+    context_.window.url = page;
+    context_.content_security_policy = kContentSecurityPolicy;
+    context_.page_file = &test_page_file;
+    context_.web_storage_folder = storage();
+    view_ = std::make_unique<PageView>(
+        context_, PageViewHooks{[this](std::string command, Payload, CallId id) {
+                                  if (command == "done") done_ = true;
+                                  view_->reply(id, Answer{true, "null"});
+                                },
+                                [this](std::string_view url, bool new_window) {
+                                  return shell_.navigate(url, new_window);
+                                }});
+    g_signal_connect(
+        view_->widget(), "load-changed",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+          if (event != WEBKIT_LOAD_STARTED) return;
+          static_cast<PageViewTest*>(self)->loads_.emplace_back(webkit_web_view_get_uri(view));
+        }),
+        this);
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), "page view test");
+    gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
+    gtk_container_add(GTK_CONTAINER(window_), view_->widget());
+    gtk_widget_show_all(window_);
+    ASSERT_TRUE(spin_until([this] { return done_; })) << "the page never reported done";
+  }
+
+  [[nodiscard]] fs::path home() const { return dir_.path() / "home"; }
+  [[nodiscard]] fs::path storage() const { return dir_.path() / "data" / "Quorlane" / "WebView"; }
+  [[nodiscard]] fs::path downloads() const { return home() / "Downloads"; }
+
+  testing::TempDir dir_;
+  ScopedEnv home_;
+  ScopedEnv data_;
+  ScopedEnv config_;
+  ScopedEnv cache_;
+  platform::FakeUrlOpener opener_;
+  FakeShell shell_;
+  AppContext context_;
+  std::unique_ptr<PageView> view_;
+  GtkWidget* window_ = nullptr;
+  bool done_ = false;
+  std::vector<std::string> loads_;
+};
+
+TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAnything) {
+  struct Case {
+    const char* suggested;  // encoded for the address's fragment
+    Files before;           // in the Downloads folder
+    Files after;
+  };
+  const Case cases[] = {
+      {"quorlane_export_2024-03-05.csv", {}, {{"quorlane_export_2024-03-05.csv", kCsv}}},
+      {"report.csv",
+       {{"report.csv", "old"}, {"report (1).csv", "older"}},
+       {{"report.csv", "old"}, {"report (1).csv", "older"}, {"report (2).csv", kCsv}}},
+      // WebKit adds the extension of the file's type where the name has none.
+      {"..%2F..%2F.bashrc", {}, {{"bashrc.csv", kCsv}}},
+      {"%2Fetc%2Fpasswd", {}, {{"passwd.csv", kCsv}}},
+      {"", {}, {{"download", kCsv}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suggested);
+    testing::TempDir fresh;
+    ScopedEnv home("HOME", fresh.path().string());
+    for (const auto& [name, text] : c.before) write_text(fresh.path() / "Downloads" / name, text);
+    done_ = false;
+    open_page(std::string("download.html#") + c.suggested);
+    const fs::path folder = fresh.path() / "Downloads";
+    EXPECT_TRUE(spin_until([&] { return files_below(folder) == c.after; }))
+        << "found " << names_of(files_below(folder));
+    // Nothing is written anywhere else in the home folder.
+    EXPECT_EQ(files_below(fresh.path()).size(), c.after.size());
+    gtk_widget_destroy(std::exchange(window_, nullptr));
+  }
+}
+
+TEST_F(PageViewTest, DownloadsGoWhereUserDirsPointsAndTheFolderIsCreated) {
+  write_text(dir_.path() / "config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Tải về\"\n");
+  open_page("download.html#b%C3%A1o-c%C3%A1o.csv");
+  const fs::path folder = home() / "Tải về";
+  EXPECT_TRUE(spin_until([&] { return files_below(folder) == Files{{"báo-cáo.csv", kCsv}}; }));
+  EXPECT_FALSE(fs::exists(downloads()));
+}
+
+TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
+  open_page("download.html#first.csv");
+  ASSERT_TRUE(spin_until([&] { return files_below(downloads()).size() == 1; }));
+  for (const char* uri : {"quorlane://app/download.html", "https://127.0.0.1:9/file.csv"}) {
+    SCOPED_TRACE(uri);
+    WebKitDownload* download = webkit_web_view_download_uri(WEBKIT_WEB_VIEW(view_->widget()), uri);
+    bool ended = false;
+    const auto end = +[](WebKitDownload*, gpointer ended) { *static_cast<bool*>(ended) = true; };
+    g_signal_connect(download, "finished", G_CALLBACK(end), &ended);
+    ASSERT_TRUE(spin_until([&] { return ended; }));
+    g_signal_handlers_disconnect_by_data(download, &ended);
+    g_object_unref(download);
+  }
+  EXPECT_EQ(files_below(downloads()), (Files{{"first.csv", kCsv}}));
+}
+
+TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {
+  open_page("links.html");
+  // A real click: a new window opens only on the user's gesture.
+  testing::ChildProcess({"xdotool", "search", "--name", "^page view test$", "mousemove", "--window",
+                         "%1", "300", "300", "click", "1"})
+      .wait();
+  const std::vector<std::string> expected = {"https://example.com/new-window",
+                                             "https://example.com/same-window"};
+  EXPECT_TRUE(spin_until([&] { return opener_.opened().size() >= expected.size(); }));
+  auto opened = opener_.opened();
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, expected);
+  EXPECT_EQ(loads_, std::vector<std::string>{"quorlane://app/links.html"});
+  EXPECT_STREQ(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_->widget())),
+               "quorlane://app/links.html");
+}
+
+TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {
+  open_page("links.html");
+  // Local storage reaches the disk a little after the page wrote it.
+  EXPECT_TRUE(spin_until([&] { return !files_below(storage()).empty(); }));
+  std::vector<std::string> named_like_the_program;
+  for (const char* base : {"data", "cache", "config", "home"}) {
+    const fs::path folder = dir_.path() / base;
+    if (!fs::exists(folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      std::string name = entry.path().filename().string();
+      std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+      if (name == "quorlane") {
+        named_like_the_program.push_back(entry.path().lexically_relative(dir_.path()).string());
+      }
+    }
+  }
+  EXPECT_EQ(named_like_the_program, std::vector<std::string>{"data/Quorlane"});
+}
+
+}  // namespace
+}  // namespace quorlane::shell::gtk
+
+// GTK, fontconfig and WebKit keep process-long allocations that the leak check would report.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  quorlane::testing::XvfbServer display;
+  ::setenv("DISPLAY", display.display().c_str(), 1);
+  // A bus of our own, so that nothing starts a session bus that would outlive the tests.
+  quorlane::testing::DbusDaemon bus;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  // The program's name; WebKit's default storage would be named after it.
+  g_set_prgname("quorlane");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "cannot open the display %s\n", display.display().c_str());
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
