@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { barHeightPct, hourColumn, hourRangeLabel } from '@/components/day-charts/hourly-column';
+import {
+  barHeightPct,
+  hourColumn,
+  hourRangeLabel,
+  type HourEntry,
+} from '@/components/day-charts/hourly-column';
 
 describe('hourColumn', () => {
   it.each([
@@ -56,7 +61,7 @@ describe('hourColumn', () => {
       plain: true,
     },
   ])('$name', ({ entry, height, segments, plain }) => {
-    const column = hourColumn(entry);
+    const column = hourColumn(entry as HourEntry);
     expect(column.heightPct).toBeCloseTo(height, 9);
     expect(column.segments).toEqual(segments);
     expect(column.plain).toBe(plain);

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   addMonths,
   anchorForPeriod,
@@ -11,13 +11,13 @@ import {
 } from '@/features/reports/utils/period-window';
 
 function inZone(zone: string) {
-  process.env.TZ = zone;
+  vi.stubEnv('TZ', zone);
 }
 afterEach(() => inZone('UTC'));
 
 // Dates built inside a table are built in the zone of the file's start (UTC); tests that change
 // the zone build their dates after changing it.
-process.env.TZ = 'UTC';
+inZone('UTC');
 const local = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
 const hoursOf = (day: { start_ms: number; end_ms: number }) => (day.end_ms + 1 - day.start_ms) / 3_600_000;
 
