@@ -111,10 +111,10 @@ test('the status poll shows the time passing', async () => {
   const page = await frozenPage();
   await sampleAt(START_MS + 2000, 'winword.exe', 'Letter to the bank');
   await page.getByTestId('status-title').filter({ hasText: 'Letter to the bank' }).waitFor();
-  await page.getByTestId('status-elapsed').filter({ hasText: '00:00:00' }).waitFor();
+  await page.getByTestId('status-elapsed').filter({ hasText: /^0s$/ }).waitFor();
 
   await ipc('harness_set_now', { nowMs: START_MS + 2000 + 65_000 });
   await page.clock.runFor(1000);
-  await page.getByTestId('status-elapsed').filter({ hasText: '00:01:05' }).waitFor();
+  await page.getByTestId('status-elapsed').filter({ hasText: /^1m 5s$/ }).waitFor();
   await page.close();
 });
