@@ -12,5 +12,9 @@ export default defineConfig({
   define: { __APP_VERSION__: JSON.stringify(manifest.version) },
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   build: { outDir: 'dist', emptyOutDir: true, modulePreload: false },
-  test: { environment: 'node', include: ['src/**/__tests__/*.test.{ts,tsx}'] },
+  test: {
+    environment: 'node',
+    include: ['src/**/__tests__/*.test.{ts,tsx}'],
+    env: { TZ: 'UTC' },
+  },
 });
