@@ -30,7 +30,7 @@ function pick(random, list) {
   return list[list.length - 1];
 }
 
-// Events from `startMs` (a local 08:00) to about 10.5 hours later, in time order.
+// Events from `startMs` (a local 08:00) to about ten hours later, in time order.
 export function realisticDay(startMs, { seed = 7, switches = 300 } = {}) {
   const random = generator(seed);
   const events = [];
@@ -49,7 +49,7 @@ export function realisticDay(startMs, { seed = 7, switches = 300 } = {}) {
       monitor_count: 1,
     });
     // Mostly short stints, now and then a long focused one.
-    const seconds = random() < 0.15 ? 600 + Math.floor(random() * 1800) : 3 + Math.floor(random() * 150);
+    const seconds = random() < 0.06 ? 300 + Math.floor(random() * 900) : 3 + Math.floor(random() * 150);
     now += seconds * 1000;
     if (!lunched && now > lunchAt) {
       lunched = true;
@@ -63,6 +63,8 @@ export function realisticDay(startMs, { seed = 7, switches = 300 } = {}) {
       events.push({ type: 'IdleEnded', timestamp_ms: now });
     }
   }
+  // The screen is locked at the end of the day, so nothing stays open into the next one.
+  events.push({ type: 'Away', reason: 'screen_locked', timestamp_ms: now });
   return { events, endMs: now };
 }
 

@@ -70,7 +70,7 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
               ))}
           </div>
 
-          <div className="flex flex-col items-center gap-5 md:flex-row md:items-center">
+          <div className="flex flex-col items-center gap-5 lg:flex-row lg:items-center">
             <div className="relative h-[150px] w-[150px] shrink-0">
               <svg viewBox="0 0 150 150" className="h-full w-full -rotate-90">
                 <circle cx="75" cy="75" r={kDonutRadius} fill="none" strokeWidth="18" className="stroke-slate-200 dark:stroke-slate-800" />

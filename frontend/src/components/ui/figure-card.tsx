@@ -34,14 +34,14 @@ export function FigureCard({
 }: FigureCardProps) {
   return (
     <div
-      className={`relative flex min-w-0 flex-col justify-between gap-2 overflow-hidden rounded-2xl p-4 text-white shadow-sm ${
+      className={`relative flex min-w-0 flex-col justify-between gap-2 overflow-hidden rounded-2xl p-3.5 text-white shadow-sm ${
         gradient ? `bg-gradient-to-br ${gradient}` : ''
       }`}
       style={style}
       data-testid={testId}
     >
       <div className="flex items-start justify-between gap-2">
-        <span className="min-w-0 text-[11px] leading-tight font-semibold tracking-wide text-white/85 uppercase">
+        <span className="line-clamp-2 min-w-0 text-[10px] leading-tight font-semibold tracking-wide text-white/85 uppercase">
           {label}
         </span>
         <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-lg bg-white/20">
@@ -49,7 +49,7 @@ export function FigureCard({
         </span>
       </div>
       <div
-        className="truncate text-2xl leading-tight font-bold tabular-nums"
+        className="truncate text-xl leading-tight font-bold tabular-nums"
         title={valueTitle}
         data-testid={`${testId}-value`}
       >

@@ -10,8 +10,9 @@ function HistoryRow({ interval }: { interval: ActivityInterval }) {
   const { t } = useLanguage();
   return (
     <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap text-slate-600 dark:text-slate-300">
-        {formatTimeOfDay(interval.start_time)} → {formatTimeOfDay(interval.end_time)}
+      <td className="px-3 py-2 font-mono text-xs text-slate-600 dark:text-slate-300">
+        <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
+        <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
       </td>
       <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">
         <span className="inline-flex items-center gap-1">
@@ -72,11 +73,11 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
     <div className="overflow-x-auto">
       <table className="w-full min-w-[720px] table-fixed border-collapse" data-testid="history-table">
         <colgroup>
-          <col className="w-44" />
-          <col className="w-28" />
-          <col className="w-56" />
-          <col />
           <col className="w-48" />
+          <col className="w-28" />
+          <col className="w-52" />
+          <col />
+          <col className="w-44" />
         </colgroup>
         <thead>
           <tr>

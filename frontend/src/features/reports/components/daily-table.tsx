@@ -16,9 +16,9 @@ function DayRow({ day }: { day: DailyStat }) {
   const { t } = useLanguage();
   const type = dayType(day.categories);
   const focus = productivePercentage(day.categories, day.active_seconds);
-  const cell = 'px-3 py-2 whitespace-nowrap';
+  const cell = 'px-2 py-2 whitespace-nowrap';
   return (
-    <tr className="border-t border-theme-border text-sm" data-testid="report-table-row">
+    <tr className="border-t border-theme-border text-xs" data-testid="report-table-row">
       <td className={cell}>
         <span className="font-semibold">{day.day_label}</span>{' '}
         <span className="text-[11px] text-slate-500">({day.date_str})</span>
@@ -42,7 +42,7 @@ function DayRow({ day }: { day: DailyStat }) {
             ? day.context_switches_count
             : '—'}
       </td>
-      <td className={`${cell} max-w-48`}>
+      <td className={`${cell} max-w-40`}>
         {day.top_app ? (
           <span className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs" title={day.top_app}>
             {day.top_app}
@@ -70,7 +70,7 @@ function DayRow({ day }: { day: DailyStat }) {
 
 export function DailyTable({ days }: { days: DailyStat[] }) {
   const { t } = useLanguage();
-  const head = 'px-3 py-2 text-left text-[11px] font-semibold tracking-wide whitespace-nowrap text-slate-500 uppercase dark:text-slate-400';
+  const head = 'px-2 py-2 text-left text-[10px] font-semibold tracking-wide whitespace-nowrap text-slate-500 uppercase dark:text-slate-400';
   return (
     <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="report-table">
       <div className="mb-3 flex items-center justify-between gap-2">
