@@ -129,10 +129,10 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
                   data-category={share.category}
                   {...hoverProps(share.category)}
                 >
-                  <div className="flex min-w-0 items-center gap-1.5" title={translateCategory(share.category)}>
+                  <div className="flex min-w-0 items-start gap-1.5" title={translateCategory(share.category)}>
                     <span className="h-2.5 w-2.5 shrink-0 rounded-sm" style={{ backgroundColor: categoryColor(share.category) }} />
                     <CategoryIcon category={share.category} className="h-3 w-3 shrink-0 text-slate-500" />
-                    <span className="truncate text-[11px] font-medium">{translateCategory(share.category)}</span>
+                    <span className="line-clamp-2 text-[11px] leading-tight font-medium">{translateCategory(share.category)}</span>
                   </div>
                   <span className="text-sm font-bold tabular-nums">{formatDurationShort(share.seconds)}</span>
                   <div className="flex items-center gap-1.5">

@@ -41,11 +41,14 @@ export function FigureCard({
       data-testid={testId}
     >
       <div className="flex items-start justify-between gap-2">
-        <span className="line-clamp-2 min-w-0 text-[10px] leading-tight font-semibold tracking-wide text-white/85 uppercase">
+        <span
+          className="line-clamp-2 min-w-0 text-[10px] leading-tight font-semibold text-white/85 uppercase"
+          title={typeof label === 'string' ? label : undefined}
+        >
           {label}
         </span>
-        <span className="flex h-7 w-7 shrink-0 items-center justify-center rounded-lg bg-white/20">
-          <Icon className="h-4 w-4" aria-hidden />
+        <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-md bg-white/20">
+          <Icon className="h-3.5 w-3.5" aria-hidden />
         </span>
       </div>
       <div

@@ -71,11 +71,11 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const head = 'px-3 py-2 text-left text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
   return (
     <div className="overflow-x-auto">
-      <table className="w-full min-w-[720px] table-fixed border-collapse" data-testid="history-table">
+      <table className="w-full min-w-[760px] table-fixed border-collapse" data-testid="history-table">
         <colgroup>
+          <col className="w-36 xl:w-48" />
+          <col className="w-24" />
           <col className="w-48" />
-          <col className="w-28" />
-          <col className="w-52" />
           <col />
           <col className="w-44" />
         </colgroup>
