@@ -156,6 +156,31 @@ describe('day drawings', () => {
     await context.close();
   });
 
+  test('the category card counts only its eight names and links its pictures by the hovered one', async () => {
+    const { page, context } = await dashboard({
+      get_dashboard_summary: summary({
+        total_active_seconds: 3000,
+        total_idle_seconds: 600,
+        top_categories: [
+          { category: 'Development', total_seconds: 3000, percentage: 83.3, color: '#1d4ed8' },
+          { category: 'Idle', total_seconds: 600, percentage: 16.7, color: '#9ca3af' },
+        ],
+      }),
+    });
+    const tiles = page.getByTestId('category-tile');
+    await tiles.first().waitFor();
+    assert.deepEqual(await tiles.getByTestId('category-tile-pct').allTextContents(), ['0%', '0%', '0%', '0%', '0%', '0%', '0%', '100%']);
+    assert.equal(await tiles.nth(0).evaluate((el) => el.classList.contains('opacity-60')), true);
+    assert.equal(await page.getByTestId('donut-arc').count(), 1);
+    assert.equal(await page.getByTestId('donut-total').textContent(), '10m');
+    await tiles.nth(7).hover();
+    await page.getByTestId('category-card').filter({ hasText: 'Away / Idle10m100%' }).waitFor();
+    await tiles.nth(0).hover();
+    assert.equal(await tiles.nth(0).evaluate((el) => el.classList.contains('opacity-60')), false);
+    assert.equal(await page.getByTestId('donut-arc').getAttribute('opacity'), '0.4');
+    await context.close();
+  });
+
   test('titles are shown as text, and the hover card stays inside the right edge', async () => {
     const hostile = '<img src=x onerror="window.pwned=1"><b>bold</b>';
     const { page, context } = await dashboard(
