@@ -71,6 +71,10 @@ async function clickToPaint(page, selector, until) {
           }
         });
         observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+        setTimeout(() => {
+          observer.disconnect();
+          resolve({ total: NaN, answered: NaN, commands: [], timedOut: true });
+        }, 60_000);
         document.querySelector(selector).click();
       }),
     { selector, until },
@@ -79,7 +83,8 @@ async function clickToPaint(page, selector, until) {
 
 async function main() {
   const now = DAY_END + 1 + 10 * 3600_000; // the next day, 10:00
-  const harness = await startHarness({ nowMs: DAY_START, timeZone: ZONE });
+  process.env.TZ = ZONE;
+  const harness = await startHarness(DAY_START);
   try {
     // The month around the day: 1 June to 3 June and 5 June to 30 June, 60 switches a day.
     for (let d = 1; d <= 30; d++) {
@@ -103,6 +108,8 @@ async function main() {
     const browser = await launchBrowser();
     const context = await browser.newContext({ timezoneId: ZONE, locale: 'en-US', viewport: { width: 1280, height: 900 } });
     const page = await context.newPage();
+    // The page's clock starts at the program's "now" and runs in real time.
+    await page.clock.install({ time: now });
     await page.goto(`${harness.baseUrl}/`);
     await page.getByTestId('dashboard').waitFor();
 

@@ -36,7 +36,9 @@ function shortForm(seconds) {
 }
 
 before(async () => {
-  harness = await startHarness({ nowMs: START, timeZone: ZONE });
+  // The harness takes its zone from ours.
+  process.env.TZ = ZONE;
+  harness = await startHarness(START);
   day = realisticDay(START);
   await injectDay(harness.ipc, day.events);
   now = day.endMs + 60_000;

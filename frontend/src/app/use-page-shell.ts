@@ -1,12 +1,12 @@
 // The page shell's shared state and handlers: the active tab, appearance, live status, the shown
 // day with its data and device filter, and what was loaded at mount.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useAppearanceState } from '@/app/shell/use-appearance-state';
 import { useDashboardData } from '@/app/shell/use-dashboard-data';
 import { useDayWindow } from '@/app/shell/use-day-window';
 import { useLiveRefresh } from '@/app/shell/use-live-refresh';
 import { useMountSequence } from '@/app/shell/use-mount-sequence';
-import { shellActions } from '@/app/shell/shell-actions';
+import { useShellActions } from '@/app/shell/shell-actions';
 import { useStatusPoll, type LiveRecord } from '@/app/shell/use-status-poll';
 import type { ShellViewProps, TabId } from '@/app/view-props';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -40,7 +40,7 @@ export function usePageShell() {
     pollStatus,
   });
 
-  const actions = shellActions({
+  const actions = useShellActions({
     currentStatus,
     pollStatus,
     fetchDashboard: data.fetchDashboard,
@@ -57,26 +57,46 @@ export function usePageShell() {
     [data.timeline, selectedDevice],
   );
 
-  const viewProps: ShellViewProps = {
-    summary: data.summary,
-    timelineIntervals,
-    intervals: timelineIntervals,
-    ...day,
-    onNavigateOverview: () => setActiveTab('overview'),
-    osPlatform: mount.platformInfo?.os_platform,
-    theme: appearance.theme,
-    onSetTheme: appearance.onSetTheme,
-    palette: appearance.palette,
-    onSetPalette: appearance.onSetPalette,
-    settings: mount.settings,
-    onSaveSettings: actions.onSaveSettings,
-    isTrackingPaused: currentStatus?.is_paused ?? false,
-    onToggleTracking: () => void actions.onToggleTracking(),
-    onExportCsv: () => void actions.onExportCsv(),
-    onClearData: () => void actions.onClearData(),
-    onDataImported: actions.onDataImported,
-    platformInfo: mount.platformInfo,
-  };
+  const navigateOverview = useCallback(() => setActiveTab('overview'), []);
+  const isTrackingPaused = currentStatus?.is_paused ?? false;
+  // Built only when one of its inputs changes, so the active view does not redraw every second
+  // with the status poll.
+  const viewProps = useMemo<ShellViewProps>(
+    () => ({
+      summary: data.summary,
+      timelineIntervals,
+      intervals: timelineIntervals,
+      ...day,
+      onNavigateOverview: navigateOverview,
+      osPlatform: mount.platformInfo?.os_platform,
+      theme: appearance.theme,
+      onSetTheme: appearance.onSetTheme,
+      palette: appearance.palette,
+      onSetPalette: appearance.onSetPalette,
+      settings: mount.settings,
+      onSaveSettings: actions.onSaveSettings,
+      isTrackingPaused,
+      onToggleTracking: actions.onToggleTracking,
+      onExportCsv: actions.onExportCsv,
+      onClearData: actions.onClearData,
+      onDataImported: actions.onDataImported,
+      platformInfo: mount.platformInfo,
+    }),
+    [
+      data.summary,
+      timelineIntervals,
+      day,
+      navigateOverview,
+      mount.platformInfo,
+      mount.settings,
+      appearance.theme,
+      appearance.onSetTheme,
+      appearance.palette,
+      appearance.onSetPalette,
+      isTrackingPaused,
+      actions,
+    ],
+  );
 
   const headerProps = {
     currentStatus,

@@ -149,6 +149,17 @@ describe('status poll', () => {
     expect(summaries()).toHaveLength(2);
   });
 
+  it('keeps the views\' inputs unchanged while only the session time moves', async () => {
+    const { result } = await mountShell();
+    const before = result.current.viewProps;
+    for (let n = 1; n <= 3; n++) {
+      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n }) });
+      await advance(1000);
+    }
+    expect(result.current.headerProps.currentStatus?.elapsed_seconds).toBe(128);
+    expect(result.current.viewProps).toBe(before);
+  });
+
   it('does not refetch on another tab', async () => {
     const { result } = await mountShell();
     act(() => result.current.setActiveTab('reports'));

@@ -4,6 +4,7 @@ import { utcDateText } from '@/lib/dates';
 import { downloadText } from '@/lib/download';
 import { invoke } from '@/lib/ipc';
 import { clearPageCaches } from '@/lib/page-caches';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { emptySummary } from '@/app/shell/empty-summary';
 import type { ActivityInterval, CurrentStatus, DashboardSummary, SettingsSnapshot } from '@/types/ipc';
 
@@ -32,15 +33,32 @@ export function saveSettingsArgs(settings: SettingsSnapshot): Record<string, unk
   return args;
 }
 
-export function shellActions(inputs: ActionInputs) {
-  const { pollStatus, fetchDashboard } = inputs;
-  const now = inputs.now ?? (() => new Date());
+export type ShellActions = ReturnType<typeof shellActions>;
+
+// The actions, made once: they read the shell's current values when they run, so views that
+// receive them need not redraw when those values change.
+export function useShellActions(inputs: ActionInputs): ShellActions {
+  const latest = useRef(inputs);
+  useLayoutEffect(() => {
+    latest.current = inputs;
+  });
+  // The ref is read only when an action runs, never while rendering.
+  // eslint-disable-next-line react-hooks/refs
+  const [actions] = useState(() => shellActions(() => latest.current));
+  return actions;
+}
+
+function shellActions(read: () => ActionInputs) {
+  const pollStatus = () => read().pollStatus();
+  const fetchDashboard = (silent: boolean) => read().fetchDashboard(silent);
+  const now = () => (read().now ?? (() => new Date()))();
 
   return {
     onToggleTracking: async () => {
-      if (!inputs.currentStatus) return;
+      const status = read().currentStatus;
+      if (!status) return;
       try {
-        await invoke('toggle_tracking', { paused: !inputs.currentStatus.is_paused });
+        await invoke('toggle_tracking', { paused: !status.is_paused });
         await pollStatus();
         await fetchDashboard(false);
       } catch (error) {
@@ -50,7 +68,7 @@ export function shellActions(inputs: ActionInputs) {
 
     onSaveSettings: async (settings: SettingsSnapshot) => {
       await invoke('save_settings', saveSettingsArgs(settings));
-      inputs.setSettings(settings);
+      read().setSettings(settings);
       void pollStatus();
     },
 
@@ -71,7 +89,7 @@ export function shellActions(inputs: ActionInputs) {
         return;
       }
       clearPageCaches();
-      inputs.replaceDay(emptySummary(), []);
+      read().replaceDay(emptySummary(), []);
       void pollStatus();
       void fetchDashboard(false);
     },
@@ -79,7 +97,7 @@ export function shellActions(inputs: ActionInputs) {
     onDataImported: () => {
       void fetchDashboard(false);
       void pollStatus();
-      void inputs.loadDevices();
+      void read().loadDevices();
       clearPageCaches();
     },
 

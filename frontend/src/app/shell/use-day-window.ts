@@ -71,14 +71,17 @@ export function useDayWindow(earliestMs: number | null): DayWindow {
     setSelectedDay(localMidnight(new Date()));
   }, []);
 
-  return {
-    selectedDate,
-    dayStartMs,
-    dayEndMs,
-    isToday,
-    isEarliestDay,
-    onPrevDay,
-    onNextDay,
-    onSetToday,
-  };
+  return useMemo(
+    () => ({
+      selectedDate,
+      dayStartMs,
+      dayEndMs,
+      isToday,
+      isEarliestDay,
+      onPrevDay,
+      onNextDay,
+      onSetToday,
+    }),
+    [selectedDate, dayStartMs, dayEndMs, isToday, isEarliestDay, onPrevDay, onNextDay, onSetToday],
+  );
 }

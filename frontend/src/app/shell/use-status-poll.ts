@@ -18,11 +18,17 @@ export interface LiveRecord {
 export function useStatusPoll(live: RefObject<LiveRecord>) {
   const [currentStatus, setCurrentStatus] = useState<CurrentStatus>();
   const lastActivityKey = useRef('');
+  const lastAnswer = useRef('');
 
   const pollStatus = useCallback(async () => {
     try {
       const status = await invoke<CurrentStatus>('get_current_status');
-      setCurrentStatus(status);
+      // An unchanged answer keeps the same object, so nothing redraws for it.
+      const text = JSON.stringify(status);
+      if (text !== lastAnswer.current) {
+        lastAnswer.current = text;
+        setCurrentStatus(status);
+      }
       const key = statusChangeKey(status);
       const { activeTab, isToday, fetchDashboard } = live.current;
       if (lastActivityKey.current !== '' && lastActivityKey.current !== key) {

@@ -59,7 +59,7 @@ export function Header({
           data-theme={theme}
         >
           <ThemeIcon className={`h-4 w-4 ${themeIconColor}`} aria-hidden />
-          <span className="hidden xl:inline">{themeLabel}</span>
+          <span className="hidden lg:inline">{themeLabel}</span>
         </button>
         <button
           type="button"
