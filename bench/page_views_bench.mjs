@@ -81,6 +81,12 @@ async function clickToPaint(page, selector, until) {
   );
 }
 
+function row(name, view, commandsMs) {
+  console.log(
+    `${name.padEnd(26)} painted ${view.total.toFixed(1).padStart(7)} ms   answers ${view.answered.toFixed(1).padStart(7)} ms   page adds ${(view.total - view.answered).toFixed(1).padStart(7)} ms   commands alone ${commandsMs.toFixed(1).padStart(7)} ms`,
+  );
+}
+
 async function main() {
   const now = DAY_END + 1 + 10 * 3600_000; // the next day, 10:00
   process.env.TZ = ZONE;
@@ -114,7 +120,7 @@ async function main() {
     await page.getByTestId('dashboard').waitFor();
 
     console.error(`timeline of ${timeline.length}; page open`);
-    const dashboard = await clickToPaint(page, '[data-testid="prev-day"]', { wait: '[data-testid="track-slice"]', count: timeline.length });
+    row('dashboard (prev day)', await clickToPaint(page, '[data-testid="prev-day"]', { wait: '[data-testid="track-slice"]', count: timeline.length }), median(dayTimes));
 
     // Hover across the strip: pointer events slower than a frame.
     await page.evaluate(() => {
@@ -131,13 +137,15 @@ async function main() {
     await page.waitForTimeout(200);
     const slow = await page.evaluate(() => window.__slow);
 
-    const history = await clickToPaint(page, '[data-testid="nav-activity"]', { wait: '[data-testid="history-row"]', count: 15 });
+    row('history (tab, 15 rows)', await clickToPaint(page, '[data-testid="nav-activity"]', { wait: '[data-testid="history-row"]', count: 15 }), median(dayTimes));
     await page.getByTestId('page-size').selectOption('1000');
-    const thousandRows = await clickToPaint(page, '[data-testid="page-next"]', { wait: '[data-testid="page-position"]', text: '2 / 3' });
+    row('history (1000-row page)', await clickToPaint(page, '[data-testid="page-next"]', { wait: '[data-testid="page-position"]', text: '2 / 3' }), 0);
 
-    await page.getByTestId('nav-reports').click();
+    await page.getByTestId('page-size').selectOption('15');
+    await page.getByTestId('nav-reports').click({ timeout: 120_000 });
     await page.getByTestId('report-table').waitFor();
     const month = await clickToPaint(page, '[data-testid="period-month"]', { wait: '[data-testid="report-table-row"]', count: 30 });
+    row('month report (page)', month, 0);
     await context.close();
     await browser.close();
 
@@ -152,15 +160,8 @@ async function main() {
     const monthTimes = [];
     for (let i = 0; i < RUNS; i++) monthTimes.push(await timed(() => harness.ipc('get_periodic_report', monthArgs)));
 
-    const row = (name, view, commandsMs) =>
-      console.log(
-        `${name.padEnd(34)} painted ${view.total.toFixed(1).padStart(7)} ms   answers ${view.answered.toFixed(1).padStart(7)} ms   page adds ${(view.total - view.answered).toFixed(1).padStart(7)} ms   commands alone ${commandsMs.toFixed(1).padStart(7)} ms`,
-      );
     console.log(`day of ${timeline.length} intervals, a month of ${30 * 60 + 3000} switches`);
-    row('dashboard (prev day)', dashboard, median(dayTimes));
-    row('history (tab, 15 rows)', history, median(dayTimes));
-    row('history (1000-row page)', thousandRows, 0);
-    row('month report', month, median(monthTimes));
+    console.log(`month report command alone: ${median(monthTimes).toFixed(1)} ms`);
     console.log(
       `hover over the strip: ${moves} moves in ${hoverMs.toFixed(0)} ms; ${slow.length} pointer events took 16 ms or more` +
         (slow.length ? ` (longest ${Math.max(...slow).toFixed(0)} ms)` : ''),
