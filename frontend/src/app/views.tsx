@@ -2,5 +2,12 @@
 // To add a view: import it and add one entry, e.g. `dashboard: DashboardView,`.
 import type { ComponentType } from 'react';
 import type { ShellViewProps, TabId } from '@/app/view-props';
+import { DashboardView } from '@/features/dashboard/components/dashboard-view';
+import { HistoryView } from '@/features/history/components/history-view';
+import { ReportsView } from '@/features/reports/components/reports-view';
 
-export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {};
+export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {
+  dashboard: DashboardView,
+  activity: HistoryView,
+  reports: ReportsView,
+};

@@ -1,0 +1,93 @@
+import { CalendarDays, ChevronLeft, ChevronRight } from 'lucide-react';
+import type { ReactNode } from 'react';
+import { DayTypeBadge } from '@/components/ui/day-type-badge';
+import { usShortDate } from '@/lib/dates';
+import type { DayTypeId } from '@/lib/day-type';
+import { useLanguage } from '@/lib/i18n/use-language';
+import type { TranslationKey } from '@/lib/i18n/keys';
+
+export interface DayHeaderProps {
+  selectedDate: Date;
+  isToday: boolean;
+  isEarliestDay: boolean;
+  dayType: DayTypeId | null;
+  subtitleKey: TranslationKey;
+  onPrevDay: () => void;
+  onNextDay: () => void;
+  onSetToday: () => void;
+  // Drawn under the title row (the dashboard's goal row).
+  children?: ReactNode;
+}
+
+const navButton =
+  'flex h-9 items-center justify-center rounded-lg border border-theme-border bg-theme-surface px-2.5 text-sm font-medium text-slate-700 hover:bg-slate-500/10 disabled:cursor-not-allowed disabled:opacity-40 dark:text-slate-200';
+
+// The shown day in US English, its live and day-type pills, and the day navigation.
+export function DayHeader(props: DayHeaderProps) {
+  const { t } = useLanguage();
+  const { selectedDate, isToday, isEarliestDay, dayType } = props;
+  return (
+    <section
+      className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"
+      data-testid="day-header"
+    >
+      <div className="flex flex-wrap items-center justify-between gap-3">
+        <div className="min-w-0">
+          <div className="flex flex-wrap items-center gap-2">
+            <span className="flex h-8 w-8 items-center justify-center rounded-lg bg-indigo-500/15 text-indigo-600 dark:text-indigo-400">
+              <CalendarDays className="h-4 w-4" aria-hidden />
+            </span>
+            <h2 className="text-lg font-bold" data-testid="day-date">
+              {usShortDate(selectedDate)}
+            </h2>
+            {isToday && (
+              <span
+                className="rounded-full border border-emerald-500/30 bg-emerald-500/15 px-2.5 py-0.5 text-xs font-semibold text-emerald-600 dark:text-emerald-400"
+                data-testid="live-today"
+              >
+                {t('liveToday')}
+              </span>
+            )}
+            {dayType && <DayTypeBadge dayType={dayType} />}
+          </div>
+          <p className="mt-1 text-xs text-slate-500 dark:text-slate-400">{t(props.subtitleKey)}</p>
+        </div>
+        <div className="flex items-center gap-1.5">
+          <button
+            type="button"
+            className={navButton}
+            disabled={isEarliestDay}
+            title={isEarliestDay ? t('earliestRecordedReached') : t('prevDay')}
+            aria-label={t('prevDay')}
+            onClick={props.onPrevDay}
+            data-testid="prev-day"
+          >
+            <ChevronLeft className="h-4 w-4" aria-hidden />
+          </button>
+          <button
+            type="button"
+            className={`${navButton} ${
+              isToday ? 'border-theme-accent-border bg-theme-accent-subtle text-theme-accent dark:text-theme-accent' : ''
+            }`}
+            onClick={props.onSetToday}
+            data-testid="today-button"
+          >
+            {t('today')}
+          </button>
+          <button
+            type="button"
+            className={navButton}
+            disabled={isToday}
+            title={t('nextDay')}
+            aria-label={t('nextDay')}
+            onClick={props.onNextDay}
+            data-testid="next-day"
+          >
+            <ChevronRight className="h-4 w-4" aria-hidden />
+          </button>
+        </div>
+      </div>
+      {props.children}
+    </section>
+  );
+}

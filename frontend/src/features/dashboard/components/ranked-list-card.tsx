@@ -1,0 +1,60 @@
+import type { ReactNode } from 'react';
+
+export interface RankedRow {
+  key: string;
+  name: string;
+  badge?: ReactNode;
+  seconds: string;
+  percentage: number;
+}
+
+// A card of ranked rows, each with a share track under it; the list scrolls inside the card.
+export function RankedListCard({
+  header,
+  rows,
+  emptyText,
+  trackGradient,
+  testId,
+}: {
+  header: ReactNode;
+  rows: RankedRow[];
+  emptyText: string;
+  trackGradient: string;
+  testId: string;
+}) {
+  return (
+    <section
+      className="flex min-h-0 flex-col rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"
+      data-testid={testId}
+    >
+      {header}
+      {rows.length === 0 ? (
+        <p className="flex flex-1 items-center justify-center py-8 text-center text-sm text-slate-500">{emptyText}</p>
+      ) : (
+        <ol className="main-scroll -mr-2 flex max-h-96 flex-col gap-3 overflow-y-auto pr-2">
+          {rows.map((row, index) => (
+            <li key={row.key} data-testid={`${testId}-row`}>
+              <div className="flex items-center gap-2">
+                <span className="w-6 shrink-0 font-mono text-[11px] text-slate-400">#{index + 1}</span>
+                <span className="min-w-0 truncate text-sm font-semibold" title={row.name} data-testid="row-name">
+                  {row.name}
+                </span>
+                {row.badge}
+                <span className="ml-auto shrink-0 font-mono text-xs text-slate-600 dark:text-slate-300">
+                  {row.seconds}
+                </span>
+                <span className="w-12 shrink-0 text-right font-mono text-xs text-slate-500">{row.percentage}%</span>
+              </div>
+              <div className="mt-1.5 ml-8 h-1.5 overflow-hidden rounded-full bg-slate-200 dark:bg-slate-800">
+                <div
+                  className={`h-full rounded-full bg-gradient-to-r transition-[width] duration-500 ${trackGradient}`}
+                  style={{ width: `${Math.min(100, row.percentage)}%` }}
+                />
+              </div>
+            </li>
+          ))}
+        </ol>
+      )}
+    </section>
+  );
+}

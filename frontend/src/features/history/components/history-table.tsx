@@ -1,0 +1,108 @@
+import { Clock, Filter } from 'lucide-react';
+import { CategoryBadge } from '@/components/ui/category-badge';
+import { formatDurationLong, formatTimeOfDay } from '@/lib/format';
+import { useLanguage } from '@/lib/i18n/use-language';
+import type { ActivityInterval } from '@/types/ipc';
+
+const chip = 'inline-flex max-w-40 shrink-0 items-center truncate rounded border px-1.5 py-px text-[10px]';
+
+function HistoryRow({ interval }: { interval: ActivityInterval }) {
+  const { t } = useLanguage();
+  return (
+    <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
+      <td className="px-3 py-2 font-mono text-xs text-slate-600 dark:text-slate-300">
+        <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
+        <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
+      </td>
+      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">
+        <span className="inline-flex items-center gap-1">
+          <Clock className="h-3 w-3 text-slate-400" aria-hidden />
+          {formatDurationLong(interval.duration_seconds)}
+        </span>
+      </td>
+      <td className="max-w-64 px-3 py-2">
+        <div className="flex min-w-0 flex-wrap items-center gap-1.5">
+          <span className="min-w-0 truncate text-sm font-semibold" data-testid="history-app">
+            {interval.is_idle ? t('awayIdle') : interval.app_name}
+          </span>
+          {interval.device_name && (
+            <span
+              className={`${chip} border-theme-border text-slate-500`}
+              title={`Device: ${interval.device_name} (${interval.os_platform || 'OS'})`}
+            >
+              {interval.device_name}
+            </span>
+          )}
+          {interval.window_state && interval.window_state !== 'normal' && (
+            <span
+              className={`${chip} border-violet-500/30 bg-violet-500/10 font-semibold text-violet-600 uppercase dark:text-violet-400`}
+              title={`Window State: ${interval.window_state}`}
+            >
+              {interval.window_state}
+            </span>
+          )}
+        </div>
+      </td>
+      <td className="max-w-0 px-3 py-2">
+        <div className="flex min-w-0 items-center gap-1.5">
+          {interval.site_domain && (
+            <span className={`${chip} border-sky-500/30 bg-sky-500/10 font-mono text-sky-700 dark:text-sky-300`}>
+              {interval.site_domain}
+            </span>
+          )}
+          <span
+            className="min-w-0 truncate text-xs text-slate-600 dark:text-slate-300"
+            title={interval.window_title}
+            data-testid="history-title"
+          >
+            {interval.window_title || '—'}
+          </span>
+        </div>
+      </td>
+      <td className="px-3 py-2">
+        <CategoryBadge category={interval.category} />
+      </td>
+    </tr>
+  );
+}
+
+export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
+  const { t } = useLanguage();
+  const head = 'px-3 py-2 text-left text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
+  return (
+    <div className="overflow-x-auto">
+      <table className="w-full min-w-[760px] table-fixed border-collapse" data-testid="history-table">
+        <colgroup>
+          <col className="w-36 xl:w-48" />
+          <col className="w-24" />
+          <col className="w-48" />
+          <col />
+          <col className="w-44" />
+        </colgroup>
+        <thead>
+          <tr>
+            <th className={head}>{t('timeCol')}</th>
+            <th className={head}>{t('durationCol')}</th>
+            <th className={head}>{t('appCol')}</th>
+            <th className={head}>{t('titleCol')}</th>
+            <th className={head}>{t('categoryCol')}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {rows.length === 0 ? (
+            <tr className="border-t border-theme-border">
+              <td colSpan={5} className="px-3 py-10 text-center text-sm text-slate-500" data-testid="history-empty">
+                <span className="inline-flex items-center gap-2">
+                  <Filter className="h-4 w-4" aria-hidden />
+                  {t('noMatchingEvents')}
+                </span>
+              </td>
+            </tr>
+          ) : (
+            rows.map((interval, index) => <HistoryRow key={interval.id ?? `at-${index}`} interval={interval} />)
+          )}
+        </tbody>
+      </table>
+    </div>
+  );
+}

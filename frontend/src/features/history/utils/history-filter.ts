@@ -1,0 +1,105 @@
+// Which of the day's intervals the history table shows, in which order, and on which page.
+// The search is a plain substring test on lower-cased text: what the user types is never read as
+// a pattern.
+
+export interface HistoryInterval {
+  id?: number | null;
+  start_time: number;
+  end_time: number;
+  duration_seconds: number;
+  app_name: string;
+  window_title: string;
+  site_domain?: string | null;
+  category: string;
+  is_idle: boolean;
+}
+
+export type StatusFilter = 'all' | 'active' | 'idle';
+
+export interface HistoryFilters {
+  search: string;
+  category: string; // "all" or one category name
+  status: StatusFilter;
+  hideShort: boolean;
+}
+
+export const kShortSeconds = 5;
+export const kPageSizes = [15, 30, 50, 100, 200, 1000] as const;
+
+export function matchesSearch(interval: HistoryInterval, search: string): boolean {
+  if (search.trim() === '') return true;
+  const needle = search.toLowerCase();
+  return (
+    interval.app_name.toLowerCase().includes(needle) ||
+    interval.window_title.toLowerCase().includes(needle) ||
+    (interval.site_domain != null && interval.site_domain.toLowerCase().includes(needle))
+  );
+}
+
+export function matchesFilters(interval: HistoryInterval, filters: HistoryFilters): boolean {
+  if (filters.hideShort && interval.duration_seconds < kShortSeconds) return false;
+  if (filters.category !== 'all' && interval.category !== filters.category) return false;
+  if (filters.status === 'active' && interval.is_idle) return false;
+  if (filters.status === 'idle' && !interval.is_idle) return false;
+  return matchesSearch(interval, filters.search);
+}
+
+// The shown intervals, newest first.
+export function filterAndSort<T extends HistoryInterval>(intervals: readonly T[], filters: HistoryFilters): T[] {
+  return intervals
+    .filter((interval) => matchesFilters(interval, filters))
+    .sort((a, b) => b.start_time - a.start_time);
+}
+
+export interface DayStats {
+  totalCount: number;
+  activeSec: number;
+  activeCount: number;
+  idleSec: number;
+  idleCount: number;
+}
+
+export function dayStats(intervals: readonly HistoryInterval[]): DayStats {
+  const stats = { totalCount: intervals.length, activeSec: 0, activeCount: 0, idleSec: 0, idleCount: 0 };
+  for (const interval of intervals) {
+    if (interval.is_idle) {
+      stats.idleSec += interval.duration_seconds;
+      stats.idleCount += 1;
+    } else {
+      stats.activeSec += interval.duration_seconds;
+      stats.activeCount += 1;
+    }
+  }
+  return stats;
+}
+
+// Seconds of the non-idle intervals per category: the input of the day type.
+export function categorySeconds(intervals: readonly HistoryInterval[]): Record<string, number> {
+  const seconds: Record<string, number> = {};
+  for (const interval of intervals) {
+    if (interval.is_idle) continue;
+    seconds[interval.category] = (seconds[interval.category] ?? 0) + interval.duration_seconds;
+  }
+  return seconds;
+}
+
+// The categories that occur on the day, in plain code-unit order.
+export function categoryChoices(intervals: readonly HistoryInterval[]): string[] {
+  return [...new Set(intervals.map((interval) => interval.category))].sort((a, b) =>
+    a < b ? -1 : a > b ? 1 : 0,
+  );
+}
+
+export interface PageSlice {
+  page: number; // the page actually shown, after clamping
+  pageCount: number;
+  from: number; // index of the first row, inclusive
+  to: number; // index after the last row
+}
+
+export function pageSlice(length: number, pageSize: number, requestedPage: number): PageSlice {
+  const pageCount = Math.max(1, Math.ceil(length / pageSize));
+  const page = Math.min(Math.max(1, requestedPage), pageCount);
+  const from = (page - 1) * pageSize;
+  return { page, pageCount, from, to: Math.min(from + pageSize, length) };
+}

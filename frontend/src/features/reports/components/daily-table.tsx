@@ -1,0 +1,102 @@
+import { Flame } from 'lucide-react';
+import { DayTypeBadge } from '@/components/ui/day-type-badge';
+import type { DailyStat } from '@/features/reports/api/get-periodic-report';
+import { dayType } from '@/lib/day-type';
+import { formatDurationShort } from '@/lib/format';
+import { productivePercentage } from '@/lib/productivity';
+import { useLanguage } from '@/lib/i18n/use-language';
+
+function focusColour(percent: number): string {
+  if (percent >= 80) return 'bg-emerald-500';
+  if (percent >= 60) return 'bg-indigo-500';
+  return 'bg-amber-500';
+}
+
+function DayRow({ day }: { day: DailyStat }) {
+  const { t } = useLanguage();
+  const type = dayType(day.categories);
+  const focus = productivePercentage(day.categories, day.active_seconds);
+  const cell = 'px-2 py-2 whitespace-nowrap';
+  return (
+    <tr className="border-t border-theme-border text-xs" data-testid="report-table-row">
+      <td className={cell}>
+        <span className="font-semibold">{day.day_label}</span>{' '}
+        <span className="text-[11px] text-slate-500">({day.date_str})</span>
+      </td>
+      <td className={`${cell} font-mono`}>{formatDurationShort(day.active_seconds)}</td>
+      <td className={`${cell} font-mono`}>
+        {day.longest_core_work_streak_seconds > 0 ? (
+          <span className="inline-flex items-center gap-1">
+            <Flame className="h-3.5 w-3.5 text-rose-500" aria-hidden />
+            {formatDurationShort(day.longest_core_work_streak_seconds)}
+          </span>
+        ) : (
+          '—'
+        )}
+      </td>
+      <td className={`${cell} font-mono`}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
+      <td className={`${cell} font-mono`}>
+        {day.active_seconds >= 900
+          ? `${day.context_switching_rate}/h (${day.context_switches_count})`
+          : day.context_switches_count > 0
+            ? day.context_switches_count
+            : '—'}
+      </td>
+      <td className={`${cell} max-w-40`}>
+        {day.top_app ? (
+          <span className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs" title={day.top_app}>
+            {day.top_app}
+          </span>
+        ) : (
+          <span className="text-xs text-slate-400">{t('noActivityRecorded')}</span>
+        )}
+      </td>
+      <td className={cell}>
+        {day.active_seconds > 0 ? (
+          <span className="inline-flex items-center gap-2 font-mono text-xs">
+            {focus}%
+            <span className="h-1.5 w-12 overflow-hidden rounded-full bg-slate-200 dark:bg-slate-800">
+              <span className={`block h-full ${focusColour(focus)}`} style={{ width: `${focus}%` }} />
+            </span>
+          </span>
+        ) : (
+          '—'
+        )}
+      </td>
+      <td className={cell}>{type ? <DayTypeBadge dayType={type} /> : '—'}</td>
+    </tr>
+  );
+}
+
+export function DailyTable({ days }: { days: DailyStat[] }) {
+  const { t } = useLanguage();
+  const head = 'px-2 py-2 text-left text-[10px] font-semibold tracking-wide whitespace-nowrap text-slate-500 uppercase dark:text-slate-400';
+  return (
+    <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="report-table">
+      <div className="mb-3 flex items-center justify-between gap-2">
+        <h3 className="text-sm font-bold">{t('dailyDetails')}</h3>
+        <span className="font-mono text-xs text-slate-500">
+          {days.length} {t('activeDays')}
+        </span>
+      </div>
+      <div className="overflow-x-auto">
+        <table className="w-full border-collapse">
+          <thead>
+            <tr>
+              {(['dateCol', 'activeTimeCol', 'longestStreakCol', 'awayIdleTime', 'contextSwitching', 'topAppCol', 'focusScore', 'dayTypeCol'] as const).map((key) => (
+                <th key={key} className={head}>
+                  {t(key)}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {days.map((day) => (
+              <DayRow key={day.date_str} day={day} />
+            ))}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}

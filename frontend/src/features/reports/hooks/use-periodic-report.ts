@@ -1,0 +1,86 @@
+// The shown week or month and its report. Every reply is cached under the window it was asked
+// for, and the view shows the cached report of the window now shown, so a slow answer never puts
+// one period's figures under another period's title.
+import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { getEarliestTimestamp } from '@/features/reports/api/get-earliest-timestamp';
+import { getPeriodicReport } from '@/features/reports/api/get-periodic-report';
+import {
+  anchorForPeriod,
+  isCurrentPeriod,
+  isPreviousDisabled,
+  nextAnchor,
+  periodWindow,
+  previousAnchor,
+  type Period,
+} from '@/features/reports/utils/period-window';
+import {
+  cachedReport,
+  isLoading,
+  loadReport,
+  subscribeReports,
+} from '@/features/reports/utils/report-cache';
+
+export function usePeriodicReport() {
+  const [period, setPeriodValue] = useState<Period>('week');
+  const [anchor, setAnchor] = useState(() => new Date());
+  const [earliestMs, setEarliestMs] = useState<number | null>(null);
+  const [reloads, setReloads] = useState(0);
+
+  const window = useMemo(() => periodWindow(period, anchor), [period, anchor]);
+  const isCurrent = isCurrentPeriod(period, anchor, new Date());
+  const cached = useSyncExternalStore(subscribeReports, () => cachedReport(window.key));
+  const loading = useSyncExternalStore(subscribeReports, () => isLoading(window.key));
+
+  useEffect(() => {
+    getEarliestTimestamp()
+      .then((ms) => setEarliestMs(typeof ms === 'number' ? ms : null))
+      .catch((error: unknown) => console.error('Failed to fetch earliest timestamp:', error));
+  }, []);
+
+  // Runs on every new window (and on a reload of the current one): a past period already cached
+  // is not asked for again.
+  useEffect(() => {
+    const { key, startMs, endMs, days } = window;
+    if (cachedReport(key) && !isCurrent) return;
+    loadReport(key, () => getPeriodicReport(startMs, endMs, days));
+  }, [window, isCurrent, reloads]);
+
+  // While a window without a cached report loads, the last report shown stays, dimmed, so the
+  // layout holds still; once that load has ended nothing of another window is shown.
+  const [lastShown, setLastShown] = useState(cached);
+  if (cached && cached !== lastShown) setLastShown(cached);
+  const report = cached ?? (loading ? lastShown : undefined);
+  const stale = report !== undefined && report !== cached;
+
+  const setPeriod = useCallback(
+    (next: Period) => {
+      if (next === period) return;
+      setPeriodValue(next);
+      setAnchor((current) => anchorForPeriod(next, current, new Date(), earliestMs));
+    },
+    [period, earliestMs],
+  );
+
+  const previousDisabled = isPreviousDisabled(period, anchor, earliestMs);
+  return {
+    period,
+    anchor,
+    window,
+    isCurrent,
+    report,
+    stale,
+    loading,
+    previousDisabled,
+    setPeriod,
+    previous: () => {
+      if (!previousDisabled) setAnchor((current) => previousAnchor(period, current, earliestMs));
+    },
+    next: () => {
+      if (!isCurrent) setAnchor((current) => nextAnchor(period, current, new Date()));
+    },
+    today: () => {
+      setAnchor(new Date());
+      if (isCurrent) setReloads((n) => n + 1);
+    },
+  };
+}

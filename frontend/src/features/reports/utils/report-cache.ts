@@ -1,0 +1,43 @@
+// Reports received during the page's life, by window, and the loads still running. Past periods
+// never change once recorded, so a cached one is shown without asking again; clearing or
+// importing data empties the cache with the page's other caches. Views follow both through
+// `subscribeReports`.
+import type { PeriodicReport } from '@/features/reports/api/get-periodic-report';
+import { createPageCache } from '@/lib/page-caches';
+
+const reports = createPageCache<PeriodicReport>();
+const running = new Map<string, number>();
+const listeners = new Set<() => void>();
+
+function changed(): void {
+  listeners.forEach((listener) => listener());
+}
+
+export function subscribeReports(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+export function cachedReport(key: string): PeriodicReport | undefined {
+  return reports.get(key);
+}
+
+export function isLoading(key: string): boolean {
+  return running.has(key);
+}
+
+// Runs `load` for the window `key`; its reply is cached under that key, whatever is shown by the
+// time it arrives.
+export function loadReport(key: string, load: () => Promise<PeriodicReport>): void {
+  running.set(key, (running.get(key) ?? 0) + 1);
+  changed();
+  load()
+    .then((report) => reports.set(key, report))
+    .catch((error: unknown) => console.error('Failed to load periodic report:', error))
+    .finally(() => {
+      const left = (running.get(key) ?? 1) - 1;
+      if (left > 0) running.set(key, left);
+      else running.delete(key);
+      changed();
+    });
+}
