@@ -2,5 +2,14 @@
 // To add a view: import it and add one entry, e.g. `dashboard: DashboardView,`.
 import type { ComponentType } from 'react';
 import type { ShellViewProps, TabId } from '@/app/view-props';
+import { AboutView } from '@/features/about/components/about-view';
+import { MethodologyView } from '@/features/methodology/components/methodology-view';
+import { OverviewView } from '@/features/overview/components/overview-view';
+import { ProfileView } from '@/features/profile/components/profile-view';
 
-export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {};
+export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {
+  overview: OverviewView,
+  profile: ProfileView,
+  methodology: MethodologyView,
+  about: AboutView,
+};
