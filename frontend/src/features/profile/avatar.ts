@@ -8,9 +8,11 @@ export interface Size {
   height: number;
 }
 
+// A very thin picture keeps at least one pixel across, so the drawing surface is never empty.
 export function fitAvatar({ width: w, height: h }: Size): Size {
-  if (w > h && w > bound) return { width: bound, height: Math.round((h * bound) / w) };
-  if (w <= h && h > bound) return { width: Math.round((w * bound) / h), height: bound };
+  const scaled = (side: number, long: number) => Math.max(1, Math.round((side * bound) / long));
+  if (w > h && w > bound) return { width: bound, height: scaled(h, w) };
+  if (w <= h && h > bound) return { width: scaled(w, h), height: bound };
   return { width: w, height: h };
 }
 
