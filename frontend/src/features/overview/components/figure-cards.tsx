@@ -9,10 +9,10 @@ import type { LifetimeOverview } from '@/types/ipc';
 function Figure(props: { icon: LucideIcon; label: string; value: string; testId: string; children: ReactNode }) {
   const Icon = props.icon;
   return (
-    <div className={`${card} min-w-0`} data-testid={props.testId}>
-      <div className="flex items-center gap-2 text-xs font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400">
+    <div className={card} data-testid={props.testId}>
+      <div className="flex items-start gap-2 text-xs leading-snug font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400">
         <Icon className="h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
-        <span className="truncate">{props.label}</span>
+        <span>{props.label}</span>
       </div>
       <div className="mt-2 truncate text-2xl font-bold" data-testid={`${props.testId}-value`}>
         {props.value}

@@ -32,4 +32,4 @@ const rankChip = {
 export const appRankChips = [rankChip.amber, rankChip.slate, rankChip.orange, rankChip.indigo, rankChip.teal];
 export const siteRankChips = [rankChip.sky, rankChip.slate, rankChip.amber, rankChip.indigo, rankChip.teal];
 
-export const card = 'rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm';
+export const card = 'min-w-0 rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm';
