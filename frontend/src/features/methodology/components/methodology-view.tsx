@@ -95,7 +95,7 @@ export function MethodologyView({ osPlatform }: { osPlatform: string | undefined
           </span>
         </h3>
         <div className="mt-4 overflow-x-auto">
-          <table className="w-full min-w-[40rem] text-left text-sm">
+          <table className="w-full min-w-[32rem] text-left text-sm">
             <thead className="text-xs text-slate-500 uppercase dark:text-slate-400">
               <tr className="border-b border-theme-border">
                 <th className="py-2 pr-4 font-semibold">{t('categoryTableColName')}</th>
@@ -106,7 +106,7 @@ export function MethodologyView({ osPlatform }: { osPlatform: string | undefined
             <tbody>
               {categoryRows.map((row) => (
                 <tr key={row.name} className="border-b border-theme-border last:border-0" data-testid="category-rule">
-                  <td className="py-2.5 pr-4 align-top font-semibold whitespace-nowrap">
+                  <td className="py-2.5 pr-4 align-top font-semibold">
                     <span className={`mr-2 inline-block h-2.5 w-2.5 rounded-full ${row.dot}`} aria-hidden />
                     {t(row.name)}
                   </td>
