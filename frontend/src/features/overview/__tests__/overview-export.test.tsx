@@ -62,7 +62,8 @@ async function mounted() {
   return screen.getByTestId('export-button') as HTMLButtonElement;
 }
 
-describe('picture export', () => {
+// The first render of the whole dossier is slow on a busy machine; the bound only stops a hang.
+describe('picture export', { timeout: 30_000 }, () => {
   it('is busy while rendering, saves under the profile name, then shows the notice for 3 s', async () => {
     let finish: (url: string) => void = () => {};
     renderer.toPng.mockReturnValue(new Promise((resolve) => (finish = resolve)));
