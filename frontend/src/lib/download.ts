@@ -12,3 +12,14 @@ export function downloadText(text: string, fileName: string, mimeType: string): 
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), releaseAfterMs);
 }
+
+// Saves a ready-made address (a data address of a picture, for example) under `fileName`.
+export function downloadUrl(url: string, fileName: string): void {
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = fileName;
+  link.rel = 'noopener';
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}

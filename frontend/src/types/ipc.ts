@@ -111,3 +111,30 @@ export interface UserProfileDto {
   avatar_base64: string;
   daily_target_hours: number;
 }
+
+export interface DayTypeCounts {
+  hard_work_days: number;
+  light_days: number;
+  online_days: number;
+  lazy_work_days: number;
+  zen_master_days: number;
+  offline_days: number;
+  other_days: number;
+  total_days: number;
+}
+
+export interface LifetimeOverview {
+  total_active_seconds: number;
+  total_idle_seconds: number;
+  total_days_tracked: number;
+  all_time_longest_streak_seconds: number;
+  peak_day_date: string | null;
+  peak_day_active_seconds: number;
+  top_categories: CategoryStat[];
+  day_type_counts: DayTypeCounts;
+  golden_focus_hour_start: number;
+  golden_focus_hour_end: number;
+  peak_day_of_week: string;
+  top_apps: AppStat[];
+  top_websites: WebsiteStat[];
+}

@@ -6,8 +6,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-export async function startHarness(nowMs) {
-  const dataDir = mkdtempSync(join(tmpdir(), 'quorlane-e2e-'));
+// `dataDir` reuses the folder of an earlier run (the caller then removes it).
+export async function startHarness(nowMs, { dataDir: reused } = {}) {
+  const dataDir = reused ?? mkdtempSync(join(tmpdir(), 'quorlane-e2e-'));
   const child = spawn(
     process.env.QUORLANE_HARNESS,
     ['--data-dir', dataDir, '--now-ms', String(nowMs), '--http', '127.0.0.1:0'],
@@ -54,7 +55,13 @@ export async function startHarness(nowMs) {
     sampleAt,
     stop() {
       child.kill('SIGTERM');
-      rmSync(dataDir, { recursive: true, force: true });
+      if (!reused) rmSync(dataDir, { recursive: true, force: true });
+    },
+    // The program's shutdown flush, then its exit; the data folder stays.
+    async exit() {
+      const ended = new Promise((resolve) => child.once('exit', resolve));
+      await ipc('harness_exit');
+      await ended;
     },
   };
 }

@@ -5,9 +5,12 @@ import type { ShellViewProps } from '@/app/view-props';
 import { ViewSlot } from '@/app/view-slot';
 import { views } from '@/app/views';
 
+const registered = { ...views };
+
 afterEach(() => {
   cleanup();
   delete views.reports;
+  Object.assign(views, registered);
   vi.restoreAllMocks();
 });
 
@@ -15,6 +18,7 @@ const props = {} as ShellViewProps;
 
 describe('view slot', () => {
   it('draws nothing for a tab without a view', () => {
+    delete views.overview;
     render(<ViewSlot tab="overview" props={props} />);
     expect(screen.getByTestId('view-overview').childElementCount).toBe(0);
   });

@@ -1,0 +1,95 @@
+// @vitest-environment jsdom
+// The export button against a renderer that succeeds or fails: the busy state, the notice and
+// its end, the file name, and a failure that leaves no notice and a usable button.
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
+import type { LifetimeOverview } from '@/types/ipc';
+
+const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
+const renderer = vi.hoisted(() => ({ toPng: vi.fn() }));
+vi.mock('@/lib/ipc', () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
+  onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
+}));
+vi.mock('html-to-image', () => renderer);
+
+const { OverviewView } = await import('@/features/overview/components/overview-view');
+
+const overview = {
+  total_active_seconds: 7200,
+  total_idle_seconds: 0,
+  total_days_tracked: 2,
+  all_time_longest_streak_seconds: 1800,
+  peak_day_date: '2026-01-05',
+  peak_day_active_seconds: 3600,
+  top_categories: [{ category: 'Core Work', total_seconds: 3600, percentage: 50, color: '#1d4ed8' }],
+  day_type_counts: {
+    hard_work_days: 0, light_days: 0, online_days: 0, lazy_work_days: 0,
+    zen_master_days: 0, offline_days: 2, other_days: 0, total_days: 2,
+  },
+  golden_focus_hour_start: 9,
+  golden_focus_hour_end: 11,
+  peak_day_of_week: 'Monday',
+  top_apps: [],
+  top_websites: [],
+} satisfies LifetimeOverview;
+
+let saved: string[];
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  fake.current = createFakeIpc({
+    get_lifetime_overview: { ok: overview },
+    get_profile: { ok: { name: 'Ann   Lee', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 8 } },
+  });
+  saved = [];
+  vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+    saved.push(this.download);
+  });
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  renderer.toPng.mockReset();
+});
+
+async function mounted() {
+  render(<OverviewView />);
+  await act(async () => {});
+  return screen.getByTestId('export-button') as HTMLButtonElement;
+}
+
+// The first render of the whole dossier is slow on a busy machine; the bound only stops a hang.
+describe('picture export', { timeout: 30_000 }, () => {
+  it('is busy while rendering, saves under the profile name, then shows the notice for 3 s', async () => {
+    let finish: (url: string) => void = () => {};
+    renderer.toPng.mockReturnValue(new Promise((resolve) => (finish = resolve)));
+    const button = await mounted();
+    fireEvent.click(button);
+    expect(button.disabled).toBe(true);
+    expect(button.textContent).toBe('Exporting...');
+
+    await act(async () => finish('data:image/png;base64,AAAA'));
+    expect(saved).toEqual(['Quorlane_Infographic_Ann_Lee.png']);
+    expect(button.disabled).toBe(false);
+    expect(button.textContent).toBe('Image saved!');
+    act(() => vi.advanceTimersByTime(2999));
+    expect(button.textContent).toBe('Image saved!');
+    act(() => vi.advanceTimersByTime(1));
+    expect(button.textContent).toBe('Export Infographic');
+  });
+
+  it('a failed render saves nothing, shows no notice and frees the button', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    renderer.toPng.mockRejectedValue(new Error('tainted canvas'));
+    const button = await mounted();
+    await act(async () => fireEvent.click(button));
+    expect(saved).toEqual([]);
+    expect(button.disabled).toBe(false);
+    expect(button.textContent).toBe('Export Infographic');
+    expect(error).toHaveBeenCalledWith('Failed to export infographic image:', expect.any(Error));
+  });
+});

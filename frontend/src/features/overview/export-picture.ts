@@ -1,0 +1,60 @@
+// The dossier area as a PNG: measured, padded by 24 px on each side, drawn at pixel ratio 2 on a
+// canvas twice the padded size (so the picture is four times the padded size), on the theme's
+// background, and saved under a name made from the profile name.
+import { toPng } from 'html-to-image';
+import { downloadUrl } from '@/lib/download';
+
+const padding = 24;
+const fallbackWidth = 896;
+
+export interface PictureSize {
+  width: number;
+  height: number;
+}
+
+interface Measurable {
+  scrollWidth: number;
+  offsetWidth: number;
+  scrollHeight: number;
+  offsetHeight: number;
+}
+
+// The padded size W by H of the area.
+export function paddedSize(area: Measurable): PictureSize {
+  const width = area.scrollWidth || area.offsetWidth || fallbackWidth;
+  const height = area.scrollHeight || area.offsetHeight;
+  return { width: width + 2 * padding, height: height + 2 * padding };
+}
+
+export function renderOptions({ width, height }: PictureSize, background: string) {
+  return {
+    pixelRatio: 2,
+    cacheBust: true,
+    width,
+    height,
+    canvasWidth: width * 2,
+    canvasHeight: height * 2,
+    style: {
+      width: `${width}px`,
+      height: `${height}px`,
+      boxSizing: 'border-box',
+      padding: `${padding}px`,
+      borderRadius: '16px',
+      background,
+      margin: '0',
+    },
+  } as const;
+}
+
+// "Quorlane_Infographic_Ann_Lee.png"; "Overview" stands in for an empty name, while a name of
+// blanks alone leaves nothing between the prefix and the extension.
+export function pictureFileName(profileName: string | undefined): string {
+  const name = profileName ? profileName.trim().replace(/\s+/g, '_') : 'Overview';
+  return `Quorlane_Infographic_${name}.png`;
+}
+
+export async function exportPicture(area: HTMLElement, profileName: string | undefined): Promise<void> {
+  const background = getComputedStyle(document.documentElement).getPropertyValue('--theme-bg').trim();
+  const dataUrl = await toPng(area, renderOptions(paddedSize(area), background));
+  downloadUrl(dataUrl, pictureFileName(profileName));
+}
