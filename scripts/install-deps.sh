@@ -34,6 +34,8 @@ if ((${#missing[@]})); then
 fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ -f "$root/frontend/package-lock.json" && ! -d "$root/frontend/node_modules" ]]; then
+# Again whenever the lock file changed since the last install.
+lock="$root/frontend/package-lock.json"
+if [[ -f "$lock" && ! "$root/frontend/node_modules/.package-lock.json" -nt "$lock" ]]; then
   (cd "$root/frontend" && npm ci --no-audit --no-fund)
 fi

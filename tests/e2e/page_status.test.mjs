@@ -62,15 +62,37 @@ async function sampleAt(timestampMs, processName, title) {
   });
 }
 
+// Counts the events that reach the page, so a test knows when the program's cue has arrived.
+function countEvents() {
+  window.__eventsSeen = 0;
+  const Native = window.EventSource;
+  window.EventSource = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('activity-updated', () => window.__eventsSeen++);
+    }
+  };
+}
+
 // A page whose timers stand still until the test moves them.
 async function frozenPage() {
   const page = await browser.newPage();
   const now = Date.now();
+  await page.addInitScript(countEvents);
   await page.clock.install({ time: now });
   await page.clock.pauseAt(now + 1000);
   await page.goto(`${baseUrl}/`);
   await page.getByTestId('status-app').waitFor();
   return page;
+}
+
+// Brings a window to the front and lets the page act on the event it causes: the page gathers
+// the cues of 250 ms into one refresh, so the clock moves by exactly that much, no further.
+async function sampleSeen(page, timestampMs, processName, title) {
+  const seen = await page.evaluate(() => window.__eventsSeen);
+  await sampleAt(timestampMs, processName, title);
+  await page.waitForFunction((n) => window.__eventsSeen > n, seen);
+  await page.clock.runFor(250);
 }
 
 before(async () => {
@@ -94,12 +116,13 @@ after(async () => {
   if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
-// The page's timers stand still, so nothing but the program's event can refresh it.
-test('an activity-updated event refreshes the status at once', async () => {
+// The page's timers stand still but for the 250 ms that gather cues, short of the 1 s poll, so
+// nothing but the program's event can refresh it.
+test('an activity-updated event refreshes the status', async () => {
   const page = await frozenPage();
   const before = await page.getByTestId('status-title').textContent();
 
-  await sampleAt(START_MS + 1000, 'notepad.exe', '<b>Plan</b> for March');
+  await sampleSeen(page, START_MS + 1000, 'notepad.exe', '<b>Plan</b> for March');
   await page.getByTestId('status-title').filter({ hasText: '<b>Plan</b> for March' }).waitFor();
   assert.notEqual(before, '<b>Plan</b> for March');
   assert.equal(await page.locator('#root b').count(), 0, 'titles are text, never markup');
@@ -109,12 +132,12 @@ test('an activity-updated event refreshes the status at once', async () => {
 // No event carries this change: only the one-second poll picks it up.
 test('the status poll shows the time passing', async () => {
   const page = await frozenPage();
-  await sampleAt(START_MS + 2000, 'winword.exe', 'Letter to the bank');
+  await sampleSeen(page, START_MS + 2000, 'winword.exe', 'Letter to the bank');
   await page.getByTestId('status-title').filter({ hasText: 'Letter to the bank' }).waitFor();
-  await page.getByTestId('status-elapsed').filter({ hasText: '00:00:00' }).waitFor();
+  await page.getByTestId('status-elapsed').filter({ hasText: /^0s$/ }).waitFor();
 
   await ipc('harness_set_now', { nowMs: START_MS + 2000 + 65_000 });
   await page.clock.runFor(1000);
-  await page.getByTestId('status-elapsed').filter({ hasText: '00:01:05' }).waitFor();
+  await page.getByTestId('status-elapsed').filter({ hasText: /^1m 5s$/ }).waitFor();
   await page.close();
 });

@@ -68,7 +68,9 @@ std::int64_t HarnessClock::now_ms() const {
   return fixed == kFollowSystem ? SystemClock::instance().now_ms() : fixed;
 }
 
-Harness::Harness(shell::FakeShell& shell, HarnessClock& clock) : shell_(shell), clock_(clock) {
+Harness::Harness(shell::FakeShell& shell, HarnessClock& clock,
+                 const platform::FakeUrlOpener& opener)
+    : shell_(shell), clock_(clock), opener_(opener) {
   shell_.set_event_listener([this](std::string_view name) { on_event(name); });
 }
 
@@ -141,6 +143,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
     desktop_->set_input_idle_ms(*idle);
     return "null";
   }
+  if (command == "harness_opened") return opened();
   if (command == "harness_exit") {
     exiting_.store(true);
     return "null";
@@ -175,6 +178,15 @@ Result<std::string> Harness::emitted() const {
   std::lock_guard lock(mutex_);
   for (const auto& name : event_names_)
     w.begin_object().member("event", name).key("payload").null().end_object();
+  w.end_array();
+  return out;
+}
+
+Result<std::string> Harness::opened() const {
+  std::string out;
+  json::Writer w(out);
+  w.begin_array();
+  for (const auto& url : opener_.opened()) w.value(url);
   w.end_array();
   return out;
 }

@@ -17,6 +17,7 @@
 #include "common/clock.hpp"
 #include "common/json_reader.hpp"
 #include "platform/fakes/fake_desktop.hpp"
+#include "platform/fakes/fake_url_opener.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
 namespace quorlane::harness {
@@ -34,7 +35,8 @@ class HarnessClock final : public Clock {
 
 class Harness {
  public:
-  Harness(shell::FakeShell& shell, HarnessClock& clock);
+  // `opener` is the program's URL opener, whose record harness_opened answers.
+  Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::FakeUrlOpener& opener);
 
   // The fake desktop that harness_set_idle drives; set before serving.
   void set_desktop(platform::FakeDesktop& desktop) { desktop_ = &desktop; }
@@ -76,9 +78,11 @@ class Harness {
                                                     const json::Value& args);
   [[nodiscard]] Result<std::string> push_event(const json::Value& args);
   [[nodiscard]] Result<std::string> emitted() const;
+  [[nodiscard]] Result<std::string> opened() const;
 
   shell::FakeShell& shell_;
   HarnessClock& clock_;
+  const platform::FakeUrlOpener& opener_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::uint64_t events_seen_ = 0;                                 // guarded by mutex_

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   const auto& platform = *new platform::Platform{&clock,     &desktop, nullptr,     &folders,
                                                  &autostart, &opener,  std::nullopt};
   auto& shell = *new shell::FakeShell;
-  auto& harness = *new harness::Harness(shell, clock);
+  auto& harness = *new harness::Harness(shell, clock, opener);
   harness.set_desktop(desktop);
 
   static std::unique_ptr<harness::HttpTransport> http;

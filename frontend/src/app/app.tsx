@@ -1,13 +1,34 @@
-import { StatusPanel } from '@/features/status/components/status-panel';
+import { Footer } from '@/app/footer';
+import { usePageShell } from '@/app/use-page-shell';
+import { tabIds, type TabId } from '@/app/view-props';
+import { ViewSlot } from '@/app/view-slot';
+import { Header } from '@/features/header/components/header';
+import { Sidebar } from '@/features/sidebar/components/sidebar';
 
+function isTabId(tab: string): tab is TabId {
+  return (tabIds as readonly string[]).includes(tab);
+}
+
+// The frame of the page: sidebar, then a column of header, the active view and the footer.
 export function App() {
+  const shell = usePageShell();
   return (
-    <main className="mx-auto max-w-3xl p-8">
-      <h1 className="mb-6 flex items-center gap-3 text-xl font-bold">
-        <img src="./app-icon.png" alt="" className="h-8 w-8" />
-        Quorlane
-      </h1>
-      <StatusPanel />
-    </main>
+    <div className="flex h-screen w-full overflow-hidden bg-theme-bg text-slate-900 dark:text-slate-100">
+      <Sidebar
+        activeTab={shell.activeTab}
+        onSelectTab={(tab) => {
+          if (isTabId(tab)) shell.setActiveTab(tab);
+        }}
+      />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <Header {...shell.headerProps} />
+        <main className="main-scroll min-h-0 flex-1 overflow-y-auto" data-testid="main">
+          <div className="mx-auto w-full max-w-[80rem] p-6">
+            <ViewSlot tab={shell.activeTab} props={shell.viewProps} />
+          </div>
+        </main>
+        <Footer platformInfo={shell.platformInfo} />
+      </div>
+    </div>
   );
 }

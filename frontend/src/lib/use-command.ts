@@ -11,11 +11,13 @@ export interface CommandState<T> {
 export interface CommandOptions {
   // Calls the command again every so many milliseconds.
   pollMs?: number;
+  // Calls the command again on every "activity-updated" event.
+  refreshOnActivity?: boolean;
 }
 
-// Calls `command` when mounted, again on every "activity-updated" and every `pollMs`, and keeps
-// the latest answer; an error keeps the last data shown. Replies are never cancelled: whichever
-// arrives last is kept.
+// Calls `command` when mounted (and when its arguments change) and keeps the answer; an error
+// keeps the last data shown. Requests overlap and are not cancelled, so each carries a number and
+// only the answer to the newest request is kept: a slow older answer never replaces a newer one.
 export function useCommand<T>(
   command: string,
   args: Record<string, unknown> = {},
@@ -26,31 +28,43 @@ export function useCommand<T>(
   const [loading, setLoading] = useState(true);
   const argsKey = JSON.stringify(args);
   const argsRef = useRef(args);
-  argsRef.current = args;
+  const latest = useRef(0);
+
+  useEffect(() => {
+    argsRef.current = args;
+  });
 
   const refetch = useCallback(() => {
+    const request = ++latest.current;
+    const current = () => request === latest.current;
     invoke<T>(command, argsRef.current)
       .then((result) => {
+        if (!current()) return;
         setData(result);
         setError(undefined);
       })
       .catch((e: unknown) => {
         const text = e instanceof Error ? e.message : String(e);
         console.error(`Failed to call ${command}:`, text);
-        setError(text);
+        if (current()) setError(text);
       })
-      .finally(() => setLoading(false));
+      .finally(() => {
+        if (current()) setLoading(false);
+      });
+    // argsKey stands for the arguments, which are read through argsRef.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [command, argsKey]);
 
+  const { pollMs, refreshOnActivity } = options;
   useEffect(() => {
     refetch();
-    const unsubscribe = onEvent('activity-updated', refetch);
-    const timer = options.pollMs ? setInterval(refetch, options.pollMs) : undefined;
+    const unsubscribe = refreshOnActivity ? onEvent('activity-updated', refetch) : undefined;
+    const timer = pollMs ? setInterval(refetch, pollMs) : undefined;
     return () => {
-      unsubscribe();
+      unsubscribe?.();
       if (timer) clearInterval(timer);
     };
-  }, [refetch, options.pollMs]);
+  }, [refetch, pollMs, refreshOnActivity]);
 
   return { data, error, loading, refetch };
 }

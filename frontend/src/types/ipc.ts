@@ -10,3 +10,104 @@ export interface CurrentStatus {
   elapsed_seconds: number;
   current_idle_seconds: number;
 }
+
+export interface ActivityInterval {
+  id?: number;
+  start_time: number;
+  end_time: number;
+  duration_seconds: number;
+  os_platform: string;
+  device_name: string;
+  process_name: string;
+  app_name: string;
+  window_title: string;
+  site_domain: string | null;
+  category: string;
+  window_state: string;
+  monitor_count: number;
+  end_reason: string;
+  is_idle: boolean;
+}
+
+export interface AppStat {
+  name: string;
+  category: string;
+  total_seconds: number;
+  percentage: number;
+  session_count: number;
+}
+
+export interface CategoryStat {
+  category: string;
+  total_seconds: number;
+  percentage: number;
+  color: string;
+}
+
+export interface WebsiteStat {
+  domain: string;
+  total_seconds: number;
+  percentage: number;
+}
+
+export interface HourlyStat {
+  hour: number;
+  active_seconds: number;
+  idle_seconds: number;
+  categories: Record<string, number>;
+}
+
+export interface DashboardSummary {
+  total_active_seconds: number;
+  total_idle_seconds: number;
+  productive_percentage: number;
+  longest_core_work_streak_seconds: number;
+  context_switches_count: number;
+  context_switching_rate: number;
+  top_apps: AppStat[];
+  top_categories: CategoryStat[];
+  top_websites: WebsiteStat[];
+  hourly: HourlyStat[];
+  total_sessions: number;
+}
+
+export interface DeviceInfo {
+  device_name: string;
+  os_platform: string;
+  interval_count: number;
+  last_active_ms: number;
+}
+
+export interface SettingsSnapshot {
+  idle_threshold_seconds: number;
+  autostart: boolean;
+  language?: string;
+  theme?: string;
+  palette?: string;
+}
+
+export interface PlatformInfo {
+  os_platform: string;
+  device_name: string;
+  db_path: string;
+  accessibility_granted: boolean;
+  is_wayland: boolean;
+  is_gnome_wayland: boolean;
+  wayland_bridge_installed: boolean;
+  wayland_bridge_active: boolean;
+}
+
+export interface CompanyInfoDto {
+  name: string;
+  logo_url: string;
+  website_url: string;
+}
+
+export interface UserProfileDto {
+  name: string;
+  role: string;
+  company: string;
+  bio: string;
+  avatar_base64: string;
+  daily_target_hours: number;
+}

@@ -1,0 +1,349 @@
+// @vitest-environment jsdom
+// The page shell against a fake program, on a fake clock in a zone with daylight-saving changes.
+import { act, cleanup, renderHook } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
+import {
+  makeDevice,
+  makeInterval,
+  makePlatformInfo,
+  makeStatus,
+  makeSummary,
+} from '@/testing/data-generators';
+
+const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
+vi.mock('@/lib/ipc', () => ({
+  invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
+  onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
+}));
+
+const { usePageShell } = await import('@/app/use-page-shell');
+
+// Monday 5 January 2026, 10:00 in Berlin.
+const START = new Date(2026, 0, 5, 10, 0, 0);
+
+function defaultReplies() {
+  return {
+    get_available_devices: { ok: [makeDevice('desk')] },
+    get_platform_info: { ok: makePlatformInfo() },
+    get_settings: {
+      ok: { idle_threshold_seconds: 30, autostart: false, language: 'en', theme: 'system', palette: 'default' },
+    },
+    get_earliest_timestamp: { ok: null },
+    get_current_status: { ok: makeStatus() },
+    get_dashboard_summary: { ok: makeSummary() },
+    get_day_timeline: { ok: [makeInterval()] },
+    save_language: { ok: null },
+    save_settings: { ok: null },
+    toggle_tracking: { ok: null },
+    clear_all_data: { ok: null },
+    export_csv_data: { ok: 'id,start_time_iso\n' },
+  } as const;
+}
+
+async function advance(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+async function mountShell() {
+  const hook = renderHook(() => usePageShell());
+  await advance(0);
+  return hook;
+}
+
+const summaries = () => fake.current.callsOf('get_dashboard_summary');
+
+beforeEach(() => {
+  vi.stubEnv('TZ', 'Europe/Berlin');
+  vi.useFakeTimers({ now: START });
+  localStorage.clear();
+  fake.current = createFakeIpc(defaultReplies());
+  vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.unstubAllEnvs();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('mount', () => {
+  it('loads devices, platform, settings, earliest time, the status and today on the dashboard', async () => {
+    const { result } = await mountShell();
+    const commands = fake.current.calls.map((c) => c.command);
+    for (const command of [
+      'get_available_devices',
+      'get_platform_info',
+      'get_settings',
+      'get_earliest_timestamp',
+      'get_current_status',
+      'get_dashboard_summary',
+      'get_day_timeline',
+    ]) {
+      expect(commands).toContain(command);
+    }
+    const dayStart = new Date(2026, 0, 5).getTime();
+    const dayEnd = new Date(2026, 0, 5, 23, 59, 59, 999).getTime();
+    expect(summaries()[0].args).toEqual({ startMs: dayStart, endMs: dayEnd, deviceName: null });
+    expect(fake.current.callsOf('get_day_timeline')[0].args).toEqual({
+      startMs: dayStart,
+      endMs: dayEnd,
+      limit: 3000,
+      deviceName: null,
+    });
+    expect(result.current.viewProps.summary).toEqual(makeSummary());
+    expect(result.current.viewProps.isToday).toBe(true);
+    expect(result.current.headerProps.currentStatus?.app_name).toBe('Visual Studio Code');
+  });
+
+  it('applies Vietnamese, dark and nord from the settings without sending theme or palette back', async () => {
+    fake.current.reply('get_settings', {
+      ok: { idle_threshold_seconds: 45, autostart: true, language: 'vi', theme: 'dark', palette: 'nord' },
+    });
+    const { result } = await mountShell();
+    expect(localStorage.getItem('quorlane_language')).toBe('vi');
+    expect(localStorage.getItem('quorlane_theme')).toBe('dark');
+    expect(localStorage.getItem('quorlane_palette')).toBe('nord');
+    expect(document.documentElement.classList.contains('dark')).toBe(true);
+    expect(document.documentElement.getAttribute('data-palette')).toBe('nord');
+    expect(result.current.viewProps.theme).toBe('dark');
+    expect(result.current.viewProps.palette).toBe('nord');
+    expect(result.current.viewProps.settings.idle_threshold_seconds).toBe(45);
+    const sent = fake.current.calls.map((c) => c.command);
+    expect(sent).toContain('save_language');
+    expect(sent).not.toContain('save_theme');
+    expect(sent).not.toContain('save_palette');
+  });
+
+  it.each([
+    ['an unknown theme keeps the stored one', { theme: 'Sepia', palette: 'ocean' }, 'light', 'ocean'],
+    ['an empty palette keeps the stored one', { theme: 'dark', palette: '' }, 'dark', 'forest'],
+  ])('%s', async (_name, snapshot, theme, palette) => {
+    localStorage.setItem('quorlane_theme', 'light');
+    localStorage.setItem('quorlane_palette', 'forest');
+    fake.current.reply('get_settings', { ok: { idle_threshold_seconds: 30, autostart: false, ...snapshot } });
+    const { result } = await mountShell();
+    expect(result.current.viewProps.theme).toBe(theme);
+    expect(result.current.viewProps.palette).toBe(palette);
+    expect(document.documentElement.getAttribute('data-palette')).toBe(palette);
+  });
+});
+
+describe('status poll', () => {
+  it('refetches the day once when the activity changes, never on the first answer', async () => {
+    const { result } = await mountShell();
+    expect(summaries()).toHaveLength(1);
+    await advance(2000);
+    expect(fake.current.callsOf('get_current_status').length).toBeGreaterThanOrEqual(3);
+    expect(summaries()).toHaveLength(1);
+
+    fake.current.reply('get_current_status', { ok: makeStatus({ site_domain: 'github.com' }) });
+    await advance(1000);
+    expect(summaries()).toHaveLength(2);
+    expect(result.current.headerProps.isLoading).toBe(false);
+    await advance(1000);
+    expect(summaries()).toHaveLength(2);
+  });
+
+  it('keeps the views\' inputs unchanged while only the session time moves', async () => {
+    const { result } = await mountShell();
+    const before = result.current.viewProps;
+    for (let n = 1; n <= 3; n++) {
+      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n }) });
+      await advance(1000);
+    }
+    expect(result.current.headerProps.currentStatus?.elapsed_seconds).toBe(128);
+    expect(result.current.viewProps).toBe(before);
+  });
+
+  it('does not refetch on another tab', async () => {
+    const { result } = await mountShell();
+    act(() => result.current.setActiveTab('reports'));
+    fake.current.reply('get_current_status', { ok: makeStatus({ is_paused: true }) });
+    await advance(1000);
+    expect(summaries()).toHaveLength(1);
+  });
+});
+
+describe('live refresh', () => {
+  it('folds a burst of cues into one status poll and one fetch 250 ms after the last', async () => {
+    await mountShell();
+    const before = summaries().length;
+    for (let n = 0; n < 5; n++) {
+      act(() => fake.current.emit('activity-updated'));
+      await advance(50);
+    }
+    act(() => window.dispatchEvent(new Event('focus')));
+    await advance(249);
+    expect(summaries()).toHaveLength(before);
+    await advance(1);
+    expect(summaries()).toHaveLength(before + 1);
+    const last = fake.current.calls.at(-1)!;
+    expect(last.at - START.getTime()).toBe(500);
+  });
+
+  it('refetches today every 5 s, quietly', async () => {
+    const { result } = await mountShell();
+    await advance(15_000);
+    expect(summaries()).toHaveLength(4);
+    expect(result.current.headerProps.isLoading).toBe(false);
+  });
+
+  it('leaves a past day alone: no timer, no listener', async () => {
+    const { result } = await mountShell();
+    act(() => result.current.viewProps.onPrevDay());
+    await advance(0);
+    expect(summaries()).toHaveLength(2);
+    expect(summaries()[1].args.startMs).toBe(new Date(2026, 0, 4).getTime());
+    expect(fake.current.listenerCount('activity-updated')).toBe(0);
+    fake.current.emit('activity-updated');
+    await advance(20_000);
+    expect(summaries()).toHaveLength(2);
+    expect(result.current.viewProps.isToday).toBe(false);
+  });
+
+  it('asks for the chosen device and filters the timeline by it', async () => {
+    fake.current.reply('get_available_devices', { ok: [makeDevice('desk'), makeDevice('laptop')] });
+    fake.current.reply('get_day_timeline', {
+      ok: [makeInterval({ id: 1, device_name: 'desk' }), makeInterval({ id: 2, device_name: 'laptop' })],
+    });
+    const { result } = await mountShell();
+    act(() => result.current.headerProps.onSelectDevice('laptop'));
+    await advance(0);
+    expect(summaries().at(-1)!.args.deviceName).toBe('laptop');
+    expect(fake.current.callsOf('get_day_timeline').at(-1)!.args.deviceName).toBe('laptop');
+    expect(result.current.viewProps.timelineIntervals.map((i) => i.id)).toEqual([2]);
+    expect(result.current.viewProps.intervals.map((i) => i.id)).toEqual([2]);
+  });
+});
+
+describe('days', () => {
+  it('rolls over to the new day at midnight while following today', async () => {
+    vi.setSystemTime(new Date(2026, 0, 5, 23, 59, 59));
+    const { result } = await mountShell();
+    await advance(2000);
+    expect(result.current.viewProps.dayStartMs).toBe(new Date(2026, 0, 6).getTime());
+    expect(summaries().at(-1)!.args.startMs).toBe(new Date(2026, 0, 6).getTime());
+  });
+
+  it('steps over the daylight-saving change one calendar day at a time', async () => {
+    vi.setSystemTime(new Date(2026, 2, 30, 12));
+    const { result } = await mountShell();
+    act(() => result.current.viewProps.onPrevDay());
+    act(() => result.current.viewProps.onPrevDay());
+    expect(result.current.viewProps.selectedDate).toEqual(new Date(2026, 2, 28));
+    act(() => result.current.viewProps.onNextDay());
+    expect(result.current.viewProps.selectedDate).toEqual(new Date(2026, 2, 29));
+    expect(result.current.viewProps.dayEndMs - result.current.viewProps.dayStartMs).toBe(23 * 3600_000 - 1);
+    act(() => result.current.viewProps.onNextDay());
+    expect(result.current.viewProps.isToday).toBe(true);
+    // Following today again: the day moves on at midnight.
+    vi.setSystemTime(new Date(2026, 2, 30, 23, 59, 59));
+    await advance(2000);
+    expect(result.current.viewProps.selectedDate).toEqual(new Date(2026, 2, 31));
+  });
+
+  it.each([
+    ['no recorded interval', null, false],
+    ['earliest interval today', new Date(2026, 0, 5, 8).getTime(), true],
+    ['earliest interval yesterday', new Date(2026, 0, 4, 8).getTime(), false],
+  ])('with %s the earliest day is reached: %s', async (_name, earliest, reached) => {
+    fake.current.reply('get_earliest_timestamp', { ok: earliest });
+    const { result } = await mountShell();
+    expect(result.current.viewProps.isEarliestDay).toBe(reached);
+  });
+
+  it('keeps a slow answer for the previous window from showing under the new day', async () => {
+    const { result } = await mountShell();
+    fake.current.reply('get_dashboard_summary', 'hold');
+    act(() => result.current.headerProps.onRefresh());
+    act(() => result.current.viewProps.onPrevDay());
+    await advance(0);
+    const yesterday = makeSummary({ total_active_seconds: 111 });
+    const today = makeSummary({ total_active_seconds: 999 });
+    expect(fake.current.release('get_dashboard_summary', { ok: today }).startMs).toBe(
+      new Date(2026, 0, 5).getTime(),
+    );
+    await advance(0);
+    expect(result.current.viewProps.summary?.total_active_seconds).toBe(5400);
+    fake.current.release('get_dashboard_summary', { ok: yesterday });
+    await advance(0);
+    expect(result.current.viewProps.summary?.total_active_seconds).toBe(111);
+  });
+});
+
+describe('actions', () => {
+  it('clearing the data empties the day at once, before the new fetch answers', async () => {
+    const { result } = await mountShell();
+    fake.current.reply('get_dashboard_summary', 'hold');
+    await act(async () => result.current.viewProps.onClearData());
+    await advance(0);
+    expect(result.current.viewProps.summary?.total_active_seconds).toBe(0);
+    expect(result.current.viewProps.summary?.hourly).toHaveLength(24);
+    expect(result.current.viewProps.timelineIntervals).toEqual([]);
+    expect(fake.current.held.map((h) => h.command)).toContain('get_dashboard_summary');
+  });
+
+  it('a failed clear leaves the day as it was', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    fake.current.reply('clear_all_data', { err: 'database is locked' });
+    const { result } = await mountShell();
+    await act(async () => result.current.viewProps.onClearData());
+    await advance(0);
+    expect(result.current.viewProps.summary?.total_active_seconds).toBe(5400);
+    expect(errors).toHaveBeenCalledWith('Failed to clear data:', expect.any(Error));
+  });
+
+  it('pausing sends the negated flag, then polls and fetches', async () => {
+    const { result } = await mountShell();
+    const before = summaries().length;
+    await act(async () => result.current.viewProps.onToggleTracking());
+    await advance(0);
+    expect(fake.current.callsOf('toggle_tracking')[0].args).toEqual({ paused: true });
+    expect(summaries()).toHaveLength(before + 1);
+  });
+
+  it('saving settings rejects with the program text and keeps the old settings', async () => {
+    const { result } = await mountShell();
+    fake.current.reply('save_settings', { err: 'invalid args `idleThresholdSeconds`' });
+    const next = { idle_threshold_seconds: 90, autostart: true, language: 'en', theme: '', palette: 'nord' };
+    await expect(result.current.viewProps.onSaveSettings(next)).rejects.toThrow('invalid args');
+    expect(result.current.viewProps.settings.idle_threshold_seconds).toBe(30);
+
+    fake.current.reply('save_settings', { ok: null });
+    await act(async () => result.current.viewProps.onSaveSettings(next));
+    expect(fake.current.callsOf('save_settings').at(-1)!.args).toEqual({
+      idleThresholdSeconds: 90,
+      autostart: true,
+      language: 'en',
+      palette: 'nord',
+    });
+    expect(result.current.viewProps.settings).toEqual(next);
+  });
+
+  it('names the CSV file by the UTC date: 00:30 in Berlin is still yesterday', async () => {
+    vi.setSystemTime(new Date(2026, 2, 4, 0, 30));
+    const created: Blob[] = [];
+    URL.createObjectURL = (blob: Blob) => {
+      created.push(blob);
+      return 'blob:csv';
+    };
+    URL.revokeObjectURL = vi.fn();
+    const names: string[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      names.push(this.download);
+    });
+    const { result } = await mountShell();
+    await act(async () => result.current.viewProps.onExportCsv());
+    await advance(0);
+    expect(names).toEqual(['quorlane_export_2026-03-03.csv']);
+    expect(created[0].type).toBe('text/csv;charset=utf-8;');
+    expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+    await advance(5000);
+    expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:csv');
+  });
+});

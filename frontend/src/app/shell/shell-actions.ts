@@ -1,0 +1,108 @@
+// The actions the header and the settings view start. Each settles its own failure (written to
+// the console) except saving settings, whose promise rejects with the program's error text.
+import { utcDateText } from '@/lib/dates';
+import { downloadText } from '@/lib/download';
+import { invoke } from '@/lib/ipc';
+import { clearPageCaches } from '@/lib/page-caches';
+import { useLayoutEffect, useRef, useState } from 'react';
+import { emptySummary } from '@/app/shell/empty-summary';
+import type { ActivityInterval, CurrentStatus, DashboardSummary, SettingsSnapshot } from '@/types/ipc';
+
+export interface ActionInputs {
+  currentStatus: CurrentStatus | undefined;
+  pollStatus: () => Promise<void>;
+  fetchDashboard: (silent: boolean) => Promise<void>;
+  replaceDay: (summary: DashboardSummary, timeline: ActivityInterval[]) => void;
+  setSettings: (settings: SettingsSnapshot) => void;
+  loadDevices: () => Promise<void>;
+  now?: () => Date;
+}
+
+export function csvFileName(now: Date): string {
+  return `quorlane_export_${utcDateText(now)}.csv`;
+}
+
+export function saveSettingsArgs(settings: SettingsSnapshot): Record<string, unknown> {
+  const args: Record<string, unknown> = {
+    idleThresholdSeconds: settings.idle_threshold_seconds,
+    autostart: settings.autostart,
+  };
+  if (settings.language) args.language = settings.language;
+  if (settings.theme) args.theme = settings.theme;
+  if (settings.palette) args.palette = settings.palette;
+  return args;
+}
+
+export type ShellActions = ReturnType<typeof shellActions>;
+
+// The actions, made once: they read the shell's current values when they run, so views that
+// receive them need not redraw when those values change.
+export function useShellActions(inputs: ActionInputs): ShellActions {
+  const latest = useRef(inputs);
+  useLayoutEffect(() => {
+    latest.current = inputs;
+  });
+  // The ref is read only when an action runs, never while rendering.
+  // eslint-disable-next-line react-hooks/refs
+  const [actions] = useState(() => shellActions(() => latest.current));
+  return actions;
+}
+
+function shellActions(read: () => ActionInputs) {
+  const pollStatus = () => read().pollStatus();
+  const fetchDashboard = (silent: boolean) => read().fetchDashboard(silent);
+  const now = () => (read().now ?? (() => new Date()))();
+
+  return {
+    onToggleTracking: async () => {
+      const status = read().currentStatus;
+      if (!status) return;
+      try {
+        await invoke('toggle_tracking', { paused: !status.is_paused });
+        await pollStatus();
+        await fetchDashboard(false);
+      } catch (error) {
+        console.error('Failed to toggle tracking:', error);
+      }
+    },
+
+    onSaveSettings: async (settings: SettingsSnapshot) => {
+      await invoke('save_settings', saveSettingsArgs(settings));
+      read().setSettings(settings);
+      void pollStatus();
+    },
+
+    onExportCsv: async () => {
+      try {
+        const csv = await invoke<string>('export_csv_data');
+        downloadText(csv, csvFileName(now()), 'text/csv;charset=utf-8;');
+      } catch (error) {
+        console.error('Failed to export CSV:', error);
+      }
+    },
+
+    onClearData: async () => {
+      try {
+        await invoke('clear_all_data');
+      } catch (error) {
+        console.error('Failed to clear data:', error);
+        return;
+      }
+      clearPageCaches();
+      read().replaceDay(emptySummary(), []);
+      void pollStatus();
+      void fetchDashboard(false);
+    },
+
+    onDataImported: () => {
+      void fetchDashboard(false);
+      void pollStatus();
+      void read().loadDevices();
+      clearPageCaches();
+    },
+
+    onExitApp: () => {
+      invoke('exit_app').catch((error: unknown) => console.error('Failed to exit app:', error));
+    },
+  };
+}

@@ -1,0 +1,63 @@
+// The shown day's summary and timeline. A reply is kept only while the window it was asked for
+// (day and device) is still the shown one, so a slow answer for another day never shows.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { invoke } from '@/lib/ipc';
+import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
+
+const timelineLimit = 3000;
+
+export interface DashboardData {
+  summary: DashboardSummary | undefined;
+  timeline: ActivityInterval[];
+  isLoading: boolean;
+  fetchDashboard: (silent: boolean) => Promise<void>;
+  replace: (summary: DashboardSummary, timeline: ActivityInterval[]) => void;
+}
+
+export function useDashboardData(
+  dayStartMs: number,
+  dayEndMs: number,
+  selectedDevice: string,
+): DashboardData {
+  const [summary, setSummary] = useState<DashboardSummary>();
+  const [timeline, setTimeline] = useState<ActivityInterval[]>([]);
+  const [isLoading, setIsLoading] = useState(false);
+  const windowKey = `${dayStartMs}|${dayEndMs}|${selectedDevice}`;
+  const current = useRef({ windowKey, dayStartMs, dayEndMs, selectedDevice });
+
+  useEffect(() => {
+    current.current = { windowKey, dayStartMs, dayEndMs, selectedDevice };
+  }, [windowKey, dayStartMs, dayEndMs, selectedDevice]);
+
+  const fetchDashboard = useCallback(async (silent: boolean) => {
+    const asked = current.current;
+    const deviceName = asked.selectedDevice === 'all' ? null : asked.selectedDevice;
+    const range = { startMs: asked.dayStartMs, endMs: asked.dayEndMs };
+    if (!silent) setIsLoading(true);
+    try {
+      const [nextSummary, nextTimeline] = await Promise.all([
+        invoke<DashboardSummary>('get_dashboard_summary', { ...range, deviceName }),
+        invoke<ActivityInterval[]>('get_day_timeline', {
+          ...range,
+          limit: timelineLimit,
+          deviceName,
+        }),
+      ]);
+      if (asked.windowKey === current.current.windowKey) {
+        setSummary(nextSummary);
+        setTimeline(nextTimeline);
+      }
+    } catch (error) {
+      console.error('Failed to fetch dashboard data:', error);
+    } finally {
+      if (!silent) setIsLoading(false);
+    }
+  }, []);
+
+  const replace = useCallback((nextSummary: DashboardSummary, nextTimeline: ActivityInterval[]) => {
+    setSummary(nextSummary);
+    setTimeline(nextTimeline);
+  }, []);
+
+  return { summary, timeline, isLoading, fetchDashboard, replace };
+}

@@ -1,0 +1,53 @@
+// Everything the page shell hands to the views. Each view declares the part of it that it reads
+// (its own props interface), so a view can be registered without knowing the rest.
+import type { Theme } from '@/lib/appearance';
+import type {
+  ActivityInterval,
+  DashboardSummary,
+  PlatformInfo,
+  SettingsSnapshot,
+} from '@/types/ipc';
+
+export const tabIds = [
+  'dashboard',
+  'reports',
+  'activity',
+  'overview',
+  'profile',
+  'methodology',
+  'settings',
+  'about',
+] as const;
+export type TabId = (typeof tabIds)[number];
+
+export interface ShellViewProps {
+  // The shown day (dashboard and activity history).
+  summary: DashboardSummary | undefined;
+  timelineIntervals: ActivityInterval[];
+  intervals: ActivityInterval[];
+  selectedDate: Date;
+  dayStartMs: number;
+  dayEndMs: number;
+  isToday: boolean;
+  isEarliestDay: boolean;
+  onPrevDay: () => void;
+  onNextDay: () => void;
+  onSetToday: () => void;
+  // Profile.
+  onNavigateOverview: () => void;
+  // Methodology and about.
+  osPlatform: string | undefined;
+  // Settings.
+  theme: Theme;
+  onSetTheme: (theme: Theme) => void;
+  palette: string;
+  onSetPalette: (palette: string) => void;
+  settings: SettingsSnapshot;
+  onSaveSettings: (settings: SettingsSnapshot) => Promise<void>;
+  isTrackingPaused: boolean;
+  onToggleTracking: () => void;
+  onExportCsv: () => void;
+  onClearData: () => void;
+  onDataImported: () => void;
+  platformInfo: PlatformInfo | undefined;
+}

@@ -1,0 +1,60 @@
+import { CategoryBadge } from '@/components/ui/category-badge';
+import { formatDurationLong } from '@/lib/format';
+import { useLanguage } from '@/lib/i18n/use-language';
+import type { CurrentStatus } from '@/types/ipc';
+
+// What is being recorded right now. Titles and names are outside input: shown as text only.
+export function StatusCard({ status }: { status: CurrentStatus | undefined }) {
+  const { t } = useLanguage();
+  if (!status) return <div className="min-w-0 flex-1" data-testid="status-placeholder" />;
+
+  const paused = status.is_paused;
+  const idle = status.is_idle;
+  const dot = paused ? 'bg-rose-500' : idle ? 'bg-amber-500' : 'bg-emerald-500';
+  const headline = paused ? t('trackingPaused') : idle ? t('awayIdle') : status.app_name;
+  const detail = paused
+    ? t('pausedNotice')
+    : idle
+      ? `${t('afkFor')} ${formatDurationLong(status.current_idle_seconds)}`
+      : status.window_title || t('activeWindow');
+
+  return (
+    <div
+      className="flex min-w-0 flex-1 items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2"
+      data-testid="status"
+      data-state={paused ? 'paused' : idle ? 'idle' : 'active'}
+    >
+      <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} data-testid="status-dot" />
+      <div className="min-w-0 flex-1">
+        <div className="flex min-w-0 items-center gap-2">
+          <span className="truncate text-sm font-bold" data-testid="status-app">
+            {headline}
+          </span>
+          {!paused && !idle && <CategoryBadge category={status.category} />}
+          {status.site_domain && !idle && (
+            <span
+              className="truncate rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
+              data-testid="status-domain"
+            >
+              {status.site_domain}
+            </span>
+          )}
+        </div>
+        <div
+          className="truncate text-xs text-slate-500 dark:text-slate-400"
+          data-testid="status-title"
+        >
+          {detail}
+        </div>
+      </div>
+      {!paused && (
+        <div className="shrink-0 text-right">
+          <div className="text-[10px] tracking-wide text-slate-400 uppercase">{t('session')}</div>
+          <div className="font-mono text-xs font-semibold" data-testid="status-elapsed">
+            {formatDurationLong(status.elapsed_seconds)}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+// Where the interface language is kept: local storage (read at start), a window event that keeps
+// every mounted component in step, and the program's "language" setting.
+import { isLanguage, type Language } from '@/lib/i18n/catalogue';
+import { invoke } from '@/lib/ipc';
+
+export const LANGUAGE_STORAGE_KEY = 'quorlane_language';
+export const LANGUAGE_EVENT = 'quorlane_language_changed';
+
+// The stored language; anything else, an unreadable storage included, reads as English.
+export function readStoredLanguage(): Language {
+  try {
+    const stored = window.localStorage.getItem(LANGUAGE_STORAGE_KEY);
+    return isLanguage(stored) ? stored : 'en';
+  } catch {
+    return 'en';
+  }
+}
+
+// Stores `lang` everywhere it lives. A failing storage is reported and the other steps still run.
+export function storeLanguage(lang: Language): void {
+  try {
+    window.localStorage.setItem(LANGUAGE_STORAGE_KEY, lang);
+  } catch (error) {
+    console.error('Failed to write language to localStorage:', error);
+  }
+  window.dispatchEvent(new CustomEvent(LANGUAGE_EVENT, { detail: lang }));
+  invoke('save_language', { language: lang }).catch((error: unknown) => {
+    console.error('Failed to save language to SQLite:', error);
+  });
+}

@@ -1,0 +1,151 @@
+// A program inside the page: installed before the page script as the WebKit message handler that
+// the page talks to, it answers or rejects each command by a table, can hold replies back,
+// records every call with its arguments and the page's clock time, and emits events.
+
+// Runs in the page. `replies` maps a command to {ok}, {err} or "hold".
+function installFixture(replies) {
+  const held = [];
+  const fixture = {
+    replies,
+    calls: [],
+    held,
+    opened: [],
+    emit(event, payload = null) {
+      window.__quorlaneDispatch?.(event, payload);
+    },
+    release(command, frame) {
+      const index = held.findIndex((h) => h.command === command);
+      if (index < 0) throw new Error(`no held call of ${command}`);
+      const [call] = held.splice(index, 1);
+      call.resolve(frame);
+    },
+  };
+  window.__fixture = fixture;
+  window.open = (url, target) => {
+    fixture.opened.push({ url: String(url), target });
+    return null;
+  };
+  window.webkit = {
+    messageHandlers: {
+      quorlane: {
+        postMessage({ cmd, args }) {
+          fixture.calls.push({ command: cmd, args, at: Date.now() });
+          const reply = fixture.replies[cmd] ?? { err: `Command ${cmd} not found` };
+          if (reply === 'hold') return new Promise((resolve) => held.push({ command: cmd, args, resolve }));
+          return Promise.resolve(structuredClone(reply));
+        },
+      },
+    },
+  };
+}
+
+const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+
+export function status(overrides = {}) {
+  return {
+    app_name: 'Visual Studio Code',
+    window_title: 'main.cpp - quorlane',
+    site_domain: null,
+    category: 'Development',
+    is_idle: false,
+    is_paused: false,
+    elapsed_seconds: 125,
+    current_idle_seconds: 2,
+    ...overrides,
+  };
+}
+
+export function summary(overrides = {}) {
+  return {
+    total_active_seconds: 5400,
+    total_idle_seconds: 600,
+    productive_percentage: 80,
+    longest_core_work_streak_seconds: 2400,
+    context_switches_count: 12,
+    context_switching_rate: 8,
+    top_apps: [],
+    top_categories: [],
+    top_websites: [],
+    hourly: [],
+    total_sessions: 9,
+    ...overrides,
+  };
+}
+
+export function device(name, os = 'linux') {
+  return { device_name: name, os_platform: os, interval_count: 3, last_active_ms: T0 };
+}
+
+export function defaultReplies() {
+  return {
+    get_available_devices: { ok: [device('desk')] },
+    get_platform_info: {
+      ok: {
+        os_platform: 'linux',
+        device_name: 'desk',
+        db_path: '/home/ana/.local/share/Quorlane/quorlane.db',
+        accessibility_granted: true,
+        is_wayland: false,
+        is_gnome_wayland: false,
+        wayland_bridge_installed: false,
+        wayland_bridge_active: false,
+      },
+    },
+    get_settings: {
+      ok: { idle_threshold_seconds: 30, autostart: false, language: 'en', theme: 'light', palette: 'default' },
+    },
+    get_earliest_timestamp: { ok: T0 - 86_400_000 },
+    get_current_status: { ok: status() },
+    get_dashboard_summary: { ok: summary() },
+    get_day_timeline: { ok: [] },
+    get_company_info: { ok: { name: 'Morlith', logo_url: '/morlith-logo.png', website_url: 'https://www.morlith.com' } },
+    save_language: { ok: null },
+    save_theme: { ok: null },
+    save_palette: { ok: null },
+    exit_app: { ok: null },
+    'plugin:opener|open_url': { ok: null },
+  };
+}
+
+// Opens the page at `width` with the fixture in place and the page's clock stopped at `time`
+// (default Monday 5 January 2026, 10:00 in Berlin); timers move only when the test moves them.
+export async function openFixturePage(browser, baseUrl, options = {}) {
+  const {
+    width = 1280,
+    timezoneId = 'Europe/Berlin',
+    locale = 'en-US',
+    colorScheme = 'light',
+    time = T0,
+    replies = {},
+  } = options;
+  const context = await browser.newContext({
+    viewport: { width, height: 800 },
+    timezoneId,
+    locale,
+    colorScheme,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.clock.install({ time: time - 5000 });
+  await page.clock.pauseAt(time);
+  await page.addInitScript(installFixture, { ...defaultReplies(), ...replies });
+  await page.goto(`${baseUrl}/`);
+  await page.getByTestId('sidebar').waitFor();
+  return {
+    page,
+    errors,
+    close: () => context.close(),
+    calls: (command) =>
+      page.evaluate((c) => window.__fixture.calls.filter((call) => !c || call.command === c), command),
+    reply: (command, reply) =>
+      page.evaluate(([c, r]) => {
+        window.__fixture.replies[c] = r;
+      }, [command, reply]),
+    release: (command, frame) => page.evaluate(([c, f]) => window.__fixture.release(c, f), [command, frame]),
+    emit: (event, payload = null) => page.evaluate(([e, p]) => window.__fixture.emit(e, p), [event, payload]),
+    opened: () => page.evaluate(() => window.__fixture.opened),
+  };
+}
+
+export { T0 };
