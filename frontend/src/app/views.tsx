@@ -2,5 +2,8 @@
 // To add a view: import it and add one entry, e.g. `dashboard: DashboardView,`.
 import type { ComponentType } from 'react';
 import type { ShellViewProps, TabId } from '@/app/view-props';
+import { SettingsView } from '@/features/settings/components/settings-view';
 
-export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {};
+export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {
+  settings: SettingsView,
+};
