@@ -6,6 +6,7 @@ import { backupSchedules } from '@/features/settings/api/cloud-drive';
 import { MessageBox } from '@/features/settings/components/message-box';
 import {
   accentButton,
+  dangerButton,
   outlineButton,
   SectionCard,
 } from '@/features/settings/components/section-card';
@@ -20,7 +21,7 @@ function Account({ status }: { status: GoogleStatus }) {
   return (
     <div className="flex min-w-0 items-center gap-3">
       <span
-        className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-theme-accent text-base font-semibold text-white"
+        className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-theme-accent text-base font-semibold text-white dark:text-slate-950"
         aria-hidden
         data-testid="account-badge"
       >
@@ -79,7 +80,7 @@ function ConfirmPair({
     <div className="flex flex-wrap gap-2">
       <button
         type="button"
-        className={`${accentButton} bg-rose-600`}
+        className={dangerButton}
         onClick={onConfirm}
         disabled={disabled}
         data-testid={`${testId}-confirm`}

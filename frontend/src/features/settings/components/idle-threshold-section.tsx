@@ -8,7 +8,7 @@ export function IdleThresholdSection({ threshold, onChoose }: { threshold: numbe
   const { t } = useLanguage();
   return (
     <SectionCard
-      testId="threshold-section"
+      testId="idle-section"
       icon={<Timer className="h-5 w-5" aria-hidden />}
       title={t('trackingSectionTitle')}
       subtitle={t('idleThresholdDesc')}
@@ -26,7 +26,7 @@ export function IdleThresholdSection({ threshold, onChoose }: { threshold: numbe
               data-selected={selected}
               className={`rounded-xl border px-2 py-2.5 text-sm font-medium transition-colors ${
                 selected
-                  ? 'border-theme-accent bg-theme-accent text-white'
+                  ? 'border-theme-accent bg-theme-accent text-white dark:text-slate-950'
                   : 'border-theme-border text-slate-700 hover:bg-slate-500/10 dark:text-slate-300'
               }`}
             >

@@ -41,7 +41,7 @@ export function ImportResultDialog({ result, onClose }: { result: ImportResult; 
         </dl>
         <button
           type="button"
-          className="mt-5 w-full rounded-lg bg-theme-accent px-4 py-2 text-sm font-medium text-white hover:opacity-90"
+          className="mt-5 w-full rounded-lg bg-theme-accent px-4 py-2 text-sm font-medium text-white hover:opacity-90 dark:text-slate-950"
           onClick={onClose}
           autoFocus
           data-testid="import-ok"

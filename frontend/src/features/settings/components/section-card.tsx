@@ -94,5 +94,5 @@ export function ChoiceButton({
 export const buttonBase =
   'inline-flex items-center justify-center gap-1.5 rounded-lg px-3 py-2 text-sm font-medium transition-colors disabled:cursor-not-allowed disabled:opacity-60';
 export const outlineButton = `${buttonBase} border border-theme-border bg-theme-surface text-slate-700 hover:bg-slate-500/10 dark:text-slate-200`;
-export const accentButton = `${buttonBase} bg-theme-accent text-white hover:opacity-90`;
+export const accentButton = `${buttonBase} bg-theme-accent text-white hover:opacity-90 dark:text-slate-950`;
 export const dangerButton = `${buttonBase} bg-rose-600 text-white hover:bg-rose-700`;
