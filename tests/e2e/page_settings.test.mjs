@@ -3,13 +3,16 @@
 // and failure, and when its messages go away. Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe, test as nodeTest } from 'node:test';
 import { launchBrowser, until } from './support/browser.mjs';
 import { openFixturePage } from './support/fixture-transport.mjs';
 import { serveFolder } from './support/static-server.mjs';
 
 let browser;
 let server;
+
+// Each test has a bound, so one that waits forever fails instead of holding up the run.
+const test = (name, fn) => nodeTest(name, { timeout: 180_000 }, fn);
 
 before(async () => {
   server = await serveFolder(process.env.QUORLANE_PAGE_DIST);

@@ -1,6 +1,6 @@
 // The settings view's pure rules: the local-time backup file name across zones, the badge
 // letter, the shown error text and the enrolment flags.
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   accountBadgeLetter,
   backupFileName,
@@ -10,9 +10,8 @@ import {
 } from '@/features/settings/lib/settings-rules';
 import type { EnterpriseStatus } from '@/types/ipc';
 
-const savedTz = process.env.TZ;
 afterEach(() => {
-  process.env.TZ = savedTz;
+  vi.unstubAllEnvs();
 });
 
 describe('backupFileName', () => {
@@ -26,7 +25,7 @@ describe('backupFileName', () => {
     ['Europe/Berlin', '2026-03-29T01:00:00Z', 'quorlane_backup_20260329_030000.qlbak'],
     ['UTC', '2026-01-05T00:00:00Z', 'quorlane_backup_20260105_000000.qlbak'],
   ])('in %s at %s', (zone, instant, expected) => {
-    process.env.TZ = zone;
+    vi.stubEnv('TZ', zone);
     expect(backupFileName(new Date(instant))).toBe(expected);
   });
 });
