@@ -9,6 +9,7 @@ import { MethodologyView } from '@/features/methodology/components/methodology-v
 import { OverviewView } from '@/features/overview/components/overview-view';
 import { ProfileView } from '@/features/profile/components/profile-view';
 import { ReportsView } from '@/features/reports/components/reports-view';
+import { SettingsView } from '@/features/settings/components/settings-view';
 
 export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {
   dashboard: DashboardView,
@@ -18,4 +19,5 @@ export const views: Partial<Record<TabId, ComponentType<ShellViewProps>>> = {
   profile: ProfileView,
   methodology: MethodologyView,
   about: AboutView,
+  settings: SettingsView,
 };

@@ -138,3 +138,42 @@ export interface LifetimeOverview {
   top_apps: AppStat[];
   top_websites: WebsiteStat[];
 }
+
+// The cloud drive's connection and schedule.
+export interface GoogleStatus {
+  is_connected: boolean;
+  user_email: string | null;
+  user_name: string | null;
+  user_picture: string | null;
+  backup_schedule: string;
+  last_backup_time: number | null;
+  client_id: string | null;
+}
+
+// The answer of a sign-in.
+export interface GoogleAuthResult {
+  email: string;
+  name: string;
+  picture: string | null;
+  refresh_token: string;
+}
+
+// The outcome of a backup import or of a restore from the cloud drive.
+export interface ImportResult {
+  total_records: number;
+  imported_count: number;
+  skipped_duplicates: number;
+  days_recalculated: number;
+}
+
+// The organisation's hold on this device.
+export interface EnterpriseStatus {
+  is_enrolled: boolean;
+  organization_name: string | null;
+  server_url: string | null;
+  employee_token_masked: string | null;
+  last_sync_time: number | null;
+  pending_count: number;
+  allow_pause: boolean;
+  sync_interval_seconds: number;
+}

@@ -1,0 +1,12 @@
+// The enterprise commands: the device's enrolment state, and an upload of everything pending.
+import { invoke } from '@/lib/ipc';
+import type { EnterpriseStatus } from '@/types/ipc';
+
+export function getEnterpriseStatus(): Promise<EnterpriseStatus> {
+  return invoke<EnterpriseStatus>('get_enterprise_status');
+}
+
+// Resolves with the number of intervals uploaded.
+export function enterpriseSyncNow(): Promise<number> {
+  return invoke<number>('enterprise_sync_now');
+}

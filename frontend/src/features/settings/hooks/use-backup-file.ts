@@ -1,0 +1,61 @@
+// Backup file export (a download named by the local time) and import (a chosen file read as
+// text, merged by the program). Failures are alerted with the program's text.
+import { useCallback, useState, type ChangeEvent } from 'react';
+import { exportBackupData, importBackupData } from '@/features/settings/api/backup-file';
+import { backupFileName, errorText } from '@/features/settings/lib/settings-rules';
+import { downloadText } from '@/lib/download';
+import type { ImportResult } from '@/types/ipc';
+
+export interface BackupFileInputs {
+  onImportResult: (result: ImportResult) => void;
+  onDataImported: () => void;
+  now?: () => Date;
+}
+
+export function useBackupFile({ onImportResult, onDataImported, now = () => new Date() }: BackupFileInputs) {
+  const [exporting, setExporting] = useState(false);
+  const [importing, setImporting] = useState(false);
+
+  const exportFile = useCallback(async () => {
+    setExporting(true);
+    try {
+      const text = await exportBackupData();
+      downloadText(text, backupFileName(now()), 'application/json');
+    } catch (error) {
+      console.error('Failed to export .qlbak:', error);
+      window.alert(`Export failed: ${errorText(error, String(error))}`);
+    } finally {
+      setExporting(false);
+    }
+  }, [now]);
+
+  // Emptied first, so that choosing the same file again still reports a change.
+  const chooseFile = useCallback((input: HTMLInputElement | null) => {
+    if (!input) return;
+    input.value = '';
+    input.click();
+  }, []);
+
+  const onFileChosen = useCallback(
+    async (event: ChangeEvent<HTMLInputElement>) => {
+      const file = event.target.files?.[0];
+      if (!file) return;
+      setImporting(true);
+      try {
+        const text = await file.text();
+        if (!text) return;
+        const result = await importBackupData(text);
+        onImportResult(result);
+        onDataImported();
+      } catch (error) {
+        console.error('Failed to import backup:', error);
+        window.alert(`Import error: ${errorText(error, String(error))}`);
+      } finally {
+        setImporting(false);
+      }
+    },
+    [onDataImported, onImportResult],
+  );
+
+  return { exporting, importing, exportFile, chooseFile, onFileChosen };
+}
