@@ -49,7 +49,8 @@ struct World {
     state = std::make_shared<commands::AppState>(commands::AppState{*opened, {}});
     shell.manage(state);
     shell.set_command_handler([this](shell::CommandRequest& request) {
-      return commands::invoke_handler(request, commands::CommandEnv{&platform, &tasks, nullptr, {}});
+      return commands::invoke_handler(request,
+                                      commands::CommandEnv{&platform, &tasks, nullptr, {}});
     });
     day_args = json::Value::object();
     day_args["startMs"] = day_start;
