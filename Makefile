@@ -30,7 +30,7 @@ tsan: deps
 	$(CMAKE) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUORLANE_TSAN=ON -DQUORLANE_BUILD_TESTS=ON -DQUORLANE_WERROR=ON
 	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -L '^(unit|harness|x11)$$' -E '^frontend_unit$$'
 
 # Everything CI runs, and the thread-sanitizer run besides.

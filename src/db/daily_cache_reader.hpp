@@ -32,11 +32,9 @@ struct CachedDaySummary {
 class CachedDaySelection {
  public:
   [[nodiscard]] static CachedDaySelection listed(std::span<const std::string> dates) {
-    return CachedDaySelection(dates, std::nullopt);
+    return {dates, std::nullopt};
   }
-  [[nodiscard]] static CachedDaySelection before(std::string_view date) {
-    return CachedDaySelection({}, date);
-  }
+  [[nodiscard]] static CachedDaySelection before(std::string_view date) { return {{}, date}; }
   [[nodiscard]] std::span<const std::string> dates() const { return dates_; }
   [[nodiscard]] const std::optional<std::string_view>& before_date() const { return before_; }
 

@@ -27,11 +27,11 @@ constexpr std::int64_t kSecond = 1000;
 // Records emitted events; `wait_for` lets the threaded test wait for the consumer.
 class RecordingSink final : public EventSink {
  public:
+  // Notifies under the lock: a waiter that returns may destroy the sink at once, so the consumer
+  // thread must be done with the condition variable before the waiter can wake.
   void emit(std::string_view event) override {
-    {
-      std::lock_guard lock(mutex_);
-      events_.emplace_back(event);
-    }
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(event);
     changed_.notify_all();
   }
   std::size_t count() {
