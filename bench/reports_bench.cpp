@@ -43,6 +43,7 @@ struct History {
     clock.set(options.first_day_ms);
     db = open();
     rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
+    first_day_ms = options.first_day_ms;
     clock.set(last_end() + 3'600'000);
     db = Database{};
     db = open();  // the open fills the caches of every past day
@@ -80,6 +81,15 @@ struct History {
   FixedClock clock;
   Database db;
   std::int64_t rows = 0;
+  std::int64_t first_day_ms = 0;
+
+  // Days from the first day of history to today.
+  int history_days() const {
+    using std::chrono::sys_days;
+    return static_cast<int>((sys_days{quorlane::local_date_of(clock.now_ms())} -
+                             sys_days{quorlane::local_date_of(first_day_ms)})
+                                .count());
+  }
 };
 
 const History* history = nullptr;
@@ -123,10 +133,39 @@ void plain_aggregate(benchmark::State& state, const char* sql, int days, int day
   state.counters["rows"] = static_cast<double>(read);
 }
 
-void periodic_month(benchmark::State& state) {
+// The same rows as the window aggregate, found the way a past window should be: by start time,
+// from the window's start less the longest stored span.
+constexpr const char* kBoundedWindowAggregate =
+    "SELECT app_name, category, SUM(duration_seconds), COUNT(*) FROM activity_intervals "
+    "INDEXED BY idx_intervals_start "
+    "WHERE end_time > ?1 AND start_time < ?2 AND start_time >= ?3 GROUP BY app_name, category";
+
+void bounded_aggregate(benchmark::State& state, int days, int days_back) {
+  Database db = history->db;
+  const auto [lo, hi] = window(days, days_back);
+  const auto span = quorlane::db::longest_row_span(*db.conn->lock()).value_or(0);
+  std::int64_t read = 0;
+  for (auto _ : state) {
+    auto conn = db.conn->lock();
+    auto stmt = conn->prepare(kBoundedWindowAggregate);
+    if (!stmt) throw std::runtime_error(stmt.error());
+    stmt->bind(1, lo).bind(2, hi).bind(3, lo - span);
+    read = 0;
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      read += stmt->column_int64(3);
+    }
+  }
+  state.counters["rows"] = static_cast<double>(read);
+}
+
+void dashboard_first_day(benchmark::State& state) { dashboard(state, 1, history->history_days()); }
+
+void periodic(benchmark::State& state, int length, int days_back) {
   Database db = history->db;
   std::vector<reports::DayRange> days;
-  for (int back = 29; back >= 0; --back) days.push_back(history->day(back));
+  for (int back = days_back + length - 1; back >= days_back; --back) {
+    days.push_back(history->day(back));
+  }
   for (auto _ : state) {
     auto report =
         reports::build_periodic_report(db, days.front().start_ms, days.back().end_ms, days);
@@ -168,7 +207,13 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PlainAggregate/day-a-year-ago", plain_aggregate, kWindowAggregate,
                                1, 364)
       ->Unit(ms);
-  benchmark::RegisterBenchmark("PeriodicReport/month", periodic_month)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/day-a-year-ago-by-start", bounded_aggregate, 1, 364)
+      ->Unit(ms);
+  benchmark::RegisterBenchmark("Dashboard/first-day", dashboard_first_day)->Unit(ms);
+  benchmark::RegisterBenchmark("PeriodicReport/month", periodic, 30, 0)->Unit(ms);
+  // Past days without rows (the generator leaves some) must not be rebuilt on every call.
+  benchmark::RegisterBenchmark("PeriodicReport/month-a-year-ago", periodic, 30, 335)->Unit(ms);
+  benchmark::RegisterBenchmark("PeriodicReport/year", periodic, 365, 0)->Unit(ms);
   benchmark::RegisterBenchmark("LifetimeOverview", lifetime)->Unit(ms);
   benchmark::RegisterBenchmark("PlainAggregate/all-rows", plain_aggregate, kAllRowsAggregate, 0, 0)
       ->Unit(ms);

@@ -8,6 +8,7 @@
 #include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "db/row_reader.hpp"
+#include "db/row_span.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::db {
@@ -128,10 +129,13 @@ Result<Statement> prepare_window_query(Connection& conn, std::string_view column
                                        const WindowFilter& filter, std::string_view order_by) {
   // Unary plus keeps SQLite from choosing the is_idle or device index, which would walk every
   // row of the table; the window is found through the start or end time index instead.
+  std::optional<std::int64_t> span = filter.longest_row_span;
+  if (!span && filter.use_known_span) span = known_longest_row_span(conn);
   std::string sql = "SELECT ";
   sql += columns;
-  sql += " FROM activity_intervals WHERE end_time > ?1 AND ";
-  sql += filter.longest_row_span ? "start_time < ?2 AND start_time >= ?4" : "+start_time < ?2";
+  sql += span ? " FROM activity_intervals WHERE +end_time > ?1 AND start_time < ?2 AND "
+                "start_time >= ?4"
+              : " FROM activity_intervals WHERE end_time > ?1 AND +start_time < ?2";
   if (filter.active_only) sql += " AND +is_idle = 0";
   if (filter.device_name) sql += " AND +device_name = ?3";
   if (!order_by.empty()) {
@@ -142,7 +146,7 @@ Result<Statement> prepare_window_query(Connection& conn, std::string_view column
   if (!stmt) return stmt;
   stmt->bind(1, filter.lo).bind(2, filter.hi);
   if (filter.device_name) stmt->bind(3, std::string_view(*filter.device_name));
-  if (filter.longest_row_span) stmt->bind(4, saturating_sub(filter.lo, *filter.longest_row_span));
+  if (span) stmt->bind(4, saturating_sub(filter.lo, *span));
   return stmt;
 }
 

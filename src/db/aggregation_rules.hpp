@@ -128,8 +128,11 @@ struct WindowFilter {
   std::optional<std::string> device_name;
   // An upper bound on end_time - start_time over every stored row (see `longest_row_span`).
   // With it the query seeks by start time, which keeps windows far in the past cheap; without
-  // it the query seeks by end time, which suits windows that reach the present.
+  // it the query seeks by end time, which walks every row after the window's start.
   std::optional<std::int64_t> longest_row_span;
+  // When no bound is given above, take the store's known one (see db/row_span.hpp). Switched off
+  // only to compare the two access paths.
+  bool use_known_span = true;
 };
 
 // Prepares "SELECT <columns> FROM activity_intervals WHERE <filter> <order_by>" and binds the

@@ -13,13 +13,16 @@ CachedStatement::~CachedStatement() {
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), cache_(std::move(other.cache_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      cache_(std::move(other.cache_)),
+      row_span_bound_(std::exchange(other.row_span_bound_, std::make_unique<RowSpanBound>())) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = std::exchange(other.handle_, nullptr);
     cache_ = std::move(other.cache_);
+    row_span_bound_ = std::exchange(other.row_span_bound_, std::make_unique<RowSpanBound>());
   }
   return *this;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@
 namespace quorlane::db {
 
 class Connection;
+
+// The longest end_time - start_time of any stored row as far as this connection has seen it
+// written: `longest` is none until first computed, and is only trusted while `tracked` (every
+// write on the connection reports its span).
+struct RowSpanBound {
+  bool tracked = false;
+  std::optional<std::int64_t> longest;
+};
 
 // A statement lent by the connection's cache: used like a Statement, and given back (reset, its
 // bindings cleared) when it goes away. It must not outlive the connection, nor the connection be
@@ -79,6 +88,11 @@ class Connection {
   // Rows changed by the last INSERT, UPDATE or DELETE.
   [[nodiscard]] std::int64_t changes() const;
 
+  // What the store knows of the longest stored row span (see db/row_span.hpp). It lives here
+  // because the `conn` lock guards it together with the rows it describes; its address stays the
+  // same when the connection is moved.
+  [[nodiscard]] RowSpanBound& row_span_bound() { return *row_span_bound_; }
+
  private:
   friend class CachedStatement;
   void return_to_cache(std::string sql, Statement statement);
@@ -87,6 +101,7 @@ class Connection {
   sqlite3* handle_ = nullptr;
   // Most recently used first.
   std::list<std::pair<std::string, Statement>> cache_;
+  std::unique_ptr<RowSpanBound> row_span_bound_ = std::make_unique<RowSpanBound>();
 };
 
 }  // namespace quorlane::db

@@ -12,6 +12,7 @@
 #include "db/aggregation_rules.hpp"
 #include "db/day_metrics.hpp"
 #include "db/row_reader.hpp"
+#include "db/row_span.hpp"
 #include "db/run_statement.hpp"
 
 namespace quorlane::db {
@@ -29,15 +30,17 @@ struct MissingDay {
 
 // ---- Rebuilding one day ----
 
-WindowTotals read_window_totals(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
-                                std::optional<std::int64_t> longest_row_span) {
+// None when the rows cannot be read at all; a failing step ends the walk with what was read.
+std::optional<WindowTotals> read_window_totals(Connection& conn, std::int64_t start_ms,
+                                               std::int64_t end_ms,
+                                               std::optional<std::int64_t> longest_row_span) {
   WindowTotals totals;
   WindowFilter filter;
   filter.lo = start_ms;
   filter.hi = end_ms;
   filter.longest_row_span = longest_row_span;
   auto stmt = prepare_window_query(conn, kAggregationColumns, filter, "");
-  if (!stmt) return totals;
+  if (!stmt) return std::nullopt;
   for (auto more = stmt->step(); more && *more; more = stmt->step()) {
     const auto row = read_aggregation_row(*stmt);
     if (!row) continue;
@@ -48,6 +51,17 @@ WindowTotals read_window_totals(Connection& conn, std::int64_t start_ms, std::in
     }
   }
   return totals;
+}
+
+// Whether any row starts within [start_ms, end_ms]: such a day is listed by the fill, so it is
+// never recorded as empty.
+bool any_row_starts_in(Connection& conn, std::int64_t start_ms, std::int64_t end_ms) {
+  auto stmt = conn.prepare(
+      "SELECT 1 FROM activity_intervals WHERE start_time >= ?1 AND start_time <= ?2 LIMIT 1");
+  if (!stmt) return true;
+  stmt->bind(1, start_ms).bind(2, end_ms);
+  const auto row = stmt->step();
+  return !row || *row;
 }
 
 constexpr std::string_view kDeleteSummary = "DELETE FROM daily_summary_cache WHERE date_str = ?1";
@@ -128,6 +142,19 @@ void write_websites(Connection& conn, std::string_view date_str, const WindowTot
   for (const auto& [domain, seconds] : totals.websites) {
     (void)run_statement(conn, kInsert, date_str, std::string_view(domain), seconds);
   }
+}
+
+// A day without rows: a summary row of zeros (what the caches' format step drops), so that
+// reports over it need not look for its rows again.
+void write_empty_day(Connection& conn, std::string_view date_str, std::int64_t start_ms,
+                     std::int64_t end_ms) {
+  const WindowTotals none;
+  DayMetrics metrics;
+  metrics.day_type = classify_day_type(0, none.categories);
+  metrics.focus_score = compute_productive_percentage(0, none.categories);
+  (void)run_statement(conn, kDeleteApps, date_str);
+  (void)run_statement(conn, kDeleteWebsites, date_str);
+  write_summary(conn, date_str, start_ms, end_ms, none, metrics);
 }
 
 // ---- Finding the missing days ----
@@ -224,9 +251,18 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
 
 void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
                          std::int64_t end_ms, std::optional<std::int64_t> longest_row_span) {
-  const WindowTotals totals = read_window_totals(conn, start_ms, end_ms, longest_row_span);
-  if (totals.active_seconds == 0 && totals.idle_seconds == 0) {
+  const auto read = read_window_totals(conn, start_ms, end_ms, longest_row_span);
+  if (!read) {
     delete_day(conn, date_str);
+    return;
+  }
+  const WindowTotals& totals = *read;
+  if (totals.active_seconds == 0 && totals.idle_seconds == 0) {
+    if (any_row_starts_in(conn, start_ms, end_ms)) {
+      delete_day(conn, date_str);
+    } else {
+      write_empty_day(conn, date_str, start_ms, end_ms);
+    }
     return;
   }
   MetricScope scope;
@@ -255,7 +291,7 @@ Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& c
   const auto days = list_missing_days(*locked, local_date_of(clock.now_ms()));
   if (!days) return fail(days.error());
   if (days->empty()) return {};
-  const auto span = longest_row_span(*locked);
+  const auto span = known_longest_row_span(*locked);
   for (const MissingDay& day : *days) {
     DayWindow window;
     if (const auto date = parse_date(day.date)) window = local_day_window(*date);

@@ -25,11 +25,14 @@ namespace quorlane::db {
 [[nodiscard]] Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& clock);
 
 // Recomputes one day from the rows of [start_ms, end_ms) and rewrites its summary row (replaced
-// in place), its application rows and its website rows; when the window counts no seconds, or
-// its rows cannot be read, the day's rows in all three tables are deleted instead. Each write
+// in place), its application rows and its website rows. When the window counts no seconds and no
+// row starts in [start_ms, end_ms], the day gets a summary row of zeros (day type and figures as
+// for no activity) and no application or website rows, so that it is not looked for again; when
+// it counts no seconds but rows start in it, or its rows cannot be read, the day's rows in all
+// three tables are deleted instead. Each write
 // stands alone: a failing statement is ignored and the next one still runs.
-// `longest_row_span`, when known (see `longest_row_span`), lets the window queries seek by start
-// time, which keeps days far in the past cheap.
+// `longest_row_span`, when given, bounds the window queries' start-time seek; otherwise the
+// store's known bound serves (see db/row_span.hpp).
 // REQUIRES: the caller holds the `conn` lock.
 void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
                          std::int64_t end_ms,

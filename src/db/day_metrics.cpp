@@ -50,7 +50,12 @@ std::int64_t gaming_of(const SecondsByName& c) { return sum_of(c, {"Gaming"}); }
 // prepared. A failing step ends the walk with what was read standing.
 bool walk_rows(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
                const MetricScope& scope, WindowMetricWalk& walk) {
-  const WindowFilter filter{start_ms, end_ms, true, scope.device_name, scope.longest_row_span};
+  WindowFilter filter;
+  filter.lo = start_ms;
+  filter.hi = end_ms;
+  filter.active_only = true;
+  filter.device_name = scope.device_name;
+  filter.longest_row_span = scope.longest_row_span;
   auto stmt =
       prepare_window_query(conn, kAggregationColumns, filter, "ORDER BY +start_time ASC, id ASC");
   if (!stmt) return false;

@@ -11,6 +11,7 @@
 
 #include "common/text.hpp"
 #include "db/migrations.hpp"
+#include "db/row_span.hpp"
 #include "db/schema.hpp"
 #include "tracker/device_name.hpp"
 
@@ -74,6 +75,8 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   Database db = make_database(std::move(*conn), clock);
   db.write_failures->set_file(path.parent_path() / kWriteFailureLogName);
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
+  // Without the triggers readers keep the plain access path: slower, never wrong.
+  (void)track_row_spans(*db.conn->lock());
   run_startup_migrations(db, tracker::device_name());
   return db;
 }

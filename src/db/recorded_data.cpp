@@ -5,6 +5,7 @@
 
 #include "db/daily_cache.hpp"
 #include "db/row_reader.hpp"
+#include "db/row_span.hpp"
 #include "db/run_statement.hpp"
 
 namespace quorlane::db {
@@ -22,6 +23,7 @@ constexpr std::string_view kResetRowCounter =
 Result<void> delete_intervals(Database& db) {
   auto conn = db.conn->lock();
   if (auto deleted = run_statement(*conn, kDeleteIntervals); !deleted) return deleted;
+  note_rows_cleared(*conn);
   (void)run_statement(*conn, kResetRowCounter);
   clear_daily_caches(*conn);
   return {};

@@ -321,7 +321,8 @@ TEST_F(AggregationRowsTest, SeekingByStartAndByEndReadTheSameRows) {
   ASSERT_EQ(span, 250'000);
   for (const bool active : {false, true}) {
     for (const auto& device : {std::optional<std::string>{}, std::optional<std::string>{"a"}}) {
-      const WindowFilter by_end = window(10'000, 100'000, active, device);
+      WindowFilter by_end = window(10'000, 100'000, active, device);
+      by_end.use_known_span = false;
       WindowFilter by_start = by_end;
       by_start.longest_row_span = span;
       EXPECT_EQ(starts_of(by_end), starts_of(by_start));

@@ -182,5 +182,34 @@ TEST_F(PeriodicReportTest, DailyStatJsonHoldsItsCategoriesAndNullTopApp) {
       << out;
 }
 
+// Past days without rows are cached as empty days on the first report, so later reports read
+// them from the cache; every call gives the same answer as the first, cold one.
+TEST_F(PeriodicReportTest, EmptyPastDaysAreCachedAndTheAnswerStaysTheSame) {
+  f_.clock().set(local(30, 12));
+  f_.insert(active(local(3, 9), 3600, "VS Code", "Core Work"));
+  f_.insert(active(local(7, 23, 50), 1200, "Slack", "Communication"));  // runs into the 8th
+  f_.insert(idle(local(11, 10), 600));
+  TestRow zero = active(local(12, 9), 0, "VS Code", "Core Work");
+  f_.insert(zero);  // a row that counts nothing: its day is not recorded as empty
+  std::vector<DayRange> days;
+  for (int d = 1; d <= 14; ++d) days.push_back(day_range(d, "D" + std::to_string(d)));
+  const auto report = [&] {
+    std::string out;
+    json::Writer w(out);
+    serialize_periodic_report(
+        w, build_periodic_report(f_.db(), days.front().start_ms, days.back().end_ms, days));
+    return out;
+  };
+  const std::string cold = report();
+  EXPECT_EQ(cached_days(), 13);  // all but the 12th
+  EXPECT_EQ(f_.store().query_int("SELECT COUNT(*) FROM daily_summary_cache WHERE "
+                                 "active_seconds = 0 AND idle_seconds = 0 AND top_app IS NULL "
+                                 "AND categories_json = '{}'"),
+            9);
+  EXPECT_EQ(report(), cold);
+  f_.store().exec("DELETE FROM daily_summary_cache");
+  EXPECT_EQ(report(), cold);
+}
+
 }  // namespace
 }  // namespace quorlane::reports

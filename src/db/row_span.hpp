@@ -1,0 +1,37 @@
+#pragma once
+// The longest stored row span (end_time - start_time over activity_intervals), kept up to date
+// as rows are written so that window queries can seek by start time: a window [lo, hi) then
+// reads only rows starting at or after lo minus that span, however long the history after it.
+// Every write on the connection reports its span through temporary triggers (nothing is stored
+// in the file); code that replaces or empties the table says so with the two calls below.
+// Thread: any, under the `conn` lock the caller holds; nothing here takes a lock.
+#include <cstdint>
+#include <optional>
+
+#include "common/result.hpp"
+#include "db/connection.hpp"
+
+namespace quorlane::db {
+
+// Installs the connection's triggers that report the span of every inserted row and of every
+// row whose start_time or end_time changes. Until it succeeds `known_longest_row_span` gives
+// none, so readers keep the plain access path. The error is SQLite's message.
+// REQUIRES: the caller holds the `conn` lock; activity_intervals exists.
+[[nodiscard]] Result<void> track_row_spans(Connection& conn);
+
+// A row with this span (end_time - start_time, in ms) was written. The triggers call this for
+// every write on the connection; a writer that stores rows some other way calls it itself.
+// REQUIRES: the caller holds the `conn` lock.
+void note_row_span_written(Connection& conn, std::int64_t span_ms);
+
+// Every row of activity_intervals was deleted: the longest span is 0 again.
+// REQUIRES: the caller holds the `conn` lock.
+void note_rows_cleared(Connection& conn);
+
+// An upper bound on every stored row's span, at least 0: computed by one walk over the table the
+// first time it is asked for, then kept up to date by the notes above. None when spans are not
+// tracked on this connection or the walk fails.
+// REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] std::optional<std::int64_t> known_longest_row_span(Connection& conn);
+
+}  // namespace quorlane::db
