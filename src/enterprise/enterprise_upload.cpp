@@ -110,7 +110,7 @@ Result<BatchOutcome> sync_enterprise_batch(db::Database& db, const EnterpriseCon
   return outcome;
 }
 
-void run_enterprise_sync_loop(db::Database db, ConfigPlaces places) {
+void run_enterprise_sync_loop(db::Database db, const ConfigPlaces& places) {
   while (true) {
     std::this_thread::sleep_for(kTick);
     const auto config = load_enterprise_config(places);

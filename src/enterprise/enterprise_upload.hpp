@@ -42,7 +42,7 @@ struct BatchOutcome {
 // The body of the upload thread: every 10 s, when enrolled and the configured interval has passed
 // since the last accepted batch, one pass of non-final batches; errors wait for the next tick.
 // Never returns.
-[[noreturn]] void run_enterprise_sync_loop(db::Database db, ConfigPlaces places);
+[[noreturn]] void run_enterprise_sync_loop(db::Database db, const ConfigPlaces& places);
 
 // The work of the "sync now" command: a pass of final batches; the total sent. Errors:
 // "Application is not in enterprise mode", or a batch's error when nothing was sent before it.

@@ -98,7 +98,7 @@ Result<std::filesystem::path> reserve_download_file(const std::filesystem::path&
   if (made) return cannot_save(made.value());
   const std::string name = sanitize_download_name(suggested);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const std::filesystem::path path = folder / numbered_download_name(name, attempt);
+    std::filesystem::path path = folder / numbered_download_name(name, attempt);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
