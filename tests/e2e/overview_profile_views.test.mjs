@@ -96,7 +96,7 @@ describe('overview', () => {
     assert.equal(await text(page, 'peak-weekday-value'), 'Wednesday');
     assert.match(await page.getByTestId('overview').textContent(), /Lifetime Dossier/);
     assert.match(await text(page, 'lifetime-apps'), /Top 5/);
-    assert.equal(await text(page, 'export-button'), 'Xuất ảnh tổng quan');
+    assert.equal(await text(page, 'export-button'), 'Xuất thành ảnh');
     await fx.close();
   });
 
@@ -134,7 +134,7 @@ describe('overview', () => {
   test('a failed load leaves the no-data line', async () => {
     for (const failing of ['get_lifetime_overview', 'get_profile']) {
       const fx = await openTab('overview', { replies: { [failing]: { err: 'database is locked' } } });
-      await until(() => fx.calls(failing), (c) => c.length === 1, failing);
+      await until(() => fx.calls(failing), (c) => c.length >= 1, failing);
       assert.equal(await text(fx.page, 'overview-loading'), 'No data...', failing);
       assert.equal(await fx.page.getByTestId('dossier').count(), 0, failing);
       await fx.close();

@@ -43,7 +43,7 @@ const texts = {
     minutes: 'phút',
     seconds: 'giây',
     saved: 'Đã lưu cài đặt!',
-    syncSuccess: 'Đồng bộ thành công',
+    syncSuccess: 'Đã đồng bộ xong',
     connected: 'Đã kết nối',
     backupSuccess: 'Đã sao lưu lên Google Drive',
     restoreSuccess: 'Đã khôi phục bản sao lưu mới nhất',

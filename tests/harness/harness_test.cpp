@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
 
 extern char** environ;
@@ -642,6 +643,38 @@ TEST(HarnessTest, BackupFileMovesRecordsBetweenDataFolders) {
             R"({"err":"invalid args `jsonContent` for command `import_backup_data`: command )"
             R"(import_backup_data missing required key jsonContent"})");
   EXPECT_EQ(stored_end_reasons(target_dir.path()), std::vector<std::string>{"app_switch"});
+}
+
+// Enterprise mode through the program's own start-up: the status, a sync that sends the finished
+// interval to the organisation's server, and the refusals while the device is managed.
+TEST(HarnessTest, EnterpriseCommandsReachTheOrganisationsServer) {
+  testing::TempDir dir;
+  testing::FakeHttpServer server(
+      [](const testing::RecordedRequest&, httplib::Response& response) { response.status = 200; });
+  std::filesystem::create_directories(dir.path() / "Quorlane");
+  std::ofstream(dir.path() / "Quorlane" / "enterprise.json")
+      << R"({"server_url":")" << server.base_url()
+      << R"(","employee_token":"tok-1234567","organization_name":"Acme"})";
+  HarnessProcess harness(dir.path());
+  EXPECT_EQ(harness.answer("harness_event", sample("code", "a.cpp - Code", kStart)),
+            R"({"ok":null})");
+  EXPECT_EQ(harness.answer("harness_event",
+                           sample("firefox", "Docs - Mozilla Firefox", kStart + 120'000)),
+            R"({"ok":null})");
+  EXPECT_EQ(harness.answer("get_enterprise_status"),
+            R"({"ok":{"is_enrolled":true,"organization_name":"Acme","server_url":")" +
+                server.base_url() +
+                R"(","employee_token_masked":"tok***567","last_sync_time":null,)"
+                R"("pending_count":1,"allow_pause":false,"sync_interval_seconds":300}})");
+  EXPECT_EQ(harness.answer("enterprise_sync_now"), R"({"ok":1})");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].header("Authorization"), "Bearer tok-1234567");
+  EXPECT_NE(requests[0].body.find(R"("process_name":"code")"), std::string::npos);
+  EXPECT_EQ(harness.answer("clear_all_data"),
+            R"({"err":"Data clearing is disabled while managed by your organization."})");
+  EXPECT_EQ(harness.answer("toggle_tracking", R"({"paused":true})"),
+            R"({"err":"Tracking cannot be paused in Enterprise Mode"})");
 }
 
 }  // namespace
