@@ -42,7 +42,7 @@ export function FigureCard({
     >
       <div className="flex items-start justify-between gap-2">
         <span
-          className="line-clamp-2 min-w-0 text-[10px] leading-tight font-semibold text-white/85 uppercase"
+          className="line-clamp-2 min-w-0 text-[10px] leading-normal font-semibold text-white/85 uppercase"
           title={typeof label === 'string' ? label : undefined}
         >
           {label}
