@@ -3,6 +3,7 @@
 # tests need, skipping what is already there, so that `make run` and `make test` work on a new machine.
 set -euo pipefail
 
+# The page names day types and personas with emoji: without a colour emoji font they show as boxes.
 packages=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy-19
   libsqlite3-dev nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev
@@ -10,7 +11,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-randr0-dev libxcb-res0-dev
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3 python3 tzdata
+  xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3 python3 tzdata fonts-noto-color-emoji
   nodejs chromium
 )
 

@@ -279,6 +279,32 @@ describe('frame', () => {
     await fx.close();
   });
 
+  test('letters, digits and spaces are drawn in the text font, emoji in the emoji font', async () => {
+    const fx = await open();
+    await fx.page.evaluate(() => {
+      const probe = (id, text) => {
+        const p = document.createElement('p');
+        p.id = id;
+        p.textContent = text;
+        document.body.append(p);
+      };
+      probe('probe-text', 'Away / Idle 28h 35m 2025-03-04');
+      probe('probe-emoji', '⚡💡');
+    });
+    const cdp = await fx.page.context().newCDPSession(fx.page);
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument');
+    const fontsOf = async (selector) => {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      return (await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts.map((f) => f.familyName);
+    };
+    const textFonts = await fontsOf('#probe-text');
+    assert.ok(textFonts.length > 0 && textFonts.every((f) => !/emoji/i.test(f)), textFonts.join(', '));
+    assert.deepEqual(await fontsOf('#probe-emoji'), ['Noto Color Emoji']);
+    await fx.close();
+  });
+
   test('exit asks the program at once', async () => {
     const fx = await open();
     await fx.page.getByTestId('exit-button').click();
