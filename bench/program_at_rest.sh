@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# What the whole program costs at rest on a private Xvfb with a fresh home folder: CPU (share of
-# one core over 30 s) and memory (proportional set size, PSS) of the program and every process it
-# started (WebKit's web and network processes), first with its window shown, then with the window
-# sent to the tray. Nothing is asserted; the figures are printed beside the aims.
+# What the whole program costs at rest on a private Xvfb: CPU (share of one core over 30 s) and
+# memory (proportional set size, PSS) of the program and every process it started (WebKit's web
+# and network processes). First with a fresh home folder and its window shown; then, started again
+# over a working day of activity (written by fill_day, beside x_close_window), with the dashboard
+# of that day shown, and with the window sent to the tray. Nothing is asserted; the figures are
+# printed beside the aims.
 # Usage: program_at_rest.sh <quorlane program> <x_close_window tool> [seconds]
 # BENCH_ENV="NAME=value ..." adds to the program's environment, to compare a setting.
 set -euo pipefail
 
 program=$1
 close_tool=$2
+fill_tool=$(dirname "$close_tool")/fill_day
 seconds=${3:-30}
 settle=20
 work=$(mktemp -d)
@@ -88,8 +91,8 @@ measure() {
       by_name[$2] += used; total += used
     }
     END {
-      for (n in by_name) printf "  %-8s %-18s %6.2f %% of a core\n", label, n, by_name[n]
-      printf "  %-8s %-18s %6.2f %% of a core   PSS %.0f MB\n", label, "TOTAL", total, pss / 1024
+      for (n in by_name) printf "  %-9s %-18s %6.2f %% of a core\n", label, n, by_name[n]
+      printf "  %-9s %-18s %6.2f %% of a core   PSS %.0f MB\n", label, "TOTAL", total, pss / 1024
     }' <(echo "$before") <(echo "$after")
 }
 
@@ -98,30 +101,43 @@ xvfb_pid=$!
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-env ${BENCH_ENV:-} HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
-  XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-  XDG_RUNTIME_DIR="$work/run" TZ=UTC DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
-  "$program" >"$work/stdout" 2>"$work/stderr" &
-app_pid=$!
+# Starts the program with home folder $1 and waits until its window is shown and active.
+start_program() {
+  local home=$1
+  mkdir -p "$home" "$work/run"
+  chmod 700 "$work/run"
+  env ${BENCH_ENV:-} HOME="$home" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_RUNTIME_DIR="$work/run" TZ=UTC DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
+    "$program" >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+  wait_for 60 find_window || fail "no window titled '$title'"
+  xdotool mousemove 10 10
+  xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$window"
+  sleep "$settle"
+}
+
+stop_program() {
+  kill -TERM "$app_pid"
+  wait "$app_pid" || true
+  app_pid=
+}
 
 title='Quorlane - Productivity & Activity Monitor'
 find_window() { window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]; }
-wait_for 60 find_window || fail "no window titled '$title'"
-xdotool mousemove 10 10
-xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$window"
-sleep "$settle"
 
 echo "program at rest, ${seconds} s per state (aims: shown < 1 %, hidden < 0.2 % of a core)"
+start_program "$work/home"
 measure shown
+stop_program
+
+"$fill_tool" "$work/day/.local/share" || fail "could not write a day of activity"
+start_program "$work/day"
+measure dashboard
 
 "$close_tool" "$window" || fail "could not close the window"
 is_hidden() { [[ $(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3}') == IsUnMapped ]]; }
 wait_for 20 is_hidden || fail "the window did not go to the tray"
 sleep 5
 measure hidden
-
-kill -TERM "$app_pid"
-wait "$app_pid" || true
-app_pid=
+stop_program

@@ -1,3 +1,4 @@
+import { memo, useCallback } from 'react';
 import { Footer } from '@/app/footer';
 import { usePageShell } from '@/app/use-page-shell';
 import { tabIds, type TabId } from '@/app/view-props';
@@ -9,17 +10,22 @@ function isTabId(tab: string): tab is TabId {
   return (tabIds as readonly string[]).includes(tab);
 }
 
+// The status poll redraws the shell every second; the sidebar redraws only when the tab changes.
+const StillSidebar = memo(Sidebar);
+
 // The frame of the page: sidebar, then a column of header, the active view and the footer.
 export function App() {
   const shell = usePageShell();
+  const { setActiveTab } = shell;
+  const onSelectTab = useCallback(
+    (tab: string) => {
+      if (isTabId(tab)) setActiveTab(tab);
+    },
+    [setActiveTab],
+  );
   return (
     <div className="flex h-screen w-full overflow-hidden bg-theme-bg text-slate-900 dark:text-slate-100">
-      <Sidebar
-        activeTab={shell.activeTab}
-        onSelectTab={(tab) => {
-          if (isTabId(tab)) shell.setActiveTab(tab);
-        }}
-      />
+      <StillSidebar activeTab={shell.activeTab} onSelectTab={onSelectTab} />
       <div className="flex min-w-0 flex-1 flex-col">
         <Header {...shell.headerProps} />
         <main className="main-scroll min-h-0 flex-1 overflow-y-auto" data-testid="main">

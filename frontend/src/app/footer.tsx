@@ -1,7 +1,9 @@
+import { memo } from 'react';
 import { VERSION_LABEL } from '@/lib/version';
 import type { PlatformInfo } from '@/types/ipc';
 
-export function Footer({ platformInfo }: { platformInfo: PlatformInfo | undefined }) {
+// Redrawn only when the platform information arrives, not with each status poll.
+export const Footer = memo(function Footer({ platformInfo }: { platformInfo: PlatformInfo | undefined }) {
   const path = platformInfo?.db_path ?? 'Quorlane/quorlane.db';
   return (
     <footer
@@ -20,4 +22,4 @@ export function Footer({ platformInfo }: { platformInfo: PlatformInfo | undefine
       </div>
     </footer>
   );
-}
+});

@@ -28,7 +28,12 @@ function webkitTransport(bridge: MessageHandler): Transport {
     handlers.get(event)?.forEach((handler) => handler(payload));
   };
   return {
-    call: async (command, args) => (await bridge.postMessage({ cmd: command, args })) as Frame,
+    // The program answers with the frame's JSON text: the page's own parser reads it far more
+    // cheaply than WebKit carries an object of thousands of rows between its processes.
+    call: async (command, args) => {
+      const reply = await bridge.postMessage({ cmd: command, args });
+      return (typeof reply === 'string' ? JSON.parse(reply) : reply) as Frame;
+    },
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set<Handler>();
       handlers.set(event, set);

@@ -21,8 +21,10 @@ std::string frame_error(std::string_view text) {
   return frame_answer(answer);
 }
 
+// The frame goes back as its JSON text, which the page parses: a string crosses to the web
+// process as one copy, where an object would be built here and rebuilt there value by value.
 void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& frame) {
-  JSCValue* value = jsc_value_new_from_json(context, frame.c_str());
+  JSCValue* value = jsc_value_new_string(context, frame.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }

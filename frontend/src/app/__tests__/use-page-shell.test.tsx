@@ -221,6 +221,67 @@ describe('live refresh', () => {
   });
 });
 
+describe('window hidden to the tray', () => {
+  function setHidden(hidden: boolean) {
+    vi.spyOn(document, 'visibilityState', 'get').mockReturnValue(hidden ? 'hidden' : 'visible');
+    act(() => document.dispatchEvent(new Event('visibilitychange')));
+  }
+  const statusPolls = () => fake.current.callsOf('get_current_status').length;
+
+  it('rests the polls, the 5 s fetch and the cues while hidden, and catches up at once when shown', async () => {
+    await mountShell();
+    await advance(5000);
+    const polls = statusPolls();
+    const fetches = summaries().length;
+    setHidden(true);
+    fake.current.emit('activity-updated');
+    await advance(30_000);
+    expect(statusPolls()).toBe(polls);
+    expect(summaries()).toHaveLength(fetches);
+
+    setHidden(false);
+    await advance(0);
+    expect(statusPolls()).toBe(polls + 1);
+    await advance(250);
+    expect(summaries()).toHaveLength(fetches + 1);
+    await advance(5000);
+    expect(statusPolls()).toBeGreaterThanOrEqual(polls + 6);
+    expect(summaries()).toHaveLength(fetches + 2);
+  });
+
+  it('rolls over to the new day as soon as it is shown after midnight', async () => {
+    vi.setSystemTime(new Date(2026, 0, 5, 23, 59, 0));
+    const { result } = await mountShell();
+    setHidden(true);
+    await advance(120_000);
+    expect(result.current.viewProps.dayStartMs).toBe(new Date(2026, 0, 5).getTime());
+    setHidden(false);
+    await advance(0);
+    expect(result.current.viewProps.dayStartMs).toBe(new Date(2026, 0, 6).getTime());
+  });
+});
+
+describe('unchanged replies', () => {
+  it('an unchanged day keeps its objects, a grown one only the grown parts', async () => {
+    fake.current.reply('get_day_timeline', { ok: [makeInterval({ id: 1 }), makeInterval({ id: 2 })] });
+    const { result } = await mountShell();
+    const before = result.current.viewProps;
+    await advance(5000);
+    expect(summaries()).toHaveLength(2);
+    expect(result.current.viewProps).toBe(before);
+
+    fake.current.reply('get_day_timeline', {
+      ok: [makeInterval({ id: 1 }), makeInterval({ id: 2, duration_seconds: 999 }), makeInterval({ id: 3 })],
+    });
+    await advance(5000);
+    const after = result.current.viewProps.timelineIntervals;
+    expect(after.map((i) => i.id)).toEqual([1, 2, 3]);
+    expect(after[0]).toBe(before.timelineIntervals[0]);
+    expect(after[1].duration_seconds).toBe(999);
+    expect(result.current.viewProps.summary).toBe(before.summary);
+  });
+});
+
 describe('days', () => {
   it('rolls over to the new day at midnight while following today', async () => {
     vi.setSystemTime(new Date(2026, 0, 5, 23, 59, 59));

@@ -1,7 +1,10 @@
 // The shown day's summary and timeline. A reply is kept only while the window it was asked for
-// (day and device) is still the shown one, so a slow answer for another day never shows.
+// (day and device) is still the shown one, so a slow answer for another day never shows. The parts
+// of a reply that equal what is shown keep their objects, so the 5 s refresh of an unchanged day
+// redraws nothing and that of a changed one only what changed.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '@/lib/ipc';
+import { keepUnchanged } from '@/lib/keep-unchanged';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
 
 const timelineLimit = 3000;
@@ -44,8 +47,8 @@ export function useDashboardData(
         }),
       ]);
       if (asked.windowKey === current.current.windowKey) {
-        setSummary(nextSummary);
-        setTimeline(nextTimeline);
+        setSummary((shown) => keepUnchanged(shown, nextSummary));
+        setTimeline((shown) => keepUnchanged(shown, nextTimeline));
       }
     } catch (error) {
       console.error('Failed to fetch dashboard data:', error);

@@ -2,6 +2,7 @@
 // local midnight) or a chosen earlier day, with the navigation between days.
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { addLocalDays, endOfLocalDay, isSameLocalDay, localMidnight } from '@/lib/dates';
+import { visibleInterval } from '@/lib/visible-interval';
 
 const rollOverCheckMs = 2000;
 
@@ -37,16 +38,12 @@ export function useDayWindow(earliestMs: number | null): DayWindow {
       const today = localMidnight(new Date());
       setSelectedDay((day) => (day.getTime() === today.getTime() ? day : today));
     };
-    const onVisible = () => {
-      if (document.visibilityState === 'visible') check();
-    };
-    const timer = setInterval(check, rollOverCheckMs);
+    // Hidden, nothing shows the day; the check runs again as the page is shown.
+    const stop = visibleInterval(check, rollOverCheckMs, check);
     window.addEventListener('focus', check);
-    document.addEventListener('visibilitychange', onVisible);
     return () => {
-      clearInterval(timer);
+      stop();
       window.removeEventListener('focus', check);
-      document.removeEventListener('visibilitychange', onVisible);
     };
   }, [followToday]);
 

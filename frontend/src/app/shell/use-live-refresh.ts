@@ -1,9 +1,11 @@
 // Keeps the shown day fresh on the dashboard and the activity history: a fetch whenever the tab,
 // day, device or "today" changes; for today also a quiet fetch every 5 s, and one quiet status
 // poll and fetch 250 ms after the last of a burst of cues (focus, visible, "activity-updated").
+// The 5 s fetch and the cues rest while the window is hidden; becoming visible is a cue.
 import { useEffect } from 'react';
 import { followsLiveDay } from '@/app/shell/status-key';
 import { onEvent } from '@/lib/ipc';
+import { visibleInterval } from '@/lib/visible-interval';
 
 const refetchMs = 5000;
 const debounceMs = 250;
@@ -32,9 +34,11 @@ export function useLiveRefresh({
     void fetchDashboard(false);
     if (!isToday) return;
 
-    const timer = setInterval(() => void fetchDashboard(true), refetchMs);
+    const stopRefetch = visibleInterval(() => void fetchDashboard(true), refetchMs);
     let pending: ReturnType<typeof setTimeout> | undefined;
     const cue = () => {
+      // Hidden, a cue changes nothing anyone sees; showing the page is itself a cue.
+      if (document.visibilityState === 'hidden') return;
       clearTimeout(pending);
       pending = setTimeout(() => {
         pending = undefined;
@@ -48,7 +52,7 @@ export function useLiveRefresh({
     document.addEventListener('visibilitychange', onVisible);
     const unsubscribe = onEvent('activity-updated', cue);
     return () => {
-      clearInterval(timer);
+      stopRefetch();
       clearTimeout(pending);
       window.removeEventListener('focus', cue);
       document.removeEventListener('visibilitychange', onVisible);

@@ -1,9 +1,11 @@
-// The live status, asked for at mount and then every second whatever view is shown. A change of
+// The live status, asked for at mount and then every second whatever view is shown (while the
+// window is hidden to the tray the poll rests, and it asks at once when shown again). A change of
 // application, site, idle or paused state refetches the shown day while it is today on the
 // dashboard or the activity history; the first answer after loading never does.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { followsLiveDay, statusChangeKey } from '@/app/shell/status-key';
 import { invoke } from '@/lib/ipc';
+import { visibleInterval } from '@/lib/visible-interval';
 import type { CurrentStatus } from '@/types/ipc';
 
 const pollMs = 1000;
@@ -44,8 +46,8 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
     // The state is set when the reply arrives, not during the effect.
     // eslint-disable-next-line react-hooks/set-state-in-effect
     void pollStatus();
-    const timer = setInterval(() => void pollStatus(), pollMs);
-    return () => clearInterval(timer);
+    const poll = () => void pollStatus();
+    return visibleInterval(poll, pollMs, poll);
   }, [pollStatus]);
 
   return { currentStatus, pollStatus };

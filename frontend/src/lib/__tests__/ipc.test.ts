@@ -37,6 +37,15 @@ describe('inside the program (WebKit message handler)', () => {
     await expect(ipc.invoke('exit_app')).resolves.toBeNull();
   });
 
+  it('reads a frame answered as JSON text like one answered as an object', async () => {
+    stubBridge(({ cmd }) =>
+      cmd === 'nope' ? JSON.stringify({ err: 'Command nope not found' }) : JSON.stringify({ ok: [{ id: 1, title: '<b>x</b>' }] }),
+    );
+    const ipc = await loadIpc();
+    await expect(ipc.invoke('get_day_timeline')).resolves.toEqual([{ id: 1, title: '<b>x</b>' }]);
+    await expect(ipc.invoke('nope')).rejects.toThrow('Command nope not found');
+  });
+
   it('delivers dispatched events to subscribers until they unsubscribe', async () => {
     const { win } = stubBridge(() => ({ ok: null }));
     const ipc = await loadIpc();

@@ -1,0 +1,140 @@
+// The page at rest in chromium with a fixture program inside it: a refresh that brings the same
+// day changes nothing on the page, while every real change still shows (the day's figures, a
+// grown interval, the tracking state); and a page hidden to the tray asks the program nothing
+// until it is shown again, when it catches up at once.
+// Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, until } from './support/browser.mjs';
+import { openFixturePage, status, summary, T0 } from './support/fixture-transport.mjs';
+import { serveFolder } from './support/static-server.mjs';
+
+let browser;
+let server;
+
+before(async () => {
+  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+function interval(id, startMs, seconds, fields = {}) {
+  return {
+    id,
+    start_time: startMs,
+    end_time: startMs + seconds * 1000,
+    duration_seconds: seconds,
+    os_platform: 'linux',
+    device_name: 'desk',
+    process_name: 'code',
+    app_name: 'Visual Studio Code',
+    window_title: 'main.cpp - quorlane',
+    site_domain: null,
+    category: 'Core Work',
+    window_state: 'normal',
+    monitor_count: 1,
+    end_reason: 'app_switch',
+    is_idle: false,
+    ...fields,
+  };
+}
+
+const day = [
+  interval(1, T0 - 3_600_000, 1200),
+  interval(2, T0 - 2_400_000, 600, { app_name: 'Firefox', process_name: 'firefox', site_domain: 'github.com' }),
+  interval(3, T0 - 1_800_000, 900),
+];
+const apps = [{ name: 'Visual Studio Code', category: 'Core Work', total_seconds: 2100, session_count: 2 }];
+
+// Counts what changes under the main area and in the status card from now on.
+function watch(page) {
+  return page.evaluate(() => {
+    window.__changes = { main: 0, status: 0 };
+    const observe = (key, node) =>
+      new MutationObserver((list) => {
+        window.__changes[key] += list.length;
+      }).observe(node, { subtree: true, childList: true, attributes: true, characterData: true });
+    observe('main', document.querySelector('[data-testid=main]'));
+    observe('status', document.querySelector('[data-testid=header]'));
+  });
+}
+const changes = (page) => page.evaluate(() => ({ ...window.__changes }));
+
+// Makes the page hidden or visible as a window sent to the tray and shown again does.
+function setHidden(page, hidden) {
+  return page.evaluate((h) => {
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+describe('at rest', () => {
+  test('the same day again changes nothing; a changed figure, interval or state shows', async () => {
+    const fx = await open({
+      get_dashboard_summary: { ok: summary({ total_active_seconds: 2700, top_apps: apps }) },
+      get_day_timeline: { ok: day },
+    });
+    const { page } = fx;
+    await until(() => page.getByTestId('track-slice').count(), (n) => n === 3, 'three slices');
+    const active = page.getByTestId('figure-active-value');
+    const before = await active.textContent();
+    const widths = await page.getByTestId('track-slice').evaluateAll((slices) => slices.map((s) => s.style.width));
+    await watch(page);
+
+    await page.clock.runFor(10_000);
+    await until(() => fx.calls('get_day_timeline'), (calls) => calls.length >= 3, 'two refreshes');
+    assert.deepEqual(await changes(page), { main: 0, status: 0 });
+
+    await fx.reply('get_dashboard_summary', { ok: summary({ total_active_seconds: 3600, top_apps: apps }) });
+    await fx.reply('get_day_timeline', { ok: [...day.slice(0, 2), interval(3, T0 - 1_800_000, 1800)] });
+    await page.clock.runFor(5000);
+    await until(() => active.textContent(), (text) => text !== before, 'the active time to change');
+    await until(
+      () => page.getByTestId('track-slice').evaluateAll((slices) => slices.map((s) => s.style.width)),
+      (now) => now.length === 3 && now[2] !== widths[2],
+      'the grown interval to widen',
+    );
+
+    await fx.reply('get_current_status', { ok: status({ is_paused: true }) });
+    await page.clock.runFor(1000);
+    await until(() => page.getByTestId('status').getAttribute('data-state'), (s) => s === 'paused', 'paused');
+    await fx.reply('get_current_status', { ok: status({ is_paused: false, elapsed_seconds: 126 }) });
+    await page.clock.runFor(1000);
+    await until(() => page.getByTestId('status-elapsed').textContent(), (t) => t === '2m 6s', 'the session time');
+    assert.deepEqual(fx.errors, []);
+    await fx.close();
+  });
+
+  test('hidden, the page asks nothing; shown again, it polls at once and fetches today', async () => {
+    const fx = await open({});
+    const { page } = fx;
+    await page.clock.runFor(5000);
+    const polls = (await fx.calls('get_current_status')).length;
+    const fetches = (await fx.calls('get_dashboard_summary')).length;
+
+    await setHidden(page, true);
+    await fx.emit('activity-updated');
+    await page.clock.runFor(60_000);
+    assert.equal((await fx.calls('get_current_status')).length, polls);
+    assert.equal((await fx.calls('get_dashboard_summary')).length, fetches);
+
+    await fx.reply('get_current_status', { ok: status({ elapsed_seconds: 3600 }) });
+    await setHidden(page, false);
+    await until(() => page.getByTestId('status-elapsed').textContent(), (t) => t === '1h 0m 0s', 'the new status');
+    await page.clock.runFor(250);
+    await until(() => fx.calls('get_dashboard_summary'), (calls) => calls.length === fetches + 1, 'one fetch');
+    await page.clock.runFor(5000);
+    assert.ok((await fx.calls('get_current_status')).length >= polls + 6);
+    assert.equal((await fx.calls('get_dashboard_summary')).length, fetches + 2);
+    await fx.close();
+  });
+});
+
+function open(replies) {
+  return openFixturePage(browser, server.url, { replies });
+}
