@@ -3,16 +3,25 @@
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { baseReplies, hourly, interval, summary } from './support/fixtures.mjs';
-import { launchBrowser, openFixturePage } from './support/fixture-page.mjs';
+import { baseReplies, frames, hourly, interval, summary } from './support/fixtures.mjs';
+import { launchBrowser } from './support/browser.mjs';
+import { openFixturePage } from './support/fixture-transport.mjs';
+import { serveFolder } from './support/static-server.mjs';
 
 let browser;
+let server;
 before(async () => {
+  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
   browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
+  server?.close();
 });
+
+// The page on canned replies at `nowMs`, 1280 x 900 unless asked otherwise.
+const open = (replies, { nowMs, viewport = { width: 1280, height: 900 }, ...options }) =>
+  openFixturePage(browser, server.url, { replies: frames(replies), time: nowMs, width: viewport.width, height: viewport.height, ...options });
 
 // Wednesday 4 June 2025, 15:00 in Berlin (UTC+2).
 const NOW = Date.UTC(2025, 5, 4, 13, 0);
@@ -20,7 +29,7 @@ const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
 const at = (hours, minutes = 0) => DAY_START + (hours * 60 + minutes) * 60_000;
 
 async function dashboard(replies, options = {}) {
-  const opened = await openFixturePage(browser, { replies: baseReplies(replies), nowMs: NOW, ...options });
+  const opened = await open(baseReplies(replies), { nowMs: NOW, ...options });
   await opened.page.getByTestId('dashboard').waitFor();
   return opened;
 }
@@ -213,12 +222,9 @@ describe('day drawings', () => {
     const now = Date.UTC(2025, 2, 30, 14, 0); // 16:00 in Berlin, summer time since 03:00
     const midnight = Date.UTC(2025, 2, 29, 23, 0);
     const noon = Date.UTC(2025, 2, 30, 10, 0);
-    const { page, context, calls } = await openFixturePage(browser, {
-      replies: baseReplies({ get_day_timeline: [interval(noon, 3600)] }),
-      nowMs: now,
-    });
+    const { page, context, calls } = await open(baseReplies({ get_day_timeline: [interval(noon, 3600)] }), { nowMs: now });
     await page.getByTestId('track-slice').waitFor();
-    const asked = calls.find((c) => c.command === 'get_dashboard_summary').args;
+    const [{ args: asked }] = await calls('get_dashboard_summary');
     assert.equal(asked.startMs, midnight);
     assert.equal(asked.endMs, midnight + 23 * 3600_000 - 1);
     const left = await page.getByTestId('track-slice').evaluate((el) => parseFloat(el.style.left));

@@ -1,6 +1,26 @@
 // Canned program replies for the browser tests: the page shell's start-up answers and builders
 // of day summaries, intervals and periodic reports.
 
+// A command's reply as the fixture program sends it: a value is the result, `{ err }` stays an
+// error; a function of the arguments is wrapped the same way around what it returns.
+const frame = (value) => (value && typeof value === 'object' && 'err' in value ? value : { ok: value });
+
+export function frames(replies) {
+  return Object.fromEntries(
+    Object.entries(replies).map(([command, reply]) => [
+      command,
+      typeof reply === 'function' ? async (args) => frame(await reply(args)) : frame(reply),
+    ]),
+  );
+}
+
+// A promise with its resolver outside, for replies a test holds back.
+export function deferred() {
+  let resolve;
+  const promise = new Promise((r) => (resolve = r));
+  return { promise, resolve };
+}
+
 export function baseReplies(overrides = {}) {
   return {
     get_available_devices: [{ device_name: 'desk', os_platform: 'linux', interval_count: 10, last_active_ms: 0 }],
