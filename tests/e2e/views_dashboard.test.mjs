@@ -2,26 +2,11 @@
 // day drawings and their hover cards, a daylight-saving day in Berlin, the empty and failed forms.
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { baseReplies, frames, hourly, interval, summary } from './support/fixtures.mjs';
-import { launchBrowser } from './support/browser.mjs';
-import { openFixturePage } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { baseReplies, hourly, interval, summary } from './support/fixtures.mjs';
+import { fixturePages } from './support/fixture-session.mjs';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-// The page on canned replies at `nowMs`, 1280 x 900 unless asked otherwise.
-const open = (replies, { nowMs, viewport = { width: 1280, height: 900 }, ...options }) =>
-  openFixturePage(browser, server.url, { replies: frames(replies), time: nowMs, width: viewport.width, height: viewport.height, ...options });
+const open = fixturePages();
 
 // Wednesday 4 June 2025, 15:00 in Berlin (UTC+2).
 const NOW = Date.UTC(2025, 5, 4, 13, 0);

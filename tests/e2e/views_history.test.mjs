@@ -2,26 +2,11 @@
 // filters, paging, titles as text, and the empty day.
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { baseReplies, frames, interval } from './support/fixtures.mjs';
-import { launchBrowser } from './support/browser.mjs';
-import { openFixturePage } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { test } from 'node:test';
+import { baseReplies, interval } from './support/fixtures.mjs';
+import { fixturePages } from './support/fixture-session.mjs';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-// The page on canned replies at `nowMs`, 1280 x 900 unless asked otherwise.
-const open = (replies, { nowMs, viewport = { width: 1280, height: 900 }, ...options }) =>
-  openFixturePage(browser, server.url, { replies: frames(replies), time: nowMs, width: viewport.width, height: viewport.height, ...options });
+const open = fixturePages();
 
 const NOW = Date.UTC(2025, 5, 4, 16);
 const at = (minutes) => Date.UTC(2025, 5, 4, 7) + minutes * 60_000;

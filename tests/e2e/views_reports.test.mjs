@@ -3,26 +3,12 @@
 // periods, a slow reply for another window, and the failed and empty forms.
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { baseReplies, deferred, frames, periodicReport } from './support/fixtures.mjs';
-import { launchBrowser, until } from './support/browser.mjs';
-import { openFixturePage } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { test } from 'node:test';
+import { baseReplies, deferred, periodicReport } from './support/fixtures.mjs';
+import { until } from './support/browser.mjs';
+import { fixturePages } from './support/fixture-session.mjs';
 
-let browser;
-let server;
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-// The page on canned replies at `nowMs`, 1280 x 900 unless asked otherwise.
-const open = (replies, { nowMs, viewport = { width: 1280, height: 900 }, ...options }) =>
-  openFixturePage(browser, server.url, { replies: frames(replies), time: nowMs, width: viewport.width, height: viewport.height, ...options });
+const open = fixturePages();
 
 async function reports(nowMs, replies, options = {}) {
   const opened = await open(baseReplies(replies), { nowMs, ...options });
