@@ -181,25 +181,31 @@ function viewRow(name, view, alone) {
   console.log(
     `${name.padEnd(28)} click to paint ${ms(view.total)}  commands ${ms(view.command)}  page ${ms(view.total - view.command)}` +
       `  (long tasks ${view.longTasks}, longest ${view.longest.toFixed(0)} ms)` +
-      (alone === undefined ? '' : `  commands alone ${ms(alone)}`),
+      (alone === undefined ? '' : `  commands alone ${ms(alone)}`) +
+      (view.sent.length === 0 ? '  (painted before any command answered)' : ''),
   );
 }
 
-// The centres of the items, or for `ring` points around the donut's ring.
-async function hoverPoints(page, selector, ring) {
+// The centres of the items, for `ring` points around the donut's ring, for `line` points along
+// the item's top edge.
+async function hoverPoints(page, selector, ring, line) {
   const boxes = await page.$$eval(selector, (els) =>
     els.map((el) => {
       const r = el.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width };
     }),
   );
+  if (line) {
+    const box = await page.locator(selector).first().boundingBox();
+    return Array.from({ length: 60 }, (_, i) => ({ x: box.x + 20 + ((box.width - 40) * i) / 60, y: box.y + 4, w: 4 }));
+  }
   if (!ring) return boxes;
   const { x, y, w } = boxes[0];
   return Array.from({ length: 72 }, (_, i) => ({ x: x + (w / 2) * Math.cos(i / 11.46), y: y + (w / 2) * Math.sin(i / 11.46), w: 4 }));
 }
 
-async function hover(page, name, selector, ring = false) {
-  const boxes = await hoverPoints(page, selector, ring);
+async function hover(page, name, selector, ring = false, line = false) {
+  const boxes = await hoverPoints(page, selector, ring, line);
   await page.evaluate(() => (window.__frames = []));
   // Over at most 120 of the items, there and back, two moves on each.
   const step = Math.max(1, Math.ceil(boxes.length / 120));
@@ -305,14 +311,16 @@ async function main() {
     };
     for (const step of steps) await run(step);
 
-    for (const [name, selector, ring] of [
+    // The floor: moves over the day card's edge, where nothing reacts to the pointer.
+    for (const [name, selector, ring, line] of [
+      ['nothing (floor)', '[data-testid="day-header"]', false, true],
       ['timeline slices', '[data-testid="track-slice"]'],
       ['hourly columns', '[data-testid="hour-column"]'],
       ['category tiles', '[data-testid="category-tile"]'],
       ['donut ring', '[data-testid="donut-arc"]', true],
     ]) {
       await page.locator(selector).first().scrollIntoViewIfNeeded();
-      const { top } = await profiled(cdp, `hover-${name.replace(' ', '-')}`, () => hover(page, name, selector, ring));
+      const { top } = await profiled(cdp, `hover-${name.replace(/\W+/g, '-')}`, () => hover(page, name, selector, ring, line));
       printTop(top.slice(0, 5));
     }
     await page.mouse.move(0, 0);

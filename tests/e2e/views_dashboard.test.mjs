@@ -200,6 +200,17 @@ describe('day drawings', () => {
     await card.filter({ hasText: 'Domain: github.com' }).waitFor();
     const box = await card.boundingBox();
     assert.equal(Math.round(box.x), 1000 - 280 - 16);
+    // The hovered slice is lit over its own place; the strip's empty part and leaving it clear both.
+    const highlight = page.getByTestId('track-slice-highlight');
+    assert.equal(await highlight.evaluate((el) => el.style.left), await slices.nth(1).evaluate((el) => el.style.left));
+    const strip = await slices.nth(0).evaluate((el) => el.parentElement.getBoundingClientRect().toJSON());
+    await page.mouse.move(strip.x + strip.width * 0.2, strip.y + strip.height / 2);
+    await card.waitFor({ state: 'detached' });
+    assert.equal(await highlight.count(), 0);
+    await slices.nth(0).hover();
+    await card.filter({ hasText: '<i>App</i>' }).waitFor();
+    await page.mouse.move(5, 5);
+    await card.waitFor({ state: 'detached' });
     await context.close();
   });
 

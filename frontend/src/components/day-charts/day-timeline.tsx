@@ -108,7 +108,8 @@ export function DayTimeline({
 }
 
 // The slices at 90 % of their colour, with one pointer handler for the whole strip: the slice
-// under the pointer is the one the browser hit, found by its index.
+// under the pointer is the one the browser hit, found by its index. The strip is a layer of its
+// own, so a hover frame paints the highlight and the card, not thousands of slices again.
 const SliceStrip = memo(function SliceStrip({
   slices,
   onHover,
@@ -122,7 +123,9 @@ const SliceStrip = memo(function SliceStrip({
     onHover(element && slices[index] ? slices[index] : null, element);
   };
   return (
-    <div className="absolute inset-0" onPointerOver={onPointerOver} onPointerLeave={() => onHover(null, null)}>
+    <div
+      className="absolute inset-0 [contain:strict] will-change-transform"
+      onPointerOver={onPointerOver} onPointerLeave={() => onHover(null, null)}>
       {slices.map((slice, index) => (
         <div
           key={slice.interval.id ?? `at-${index}`}
