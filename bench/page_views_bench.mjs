@@ -182,7 +182,7 @@ function viewRow(name, view, alone) {
     `${name.padEnd(28)} click to paint ${ms(view.total)}  commands ${ms(view.command)}  page ${ms(view.total - view.command)}` +
       `  (long tasks ${view.longTasks}, longest ${view.longest.toFixed(0)} ms)` +
       (alone === undefined ? '' : `  commands alone ${ms(alone)}`) +
-      (view.sent.length === 0 ? '  (painted before any command answered)' : ''),
+      (alone !== undefined && view.sent.length === 0 ? '  (painted before any command answered)' : ''),
   );
 }
 
