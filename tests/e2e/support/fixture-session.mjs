@@ -6,9 +6,8 @@ import { openFixturePage } from './fixture-transport.mjs';
 import { frames } from './fixtures.mjs';
 import { serveFolder } from './static-server.mjs';
 
-// Returns `open(replies, options)`: the page on canned values (see `frames`) at `nowMs`,
-// 1280 x 900 unless `viewport` says otherwise.
-export function fixturePages() {
+// Returns `open(options)`, the fixture page (see `openFixturePage`), and `url()`, the server's.
+export function fixtureBrowser() {
   let browser;
   let server;
   before(async () => {
@@ -19,8 +18,15 @@ export function fixturePages() {
     await browser?.close();
     server?.close();
   });
+  return { open: (options) => openFixturePage(browser, server.url, options), url: () => server.url };
+}
+
+// Returns `open(replies, options)`: the page on canned values (see `frames`) at `nowMs`,
+// 1280 x 900 unless `viewport` says otherwise.
+export function fixturePages() {
+  const { open } = fixtureBrowser();
   return (replies, { nowMs, viewport = { width: 1280, height: 900 }, ...options }) =>
-    openFixturePage(browser, server.url, {
+    open({
       replies: frames(replies),
       time: nowMs,
       width: viewport.width,
