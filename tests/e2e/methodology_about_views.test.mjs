@@ -3,28 +3,17 @@
 // texts that follow the language and those that stay, and the product link through the opener.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, until } from './support/browser.mjs';
-import { defaultReplies, openFixturePage } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { until } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
+import { defaultReplies } from './support/fixture-transport.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const fixture = fixtureBrowser();
 
 const platform = (os) => ({ ok: { ...defaultReplies().get_platform_info.ok, os_platform: os } });
 
 async function openTab(tab, { language = 'en', replies = {}, ...options } = {}) {
-  const fx = await openFixturePage(browser, server.url, {
+  const fx = await fixture.open({
     ...options,
     replies: {
       get_settings: { ok: { idle_threshold_seconds: 30, autostart: false, language, theme: 'light', palette: 'default' } },

@@ -5,28 +5,16 @@
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, until } from './support/browser.mjs';
-import { openFixturePage } from './support/fixture-transport.mjs';
+import { describe, test } from 'node:test';
+import { until } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
 import { emptyOverview, lifetimeOverview, userProfile } from './support/overview-data.mjs';
-import { serveFolder } from './support/static-server.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const fixture = fixtureBrowser();
 
 async function openTab(tab, { replies = {}, language = 'en', ...options } = {}) {
   const settings = { idle_threshold_seconds: 30, autostart: false, language, theme: 'light', palette: 'default' };
-  const fx = await openFixturePage(browser, server.url, {
+  const fx = await fixture.open({
     ...options,
     replies: {
       get_settings: { ok: settings },

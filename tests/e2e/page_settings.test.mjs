@@ -3,26 +3,14 @@
 // and failure, and when its messages go away. Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { after, before, describe, test as nodeTest } from 'node:test';
-import { launchBrowser, until } from './support/browser.mjs';
-import { openFixturePage } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { describe, test as nodeTest } from 'node:test';
+import { until } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
 
-let browser;
-let server;
+const fixture = fixtureBrowser();
 
 // Each test has a bound, so one that waits forever fails instead of holding up the run.
 const test = (name, fn) => nodeTest(name, { timeout: 180_000 }, fn);
-
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
 
 const texts = {
   en: {
@@ -99,7 +87,7 @@ function enrolled(overrides = {}) {
 
 // Opens the page in `lang` and shows the settings tab. Console errors and alerts are recorded.
 async function openSettings({ lang = 'en', replies = {}, settings = {}, ...options } = {}) {
-  const fx = await openFixturePage(browser, server.url, {
+  const fx = await fixture.open({
     ...options,
     replies: {
       get_settings: {

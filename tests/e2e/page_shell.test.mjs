@@ -3,26 +3,15 @@
 // appearance, device filter and the link opener. Widths 900 and 1280; time zone and locale pinned.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, until } from './support/browser.mjs';
-import { device, openFixturePage, status, T0 } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { until } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
+import { device, status, T0 } from './support/fixture-transport.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const fixture = fixtureBrowser();
 
 async function open(options) {
-  return openFixturePage(browser, server.url, options);
+  return fixture.open(options);
 }
 
 describe('status card', () => {
@@ -335,7 +324,7 @@ describe('company card and links', () => {
     const opened = await until(() => fx.opened(), (o) => o.length === 1, 'fallback window');
     assert.equal(opened[0].target, '_blank');
     assert.match(opened[0].url, /^https:\/\//);
-    assert.equal(new URL(fx.page.url()).host, new URL(server.url).host);
+    assert.equal(new URL(fx.page.url()).host, new URL(fixture.url()).host);
     await fx.close();
   });
 });

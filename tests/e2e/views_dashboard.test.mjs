@@ -2,17 +2,11 @@
 // day drawings and their hover cards, a daylight-saving day in Berlin, the empty and failed forms.
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { baseReplies, hourly, interval, summary } from './support/fixtures.mjs';
-import { launchBrowser, openFixturePage } from './support/fixture-page.mjs';
+import { fixturePages } from './support/fixture-session.mjs';
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const open = fixturePages();
 
 // Wednesday 4 June 2025, 15:00 in Berlin (UTC+2).
 const NOW = Date.UTC(2025, 5, 4, 13, 0);
@@ -20,7 +14,7 @@ const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
 const at = (hours, minutes = 0) => DAY_START + (hours * 60 + minutes) * 60_000;
 
 async function dashboard(replies, options = {}) {
-  const opened = await openFixturePage(browser, { replies: baseReplies(replies), nowMs: NOW, ...options });
+  const opened = await open(baseReplies(replies), { nowMs: NOW, ...options });
   await opened.page.getByTestId('dashboard').waitFor();
   return opened;
 }
@@ -206,6 +200,17 @@ describe('day drawings', () => {
     await card.filter({ hasText: 'Domain: github.com' }).waitFor();
     const box = await card.boundingBox();
     assert.equal(Math.round(box.x), 1000 - 280 - 16);
+    // The hovered slice is lit over its own place; the strip's empty part and leaving it clear both.
+    const highlight = page.getByTestId('track-slice-highlight');
+    assert.equal(await highlight.evaluate((el) => el.style.left), await slices.nth(1).evaluate((el) => el.style.left));
+    const strip = await slices.nth(0).evaluate((el) => el.parentElement.getBoundingClientRect().toJSON());
+    await page.mouse.move(strip.x + strip.width * 0.2, strip.y + strip.height / 2);
+    await card.waitFor({ state: 'detached' });
+    assert.equal(await highlight.count(), 0);
+    await slices.nth(0).hover();
+    await card.filter({ hasText: '<i>App</i>' }).waitFor();
+    await page.mouse.move(5, 5);
+    await card.waitFor({ state: 'detached' });
     await context.close();
   });
 
@@ -213,12 +218,9 @@ describe('day drawings', () => {
     const now = Date.UTC(2025, 2, 30, 14, 0); // 16:00 in Berlin, summer time since 03:00
     const midnight = Date.UTC(2025, 2, 29, 23, 0);
     const noon = Date.UTC(2025, 2, 30, 10, 0);
-    const { page, context, calls } = await openFixturePage(browser, {
-      replies: baseReplies({ get_day_timeline: [interval(noon, 3600)] }),
-      nowMs: now,
-    });
+    const { page, context, calls } = await open(baseReplies({ get_day_timeline: [interval(noon, 3600)] }), { nowMs: now });
     await page.getByTestId('track-slice').waitFor();
-    const asked = calls.find((c) => c.command === 'get_dashboard_summary').args;
+    const [{ args: asked }] = await calls('get_dashboard_summary');
     assert.equal(asked.startMs, midnight);
     assert.equal(asked.endMs, midnight + 23 * 3600_000 - 1);
     const left = await page.getByTestId('track-slice').evaluate((el) => parseFloat(el.style.left));

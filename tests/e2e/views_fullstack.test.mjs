@@ -3,7 +3,7 @@
 // Needs QUORLANE_HARNESS and QUORLANE_FRONTEND (playwright-core); drives Debian's chromium.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './support/fixture-page.mjs';
+import { launchBrowser } from './support/browser.mjs';
 import { startHarness } from './support/harness.mjs';
 import { injectDay, realisticDay } from './support/realistic-day.mjs';
 

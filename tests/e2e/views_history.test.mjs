@@ -2,23 +2,17 @@
 // filters, paging, titles as text, and the empty day.
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { baseReplies, interval } from './support/fixtures.mjs';
-import { launchBrowser, openFixturePage } from './support/fixture-page.mjs';
+import { fixturePages } from './support/fixture-session.mjs';
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const open = fixturePages();
 
 const NOW = Date.UTC(2025, 5, 4, 16);
 const at = (minutes) => Date.UTC(2025, 5, 4, 7) + minutes * 60_000;
 
 async function history(timeline) {
-  const opened = await openFixturePage(browser, { replies: baseReplies({ get_day_timeline: timeline }), nowMs: NOW });
+  const opened = await open(baseReplies({ get_day_timeline: timeline }), { nowMs: NOW });
   await opened.page.getByTestId('nav-activity').click();
   await opened.page.getByTestId('history').waitFor();
   return opened;

@@ -3,26 +3,21 @@
 // periods, a slow reply for another window, and the failed and empty forms.
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { baseReplies, periodicReport } from './support/fixtures.mjs';
-import { deferred, launchBrowser, openFixturePage } from './support/fixture-page.mjs';
+import { test } from 'node:test';
+import { baseReplies, deferred, periodicReport } from './support/fixtures.mjs';
+import { until } from './support/browser.mjs';
+import { fixturePages } from './support/fixture-session.mjs';
 
-let browser;
-before(async () => {
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-});
+const open = fixturePages();
 
 async function reports(nowMs, replies, options = {}) {
-  const opened = await openFixturePage(browser, { replies: baseReplies(replies), nowMs, ...options });
+  const opened = await open(baseReplies(replies), { nowMs, ...options });
   await opened.page.getByTestId('nav-reports').click();
   await opened.page.getByTestId('reports').waitFor();
   return opened;
 }
 
-const asked = (calls) => calls.filter((c) => c.command === 'get_periodic_report').map((c) => c.args);
+const asked = async (calls) => (await calls('get_periodic_report')).map((c) => c.args);
 const berlinMidnight = (y, m, d) => Date.UTC(y, m - 1, d) - (m >= 4 && m <= 10 ? 2 : 1) * 3600_000;
 
 test('the week of 2 June 2025: window, days, labels and title', async () => {
@@ -30,7 +25,7 @@ test('the week of 2 June 2025: window, days, labels and title', async () => {
     get_periodic_report: (args) => periodicReport(args, [3600, 7200, 5400]),
   });
   await page.getByTestId('report-title').filter({ hasText: 'Weekly (Jun 2 – Jun 8, 2025)' }).waitFor();
-  const [args] = asked(calls);
+  const [args] = await asked(calls);
   assert.equal(args.startMs, berlinMidnight(2025, 6, 2));
   assert.equal(args.endMs, berlinMidnight(2025, 6, 9) - 1);
   assert.deepEqual(
@@ -52,7 +47,7 @@ test("the week of Berlin's March change keeps seven local days, the last one 23 
     get_periodic_report: (args) => periodicReport(args),
   });
   await page.getByTestId('report-title').filter({ hasText: 'Weekly (Mar 24 – Mar 30, 2025)' }).waitFor();
-  const [args] = asked(calls);
+  const [args] = await asked(calls);
   const lengths = args.days.map((d) => (d.end_ms + 1 - d.start_ms) / 3600_000);
   assert.deepEqual(lengths, [24, 24, 24, 24, 24, 24, 23]);
   assert.equal(args.days[6].start_ms, Date.UTC(2025, 2, 29, 23));
@@ -68,7 +63,7 @@ test('February 2024 has 29 days labelled 1 to 29, and a month step from the 31st
   await page.getByTestId('report-title').filter({ hasText: 'March 2024' }).waitFor();
   await page.getByTestId('report-prev').click();
   await page.getByTestId('report-title').filter({ hasText: 'February 2024' }).waitFor();
-  const february = asked(calls).at(-1);
+  const february = (await asked(calls)).at(-1);
   assert.equal(february.days.length, 29);
   assert.deepEqual(february.days.map((d) => d.day_label), Array.from({ length: 29 }, (_, i) => String(i + 1)));
   assert.equal(february.startMs, Date.UTC(2024, 0, 31, 23));
@@ -91,7 +86,7 @@ test('a past week is asked for once; the current one is shown from the cache and
   await page.getByTestId('report-prev').click();
   await page.getByTestId('report-title').filter({ hasText: 'May 26 –' }).waitFor();
   await page.getByTestId('report-active-value').filter({ hasText: '1h 0m' }).waitFor();
-  const starts = asked(calls).map((a) => new Date(a.startMs).toISOString().slice(0, 10));
+  const starts = (await asked(calls)).map((a) => new Date(a.startMs).toISOString().slice(0, 10));
   assert.deepEqual(starts, ['2025-06-01', '2025-05-25', '2025-06-01']);
 
   // Leaving the tab keeps the cache: the past week comes back without a command.
@@ -99,14 +94,14 @@ test('a past week is asked for once; the current one is shown from the cache and
   await page.getByTestId('nav-reports').click();
   await page.getByTestId('report-prev').click();
   await page.getByTestId('report-active-value').filter({ hasText: '1h 0m' }).waitFor();
-  assert.equal(asked(calls).filter((a) => a.startMs === berlinMidnight(2025, 5, 26)).length, 1);
+  assert.equal((await asked(calls)).filter((a) => a.startMs === berlinMidnight(2025, 5, 26)).length, 1);
   await context.close();
 });
 
 test("a slow reply for the week left behind never shows under the next week's title", async () => {
   const slow = deferred();
   let first = true;
-  const { page, context } = await reports(Date.UTC(2025, 5, 4, 10), {
+  const { page, context, answered } = await reports(Date.UTC(2025, 5, 4, 10), {
     get_periodic_report: (args) => {
       const current = args.startMs === berlinMidnight(2025, 6, 2);
       const report = periodicReport(args, current ? [7200, 7200, 7200] : [1800]);
@@ -118,11 +113,9 @@ test("a slow reply for the week left behind never shows under the next week's ti
   await page.getByTestId('report-loading').waitFor();
   await page.getByTestId('report-prev').click();
   await page.getByTestId('report-active-value').filter({ hasText: '30m' }).waitFor();
-  const answered = page.waitForResponse(
-    (r) => r.url().endsWith('/ipc/get_periodic_report') && JSON.parse(r.request().postData()).startMs === berlinMidnight(2025, 6, 2),
-  );
+  const before = await answered();
   slow.resolve();
-  await answered;
+  await until(answered, (n) => n > before, 'the slow reply');
   // Let the page take the reply in: it lands in the cache, not on the screen.
   for (let i = 0; i < 3; i++) {
     await page.evaluate(() => new Promise((done) => {

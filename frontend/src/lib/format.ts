@@ -19,11 +19,11 @@ export function formatDurationShort(seconds: number): string {
   return h > 0 ? `${h}h ${m}m` : `${m}m`;
 }
 
-// Local time with seconds in the web view's own locale (its separator and 12/24-hour clock).
+let timeOfDay: Intl.DateTimeFormat | undefined;
+
+// Local time with seconds in the web view's own locale (its separator and 12/24-hour clock). One
+// formatter serves every call: building one per call costs more than the rest of a table row.
 export function formatTimeOfDay(epochMs: number): string {
-  return new Date(epochMs).toLocaleTimeString(undefined, {
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-  });
+  timeOfDay ??= new Intl.DateTimeFormat(undefined, { hour: '2-digit', minute: '2-digit', second: '2-digit' });
+  return timeOfDay.format(epochMs);
 }

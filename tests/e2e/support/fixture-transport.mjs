@@ -2,13 +2,15 @@
 // the page talks to, it answers or rejects each command by a table, can hold replies back,
 // records every call with its arguments and the page's clock time, and emits events.
 
-// Runs in the page. `replies` maps a command to {ok}, {err} or "hold".
+// Runs in the page. `replies` maps a command to {ok}, {err}, "hold", or "test" for a reply the
+// test computes from the arguments (through `__fixtureAnswer`).
 function installFixture(replies) {
   const held = [];
   const fixture = {
     replies,
     calls: [],
     held,
+    answered: 0,
     opened: [],
     emit(event, payload = null) {
       window.__quorlaneDispatch?.(event, payload);
@@ -32,6 +34,12 @@ function installFixture(replies) {
           fixture.calls.push({ command: cmd, args, at: Date.now() });
           const reply = fixture.replies[cmd] ?? { err: `Command ${cmd} not found` };
           if (reply === 'hold') return new Promise((resolve) => held.push({ command: cmd, args, resolve }));
+          if (reply === 'test') {
+            return window.__fixtureAnswer(cmd, args).then((frame) => {
+              fixture.answered += 1;
+              return frame;
+            });
+          }
           return Promise.resolve(structuredClone(reply));
         },
       },
@@ -107,19 +115,23 @@ export function defaultReplies() {
   };
 }
 
-// Opens the page at `width` with the fixture in place and the page's clock stopped at `time`
-// (default Monday 5 January 2026, 10:00 in Berlin); timers move only when the test moves them.
+// Opens the page at `width` x `height` with the fixture in place and the page's clock stopped at
+// `time` (default Monday 5 January 2026, 10:00 in Berlin); timers move only when the test moves
+// them. `language` is the one the page finds stored from an earlier start. A reply may be a
+// function of the arguments that returns a frame: it runs in the test.
 export async function openFixturePage(browser, baseUrl, options = {}) {
   const {
     width = 1280,
+    height = 800,
     timezoneId = 'Europe/Berlin',
     locale = 'en-US',
     colorScheme = 'light',
+    language,
     time = T0,
     replies = {},
   } = options;
   const context = await browser.newContext({
-    viewport: { width, height: 800 },
+    viewport: { width, height },
     timezoneId,
     locale,
     colorScheme,
@@ -129,13 +141,31 @@ export async function openFixturePage(browser, baseUrl, options = {}) {
   page.on('pageerror', (error) => errors.push(error.message));
   await page.clock.install({ time: time - 5000 });
   await page.clock.pauseAt(time);
-  await page.addInitScript(installFixture, { ...defaultReplies(), ...replies });
+  const table = { ...defaultReplies(), ...replies };
+  const answers = {};
+  for (const [command, reply] of Object.entries(table)) {
+    if (typeof reply !== 'function') continue;
+    answers[command] = reply;
+    table[command] = 'test';
+  }
+  await page.exposeFunction('__fixtureAnswer', async (command, args) => {
+    try {
+      return await answers[command](args);
+    } catch (error) {
+      return { err: String(error) };
+    }
+  });
+  if (language) await page.addInitScript((lang) => localStorage.setItem('quorlane_language', lang), language);
+  await page.addInitScript(installFixture, table);
   await page.goto(`${baseUrl}/`);
   await page.getByTestId('sidebar').waitFor();
   return {
     page,
+    context,
     errors,
     close: () => context.close(),
+    // Replies computed by the test that the page has received.
+    answered: () => page.evaluate(() => window.__fixture.answered),
     calls: (command) =>
       page.evaluate((c) => window.__fixture.calls.filter((call) => !c || call.command === c), command),
     reply: (command, reply) =>

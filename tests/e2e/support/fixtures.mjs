@@ -1,19 +1,30 @@
-// Canned program replies for the browser tests: the page shell's start-up answers and builders
-// of day summaries, intervals and periodic reports.
+// Canned program replies for the browser tests on the fixture program: the views' start-up answers
+// and builders of day summaries, intervals and periodic reports.
 
+// A command's reply as the fixture program sends it: a value is the result, `{ err }` stays an
+// error; a function of the arguments is wrapped the same way around what it returns.
+const frame = (value) => (value && typeof value === 'object' && 'err' in value ? value : { ok: value });
+
+export function frames(replies) {
+  return Object.fromEntries(
+    Object.entries(replies).map(([command, reply]) => [
+      command,
+      typeof reply === 'function' ? async (args) => frame(await reply(args)) : frame(reply),
+    ]),
+  );
+}
+
+// A promise with its resolver outside, for replies a test holds back.
+export function deferred() {
+  let resolve;
+  const promise = new Promise((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+// The views' start: these replace or add to the fixture program's own start-up answers.
 export function baseReplies(overrides = {}) {
   return {
     get_available_devices: [{ device_name: 'desk', os_platform: 'linux', interval_count: 10, last_active_ms: 0 }],
-    get_platform_info: {
-      os_platform: 'linux',
-      device_name: 'desk',
-      db_path: '/home/ana/.local/share/Quorlane/quorlane.db',
-      accessibility_granted: true,
-      is_wayland: false,
-      is_gnome_wayland: false,
-      wayland_bridge_installed: false,
-      wayland_bridge_active: false,
-    },
     get_settings: { idle_threshold_seconds: 30, autostart: false },
     get_earliest_timestamp: null,
     get_current_status: {
@@ -30,7 +41,6 @@ export function baseReplies(overrides = {}) {
     get_profile: { name: '', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 6 },
     get_dashboard_summary: summary(),
     get_day_timeline: [],
-    save_language: null,
     ...overrides,
   };
 }

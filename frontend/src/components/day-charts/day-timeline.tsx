@@ -1,26 +1,40 @@
-import { useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState, type PointerEvent } from 'react';
 import { ChartLegend } from '@/components/day-charts/chart-legend';
 import { HoverCard } from '@/components/day-charts/hover-card';
-import {
-  currentViewport,
-  kTimelineCard,
-  placeHoverCard,
-  type CardPosition,
-} from '@/components/day-charts/hover-placement';
-import { dayLengthMs } from '@/components/day-charts/slice-geometry';
-import { TrackSlice } from '@/components/day-charts/track-slice';
+import { dayLengthMs, sliceBox, type SliceBox } from '@/components/day-charts/slice-geometry';
+import { categoryColor } from '@/lib/categories';
 import { formatDurationShort, formatTimeOfDay } from '@/lib/format';
+import { placeInWindow, timelineCard, type CardPosition } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { ActivityInterval } from '@/types/ipc';
 
 const kHourMarks = ['00:00', '03:00', '06:00', '09:00', '12:00', '15:00', '18:00', '21:00', '24:00'];
 
-interface Hovered {
+interface Slice {
   interval: ActivityInterval;
+  box: SliceBox;
+  color: string;
+}
+
+interface Hovered {
+  slice: Slice;
   position: CardPosition;
 }
 
-// Every interval of the day on a 24-hour strip, with a hover card per slice.
+// The slices drawn for a day: built once per day and list.
+function daySlices(intervals: readonly ActivityInterval[], dayStartMs: number, dayEndMs: number): Slice[] {
+  const dayLength = dayLengthMs(dayStartMs, dayEndMs);
+  const slices: Slice[] = [];
+  for (const interval of intervals) {
+    const box = sliceBox(interval, dayStartMs, dayLength);
+    if (box) slices.push({ interval, box, color: categoryColor(interval.category) });
+  }
+  return slices;
+}
+
+// Every interval of the day on a 24-hour strip, with one hover card for the slice under the
+// pointer. The strip is drawn once per day and list; a hover redraws only the card and one
+// highlight over the hovered slice.
 export function DayTimeline({
   intervals,
   dayStartMs,
@@ -32,25 +46,15 @@ export function DayTimeline({
 }) {
   const { t } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
-  const onEnter = useCallback((interval: ActivityInterval, box: DOMRect) => {
-    setHovered({ interval, position: placeHoverCard(box, kTimelineCard, currentViewport()) });
+  const slices = useMemo(() => daySlices(intervals, dayStartMs, dayEndMs), [intervals, dayStartMs, dayEndMs]);
+  const onHover = useCallback((slice: Slice | null, element: Element | null) => {
+    if (!slice || !element) {
+      setHovered(null);
+      return;
+    }
+    const position = placeInWindow(element.getBoundingClientRect(), timelineCard);
+    setHovered((current) => (current?.slice === slice ? current : { slice, position }));
   }, []);
-  const onLeave = useCallback(() => setHovered(null), []);
-
-  // Built once per day and list, so moving the pointer redraws only the hover card.
-  const slices = useMemo(() => {
-    const dayLength = dayLengthMs(dayStartMs, dayEndMs);
-    return intervals.map((interval, index) => (
-      <TrackSlice
-        key={interval.id ?? `at-${index}`}
-        interval={interval}
-        dayStartMs={dayStartMs}
-        dayLength={dayLength}
-        onEnter={onEnter}
-        onLeave={onLeave}
-      />
-    ));
-  }, [intervals, dayStartMs, dayEndMs, onEnter, onLeave]);
 
   return (
     <section
@@ -75,7 +79,18 @@ export function DayTimeline({
             {t('noActivityTimeline')}
           </div>
         ) : (
-          slices
+          <SliceStrip slices={slices} onHover={onHover} />
+        )}
+        {hovered && (
+          <div
+            className="pointer-events-none absolute inset-y-0 brightness-110"
+            style={{
+              left: `${hovered.slice.box.leftPct}%`,
+              width: `${hovered.slice.box.widthPct}%`,
+              backgroundColor: hovered.slice.color,
+            }}
+            data-testid="track-slice-highlight"
+          />
         )}
       </div>
       <div className="mt-1.5 flex justify-between font-mono text-[10px] text-slate-500 dark:text-slate-400">
@@ -84,13 +99,49 @@ export function DayTimeline({
         ))}
       </div>
       {hovered && (
-        <HoverCard position={hovered.position} width={kTimelineCard.width} testId="timeline-hover">
-          <SliceDetails interval={hovered.interval} />
+        <HoverCard position={hovered.position} width={timelineCard.width} testId="timeline-hover">
+          <SliceDetails interval={hovered.slice.interval} />
         </HoverCard>
       )}
     </section>
   );
 }
+
+// The slices at 90 % of their colour, with one pointer handler for the whole strip: the slice
+// under the pointer is the one the browser hit, found by its index. The strip is a layer of its
+// own, so a hover frame paints the highlight and the card, not thousands of slices again.
+const SliceStrip = memo(function SliceStrip({
+  slices,
+  onHover,
+}: {
+  slices: Slice[];
+  onHover: (slice: Slice | null, element: Element | null) => void;
+}) {
+  const onPointerOver = (event: PointerEvent<HTMLDivElement>) => {
+    const element = (event.target as Element).closest('[data-slice]');
+    const index = Number(element?.getAttribute('data-slice'));
+    onHover(element && slices[index] ? slices[index] : null, element);
+  };
+  return (
+    <div
+      className="absolute inset-0 [contain:strict] will-change-transform"
+      onPointerOver={onPointerOver} onPointerLeave={() => onHover(null, null)}>
+      {slices.map((slice, index) => (
+        <div
+          key={slice.interval.id ?? `at-${index}`}
+          className="absolute inset-y-0"
+          style={{
+            left: `${slice.box.leftPct}%`,
+            width: `${slice.box.widthPct}%`,
+            backgroundColor: `color-mix(in srgb, ${slice.color} 90%, transparent)`,
+          }}
+          data-slice={index}
+          data-testid="track-slice"
+        />
+      ))}
+    </div>
+  );
+});
 
 function SliceDetails({ interval }: { interval: ActivityInterval }) {
   const { t } = useLanguage();

@@ -1,12 +1,13 @@
 import { memo } from 'react';
-import { hourColumn } from '@/components/day-charts/hourly-column';
+import type { HourColumn } from '@/components/day-charts/hourly-column';
 import { categoryColor } from '@/lib/categories';
 import { formatDurationShort } from '@/lib/format';
 import type { HourlyStat } from '@/types/ipc';
 
 export interface HourlyBarColumnProps {
   entry: HourlyStat;
-  onEnter: (entry: HourlyStat, box: DOMRect) => void;
+  column: HourColumn;
+  onEnter: (entry: HourlyStat, column: HourColumn, box: DOMRect) => void;
   onLeave: () => void;
   labelOf: (category: string) => string;
 }
@@ -14,15 +15,15 @@ export interface HourlyBarColumnProps {
 // One hour of the chart: a bar against the one-hour cap, stacked by category.
 export const HourlyBarColumn = memo(function HourlyBarColumn({
   entry,
+  column,
   onEnter,
   onLeave,
   labelOf,
 }: HourlyBarColumnProps) {
-  const column = hourColumn(entry);
   return (
     <div
       className="group flex h-full min-w-0 flex-1 flex-col items-center justify-end"
-      onPointerEnter={(event) => onEnter(entry, event.currentTarget.getBoundingClientRect())}
+      onPointerEnter={(event) => onEnter(entry, column, event.currentTarget.getBoundingClientRect())}
       onPointerLeave={onLeave}
       data-testid="hour-column"
       data-hour={entry.hour}

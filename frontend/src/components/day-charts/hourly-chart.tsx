@@ -2,20 +2,16 @@ import { useCallback, useMemo, useState } from 'react';
 import { ChartLegend } from '@/components/day-charts/chart-legend';
 import { HoverCard } from '@/components/day-charts/hover-card';
 import { HourlyBarColumn } from '@/components/day-charts/hourly-bar-column';
-import { hourColumn, hourRangeLabel } from '@/components/day-charts/hourly-column';
-import {
-  currentViewport,
-  kHourlyCard,
-  placeHoverCard,
-  type CardPosition,
-} from '@/components/day-charts/hover-placement';
+import { hourColumn, hourRangeLabel, type HourColumn } from '@/components/day-charts/hourly-column';
 import { categoryColor } from '@/lib/categories';
 import { formatDurationShort } from '@/lib/format';
+import { hourlyCard, placeInWindow, type CardPosition } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { HourlyStat } from '@/types/ipc';
 
 interface Hovered {
   entry: HourlyStat;
+  column: HourColumn;
   position: CardPosition;
 }
 
@@ -25,23 +21,26 @@ const two = (n: number) => String(n).padStart(2, '0');
 export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
   const { t, translateCategory } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
-  const onEnter = useCallback((entry: HourlyStat, box: DOMRect) => {
-    setHovered({ entry, position: placeHoverCard(box, kHourlyCard, currentViewport()) });
+  const onEnter = useCallback((entry: HourlyStat, column: HourColumn, box: DOMRect) => {
+    setHovered({ entry, column, position: placeInWindow(box, hourlyCard) });
   }, []);
   const onLeave = useCallback(() => setHovered(null), []);
 
-  const columns = useMemo(
+  // Each hour's bar and segments, worked out once per summary.
+  const columns = useMemo(() => hourly.map((entry) => ({ entry, column: hourColumn(entry) })), [hourly]);
+  const bars = useMemo(
     () =>
-      hourly.map((entry) => (
+      columns.map(({ entry, column }) => (
         <HourlyBarColumn
           key={entry.hour}
           entry={entry}
+          column={column}
           onEnter={onEnter}
           onLeave={onLeave}
           labelOf={translateCategory}
         />
       )),
-    [hourly, onEnter, onLeave, translateCategory],
+    [columns, onEnter, onLeave, translateCategory],
   );
 
   return (
@@ -56,7 +55,7 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
         </div>
         <ChartLegend withIcons />
       </div>
-      <div className="flex h-32 items-end gap-1 border-b border-theme-border">{columns}</div>
+      <div className="flex h-32 items-end gap-1 border-b border-theme-border">{bars}</div>
       <div className="mt-1 flex gap-1">
         {hourly.map((entry) => (
           <span key={entry.hour} className="min-w-0 flex-1 text-center font-mono text-[9px] text-slate-500 dark:text-slate-400">
@@ -65,17 +64,17 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
         ))}
       </div>
       {hovered && (
-        <HoverCard position={hovered.position} width={kHourlyCard.width} testId="hourly-hover">
-          <HourDetails entry={hovered.entry} />
+        <HoverCard position={hovered.position} width={hourlyCard.width} testId="hourly-hover">
+          <HourDetails entry={hovered.entry} column={hovered.column} />
         </HoverCard>
       )}
     </section>
   );
 }
 
-function HourDetails({ entry }: { entry: HourlyStat }) {
+function HourDetails({ entry, column }: { entry: HourlyStat; column: HourColumn }) {
   const { t, translateCategory } = useLanguage();
-  const { segments } = hourColumn(entry);
+  const { segments } = column;
   return (
     <div className="flex flex-col gap-1.5">
       <div className="flex items-center justify-between gap-2 font-semibold">

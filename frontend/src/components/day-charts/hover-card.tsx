@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import type { CardPosition } from '@/components/day-charts/hover-placement';
+import type { CardPosition } from '@/lib/hover-placement';
 
 // A hover card at a fixed window position, above everything and outside every chart box, so
 // nothing clips it. It takes no pointer input, so it never steals the hover from its item.

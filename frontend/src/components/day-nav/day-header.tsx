@@ -1,5 +1,6 @@
-import { CalendarDays, ChevronLeft, ChevronRight } from 'lucide-react';
+import { CalendarDays } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { DayNavigation } from '@/components/ui/day-navigation';
 import { DayTypeBadge } from '@/components/ui/day-type-badge';
 import { usShortDate } from '@/lib/dates';
 import type { DayTypeId } from '@/lib/day-type';
@@ -18,9 +19,6 @@ export interface DayHeaderProps {
   // Drawn under the title row (the dashboard's goal row).
   children?: ReactNode;
 }
-
-const navButton =
-  'flex h-9 items-center justify-center rounded-lg border border-theme-border bg-theme-surface px-2.5 text-sm font-medium text-slate-700 hover:bg-slate-500/10 disabled:cursor-not-allowed disabled:opacity-40 dark:text-slate-200';
 
 // The shown day in US English, its live and day-type pills, and the day navigation.
 export function DayHeader(props: DayHeaderProps) {
@@ -52,40 +50,13 @@ export function DayHeader(props: DayHeaderProps) {
           </div>
           <p className="mt-1 text-xs text-slate-500 dark:text-slate-400">{t(props.subtitleKey)}</p>
         </div>
-        <div className="flex items-center gap-1.5">
-          <button
-            type="button"
-            className={navButton}
-            disabled={isEarliestDay}
-            title={isEarliestDay ? t('earliestRecordedReached') : t('prevDay')}
-            aria-label={t('prevDay')}
-            onClick={props.onPrevDay}
-            data-testid="prev-day"
-          >
-            <ChevronLeft className="h-4 w-4" aria-hidden />
-          </button>
-          <button
-            type="button"
-            className={`${navButton} ${
-              isToday ? 'border-theme-accent-border bg-theme-accent-subtle text-theme-accent dark:text-theme-accent' : ''
-            }`}
-            onClick={props.onSetToday}
-            data-testid="today-button"
-          >
-            {t('today')}
-          </button>
-          <button
-            type="button"
-            className={navButton}
-            disabled={isToday}
-            title={t('nextDay')}
-            aria-label={t('nextDay')}
-            onClick={props.onNextDay}
-            data-testid="next-day"
-          >
-            <ChevronRight className="h-4 w-4" aria-hidden />
-          </button>
-        </div>
+        <DayNavigation
+          isToday={isToday}
+          isEarliestDay={isEarliestDay}
+          onPrevDay={props.onPrevDay}
+          onSetToday={props.onSetToday}
+          onNextDay={props.onNextDay}
+        />
       </div>
       {props.children}
     </section>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDurationLong, formatDurationShort } from '@/lib/format';
+import { formatDurationLong, formatDurationShort, formatTimeOfDay } from '@/lib/format';
 
 describe('duration forms', () => {
   it.each([
@@ -16,4 +16,14 @@ describe('duration forms', () => {
     expect(formatDurationLong(seconds)).toBe(long);
     expect(formatDurationShort(seconds)).toBe(short);
   });
+});
+
+describe('time of day', () => {
+  it.each([Date.UTC(2025, 5, 4, 0, 0, 0), Date.UTC(2025, 5, 4, 9, 5, 7), Date.UTC(2025, 5, 4, 23, 59, 59)])(
+    '%s reads as the locale time with seconds, call after call',
+    (ms) => {
+      const want = new Date(ms).toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit', second: '2-digit' });
+      expect([formatTimeOfDay(ms), formatTimeOfDay(ms)]).toEqual([want, want]);
+    },
+  );
 });

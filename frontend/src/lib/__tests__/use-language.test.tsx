@@ -53,6 +53,22 @@ describe('language hook', () => {
     expect(errors.mock.calls[0][0]).toBe('Failed to write language to localStorage:');
   });
 
+  it('a hook mounted later shows the language on screen, and shares its lookups', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new Error('denied');
+    });
+    const first = renderHook(() => useLanguage());
+    act(() => first.result.current.setLanguage('vi'));
+    const later = renderHook(() => useLanguage());
+    expect(later.result.current.lang).toBe('vi');
+    expect(later.result.current.translateCategory).toBe(first.result.current.translateCategory);
+    first.unmount();
+    later.unmount();
+    // With nothing mounted the stored language counts again.
+    expect(renderHook(() => useLanguage()).result.current.lang).toBe('en');
+  });
+
   it.each([
     ['quorlane_language', 'vi', 'vi'],
     ['quorlane_language', 'de', 'en'],

@@ -1,5 +1,7 @@
 // The language hook: the current language, its setter, the lookup and the category labels.
-import { useCallback, useEffect, useState } from 'react';
+// Every mounted hook reads one shared value, so a thousand table rows cost one pair of window
+// listeners and share the same lookup functions.
+import { useSyncExternalStore } from 'react';
 import { categoryDisplay } from '@/lib/categories';
 import { isLanguage, translate, type Language } from '@/lib/i18n/catalogue';
 import type { TranslationKey } from '@/lib/i18n/keys';
@@ -17,36 +19,72 @@ export interface LanguageApi {
   translateCategory: (category: string) => string;
 }
 
-export function useLanguage(): LanguageApi {
-  const [lang, setLang] = useState<Language>(readStoredLanguage);
+// The shown language while any hook is mounted; read again from storage when the first one mounts.
+let shown: Language | null = null;
+const listeners = new Set<() => void>();
 
-  useEffect(() => {
-    const onChanged = (event: Event) => {
-      const detail = (event as CustomEvent<unknown>).detail;
-      if (isLanguage(detail)) setLang(detail);
-    };
-    const onStorage = (event: StorageEvent) => {
-      if (event.key === LANGUAGE_STORAGE_KEY && isLanguage(event.newValue)) setLang(event.newValue);
-    };
+function show(lang: Language) {
+  if (lang === shown) return;
+  shown = lang;
+  listeners.forEach((listener) => listener());
+}
+
+const onChanged = (event: Event) => {
+  const detail = (event as CustomEvent<unknown>).detail;
+  if (isLanguage(detail)) show(detail);
+};
+const onStorage = (event: StorageEvent) => {
+  if (event.key === LANGUAGE_STORAGE_KEY && isLanguage(event.newValue)) show(event.newValue);
+};
+
+function subscribe(listener: () => void): () => void {
+  if (listeners.size === 0) {
+    shown = readStoredLanguage();
     window.addEventListener(LANGUAGE_EVENT, onChanged);
     window.addEventListener('storage', onStorage);
-    return () => {
-      window.removeEventListener(LANGUAGE_EVENT, onChanged);
-      window.removeEventListener('storage', onStorage);
-    };
-  }, []);
+  }
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+    if (listeners.size > 0) return;
+    window.removeEventListener(LANGUAGE_EVENT, onChanged);
+    window.removeEventListener('storage', onStorage);
+    shown = null;
+  };
+}
 
-  const setLanguage = useCallback((next: Language) => {
-    setLang(next);
-    storeLanguage(next);
-  }, []);
-  const t = useCallback((key: TranslationKey) => translate(lang, key), [lang]);
-  const translateCategory = useCallback(
-    (category: string) => {
-      const { labelKey } = categoryDisplay(category);
-      return labelKey ? translate(lang, labelKey) : category;
-    },
-    [lang],
-  );
-  return { lang, setLanguage, t, translateCategory };
+const snapshot = (): Language => shown ?? readStoredLanguage();
+
+function setLanguage(next: Language) {
+  show(next);
+  storeLanguage(next);
+}
+
+const apis = new Map<Language, LanguageApi>();
+
+function apiFor(lang: Language): LanguageApi {
+  let api = apis.get(lang);
+  if (!api) {
+    const labels = new Map<string, string>();
+    api = {
+      lang,
+      setLanguage,
+      t: (key) => translate(lang, key),
+      translateCategory: (category) => {
+        let label = labels.get(category);
+        if (label === undefined) {
+          const { labelKey } = categoryDisplay(category);
+          label = labelKey ? translate(lang, labelKey) : category;
+          labels.set(category, label);
+        }
+        return label;
+      },
+    };
+    apis.set(lang, api);
+  }
+  return api;
+}
+
+export function useLanguage(): LanguageApi {
+  return apiFor(useSyncExternalStore(subscribe, snapshot));
 }

@@ -1,4 +1,5 @@
 import { Clock, Filter } from 'lucide-react';
+import { memo } from 'react';
 import { CategoryBadge } from '@/components/ui/category-badge';
 import { formatDurationLong, formatTimeOfDay } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -6,7 +7,8 @@ import type { ActivityInterval } from '@/types/ipc';
 
 const chip = 'inline-flex max-w-40 shrink-0 items-center truncate rounded border px-1.5 py-px text-[10px]';
 
-function HistoryRow({ interval }: { interval: ActivityInterval }) {
+// One interval; a row whose interval is unchanged is not drawn again when the filters change.
+const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityInterval }) {
   const { t } = useLanguage();
   return (
     <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
@@ -64,7 +66,7 @@ function HistoryRow({ interval }: { interval: ActivityInterval }) {
       </td>
     </tr>
   );
-}
+});
 
 export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const { t } = useLanguage();

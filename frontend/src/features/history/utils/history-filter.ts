@@ -26,14 +26,23 @@ export interface HistoryFilters {
 export const kShortSeconds = 5;
 export const kPageSizes = [15, 30, 50, 100, 200, 1000] as const;
 
+// The lower-cased texts a search looks in, kept per interval object: a day's list is searched
+// again on every keystroke, and its intervals do not change while it is shown.
+const searchTexts = new WeakMap<HistoryInterval, string[]>();
+
+function textsOf(interval: HistoryInterval): string[] {
+  let texts = searchTexts.get(interval);
+  if (!texts) {
+    texts = [interval.app_name, interval.window_title, interval.site_domain ?? ''].map((text) => text.toLowerCase());
+    searchTexts.set(interval, texts);
+  }
+  return texts;
+}
+
 export function matchesSearch(interval: HistoryInterval, search: string): boolean {
   if (search.trim() === '') return true;
   const needle = search.toLowerCase();
-  return (
-    interval.app_name.toLowerCase().includes(needle) ||
-    interval.window_title.toLowerCase().includes(needle) ||
-    (interval.site_domain != null && interval.site_domain.toLowerCase().includes(needle))
-  );
+  return textsOf(interval).some((text) => text.includes(needle));
 }
 
 export function matchesFilters(interval: HistoryInterval, filters: HistoryFilters): boolean {

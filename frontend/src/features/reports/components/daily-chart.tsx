@@ -3,18 +3,13 @@ import { memo, useCallback, useMemo, useState } from 'react';
 import { ChartLegend } from '@/components/day-charts/chart-legend';
 import { HoverCard } from '@/components/day-charts/hover-card';
 import { kChartCategories } from '@/components/day-charts/hourly-column';
-import {
-  currentViewport,
-  kReportDayCard,
-  placeHoverCard,
-  type CardPosition,
-} from '@/components/day-charts/hover-placement';
 import { CategoryIcon } from '@/components/ui/category-icon';
 import type { DailyStat } from '@/features/reports/api/get-periodic-report';
 import { dayColumns, type DayColumn } from '@/features/reports/utils/daily-bars';
 import { categoryColor } from '@/lib/categories';
 import { dayType, dayTypes } from '@/lib/day-type';
 import { formatDurationShort } from '@/lib/format';
+import { placeInWindow, reportDayCard, type CardPosition } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
 
 interface Hovered {
@@ -77,7 +72,7 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
   const { t } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
   const onEnter = useCallback((column: DayColumn, box: DOMRect) => {
-    setHovered({ column, position: placeHoverCard(box, kReportDayCard, currentViewport()) });
+    setHovered({ column, position: placeInWindow(box, reportDayCard) });
   }, []);
   const onLeave = useCallback(() => setHovered(null), []);
   const columns = useMemo(() => dayColumns(days, peakSeconds), [days, peakSeconds]);
@@ -115,7 +110,7 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
         ))}
       </div>
       {hovered && (
-        <HoverCard position={hovered.position} width={kReportDayCard.width} testId="report-day-hover">
+        <HoverCard position={hovered.position} width={reportDayCard.width} testId="report-day-hover">
           <DayDetails column={hovered.column} />
         </HoverCard>
       )}

@@ -60,6 +60,15 @@ describe('filterAndSort', () => {
   ])('$name', ({ filters, want }) => {
     expect(names(filterAndSort(day, filters))).toEqual(names(want.map((i) => day[i])));
   });
+
+  it('a refreshed list is searched in its own texts, one search after another', () => {
+    const search = (rows: HistoryInterval[], text: string) => names(filterAndSort(rows, { ...none, search: text }));
+    expect(search(day, 'release')).toEqual(['Firefox:Release notes (v2.5) — Mozilla Firefox']);
+    const refreshed = day.map((r, i) => (i === 0 ? { ...r, window_title: 'Draft — Mozilla Firefox', site_domain: null } : r));
+    expect(search(refreshed, 'release')).toEqual([]);
+    expect(search(refreshed, 'draft')).toEqual(['Firefox:Draft — Mozilla Firefox']);
+    expect(search(day, 'github')).toEqual(['Firefox:Release notes (v2.5) — Mozilla Firefox']);
+  });
 });
 
 describe('day statistics', () => {
