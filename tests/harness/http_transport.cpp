@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,6 +27,17 @@ constexpr std::size_t kMaxConnections = 64;
 constexpr std::size_t kMaxStreams = 16;
 constexpr std::size_t kMaxQueuedEvents = 1024;
 constexpr std::size_t kMaxBodyBytes = std::size_t{10} << 20;
+
+// A body of known length goes out as it is: the library would otherwise brotli-compress every text
+// answer at its slowest setting, seconds for the page's script or a day's timeline.
+void set_uncompressed(httplib::Response& res, std::string body, std::string_view content_type) {
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  res.set_content_provider(
+      shared->size(), std::string(content_type),
+      [shared](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(shared->data() + offset, length);
+      });
+}
 
 // Serves each connection on a thread of its own, so that open event streams never take the
 // threads that command requests need; finished threads are joined as new connections come.
@@ -110,7 +123,7 @@ class HttpServer final : public HttpTransport {
       const auto page = shell::serve_page_file(req.path);
       res.status = page.status;
       res.set_header("Content-Security-Policy", std::string(shell::kContentSecurityPolicy));
-      res.set_content(page.body, std::string(page.content_type));
+      set_uncompressed(res, std::string(page.body), page.content_type);
     });
   }
 
@@ -168,7 +181,7 @@ class HttpServer final : public HttpTransport {
     } else {
       frame = harness_.request(command, std::move(*args));
     }
-    res.set_content(frame, "application/json");
+    set_uncompressed(res, std::move(frame), "application/json");
     // The answer still goes out: stopping the server waits for the threads writing answers.
     if (harness_.exiting()) harness_.begin_exit();
   }
