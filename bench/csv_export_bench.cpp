@@ -1,8 +1,10 @@
 // The CSV export of every stored row, at 1M and 5M generated rows: how fast its text is made
 // (MB of CSV text a second) and how much memory the process needs for it beyond what it held
-// before (peak resident set, as a multiple of the text). Beside it, in the same run: the plain
-// scan of the same rows (stepping and reading every column, the floor any export pays), the CSV
-// text alone, and the whole reply the page receives (command handler, JSON string, framing).
+// before (peak resident set, as a multiple of the text). Beside it, in the same run, the two
+// floors any export that holds its text pays: the plain scan of the same rows (stepping and
+// reading every column) and the first touch of fresh memory of the text's size (on some virtual
+// machines the slower of the two); then the CSV text alone, and the whole reply the page
+// receives (command handler, JSON string, framing).
 // Each measurement runs in a child process of its own, so that peaks do not mix.
 // The histories are generated once and kept beside this program ("csv-histories/"); pass
 // "--rows N" (repeatable) to choose other sizes.
@@ -131,7 +133,13 @@ std::int64_t reply_bytes(db::Database& db) {
   return static_cast<std::int64_t>(frame.size());
 }
 
-enum class Variant { kPlainScan, kCsvText, kReply };
+// Writes every page of a fresh buffer of `bytes`.
+std::int64_t fresh_memory(std::int64_t bytes) {
+  std::string buffer(static_cast<std::size_t>(bytes), ' ');
+  return static_cast<std::int64_t>(buffer.size()) + buffer[buffer.size() / 2];
+}
+
+enum class Variant { kPlainScan, kFreshMemory, kCsvText, kReply };
 
 Measured measure_here(std::int64_t rows, Variant variant) {
   const auto options = options_for(rows);
@@ -154,6 +162,9 @@ Measured measure_here(std::int64_t rows, Variant variant) {
   switch (variant) {
     case Variant::kPlainScan:
       made = plain_scan(*opened);
+      break;
+    case Variant::kFreshMemory:
+      made = fresh_memory(text_bytes);
       break;
     case Variant::kCsvText: {
       auto csv = reports::build_csv_export(*opened);
@@ -211,22 +222,25 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {1'000'000, 5'000'000};
   try {
-    std::printf("%-10s %-11s %9s %9s %9s %10s %11s %10s\n", "rows", "variant", "text MB", "seconds",
-                "MB/s", "x scan", "peak+ MB", "x text");
+    std::printf("%-10s %-11s %9s %9s %9s %8s %13s %9s %7s\n", "rows", "variant", "text MB",
+                "seconds", "MB/s", "x scan", "x scan+touch", "peak+ MB", "x text");
     for (const std::int64_t rows : sizes) {
       ensure_history(rows);
       const Measured scan = measure(rows, Variant::kPlainScan);
+      const Measured touch = measure(rows, Variant::kFreshMemory);
       const struct {
         const char* name;
         Measured m;
       } lines[] = {{"plain-scan", scan},
+                   {"fresh-mem", touch},
                    {"csv-text", measure(rows, Variant::kCsvText)},
                    {"reply", measure(rows, Variant::kReply)}};
       for (const auto& [name, m] : lines) {
         const double text_mb = static_cast<double>(m.text_bytes) / kMb;
-        std::printf("%-10lld %-11s %9.1f %9.3f %9.1f %10.2f %11.1f %10.2f\n",
+        std::printf("%-10lld %-11s %9.1f %9.3f %9.1f %8.2f %13.2f %9.1f %7.2f\n",
                     static_cast<long long>(rows), name, text_mb, m.seconds, text_mb / m.seconds,
-                    m.seconds / scan.seconds, static_cast<double>(m.extra_peak) / kMb,
+                    m.seconds / scan.seconds, m.seconds / (scan.seconds + touch.seconds),
+                    static_cast<double>(m.extra_peak) / kMb,
                     static_cast<double>(m.extra_peak) / static_cast<double>(m.text_bytes));
       }
       std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/app_context.hpp"
@@ -168,7 +169,9 @@ class HttpServer final : public HttpTransport {
     } else {
       frame = harness_.request(command, std::move(*args));
     }
-    res.set_content(frame, "application/json");
+    // The body takes the frame over: an answer can be as large as the whole export.
+    res.body = std::move(frame);
+    res.set_header("Content-Type", "application/json");
     // The answer still goes out: stopping the server waits for the threads writing answers.
     if (harness_.exiting()) harness_.begin_exit();
   }
