@@ -1,6 +1,9 @@
 #include "reports/csv_export.hpp"
 
+#include <sys/mman.h>
+
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/json_writer.hpp"
@@ -184,6 +187,16 @@ std::size_t estimated_size(db::Connection& conn) {
   return static_cast<std::size_t>(static_cast<double>(rows) * mean * kEstimateMargin);
 }
 
+// Asks for the buffer's reserved pages to be huge ones: filling it then takes hundreds of page
+// faults instead of tens of thousands, most of the export's cost on some virtual machines. Only
+// the huge pages the text reaches become resident.
+void prefer_huge_pages(std::string& out) {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(out.data()) + kPage - 1) & ~(kPage - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(out.data() + out.capacity()) & ~(kPage - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The export in `Form` between `open` and `close`, in a buffer reserved once.
 template <typename Form>
 Result<std::string> build_export(db::Database& db, std::string_view open, std::string_view close) {
@@ -192,6 +205,7 @@ Result<std::string> build_export(db::Database& db, std::string_view open, std::s
   if (!stmt) return fail(stmt.error());
   std::string out;
   out.reserve(estimated_size<Form>(*conn) + kCsvHeader.size() * 2 + kFrameRoom);
+  prefer_huge_pages(out);
   out.append(open);
   append_text<Form>(out, kCsvHeader, false);
   for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line<Form>(out, row); });
