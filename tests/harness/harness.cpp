@@ -100,7 +100,7 @@ void Harness::on_event(std::string_view name) {
 std::string Harness::request(std::string_view command, json::Value args) {
   if (command.starts_with("harness_")) return frame(harness_request(command, args));
   const shell::CallId id = shell_.call(std::string(command), std::move(args));
-  const auto answer = shell_.take_answer(id);
+  auto answer = shell_.take_answer(id);
   if (!answer) return frame(fail("the program has exited"));
   return shell::frame_answer(std::move(*answer));
 }
