@@ -189,12 +189,15 @@ std::size_t estimated_size(db::Connection& conn) {
 
 // Asks for the buffer's reserved pages to be huge ones: filling it then takes hundreds of page
 // faults instead of tens of thousands, most of the export's cost on some virtual machines. Only
-// the huge pages the text reaches become resident.
+// the huge pages the text reaches become resident; a buffer smaller than one is left alone.
 void prefer_huge_pages(std::string& out) {
-  constexpr std::uintptr_t kPage = 4096;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(out.data()) + kPage - 1) & ~(kPage - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(out.data() + out.capacity()) & ~(kPage - 1);
-  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const auto address = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::size_t skip = (kPage - address % kPage) % kPage;
+  if (out.capacity() < skip + kHugePage) return;
+  const std::size_t length = (out.capacity() - skip) / kPage * kPage;
+  (void)madvise(out.data() + skip, length, MADV_HUGEPAGE);
 }
 
 // The export in `Form` between `open` and `close`, in a buffer reserved once.
