@@ -157,10 +157,10 @@ Result<std::string> export_csv_data(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
   const db::ReadFailureScope reads;
-  auto csv = reports::build_csv_export((*state)->db);
+  auto csv = reports::build_csv_export_json((*state)->db);
   if (!csv) return fail(std::move(csv.error()));
   if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
-  return text_answer(*csv);
+  return csv;
 }
 
 }  // namespace quorlane::commands

@@ -27,6 +27,11 @@ void shortest_digits(double value, std::string& digits, int& exponent) {
 
 void append_string(std::string& out, std::string_view s) {
   out.push_back('"');
+  append_escaped(out, s);
+  out.push_back('"');
+}
+
+void append_escaped(std::string& out, std::string_view s) {
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -61,7 +66,6 @@ void append_string(std::string& out, std::string_view s) {
         }
     }
   }
-  out.push_back('"');
 }
 
 void append_double(std::string& out, double value) {

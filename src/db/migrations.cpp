@@ -86,7 +86,7 @@ std::int64_t last_uploaded_row_id(Connection& conn) {
   auto row = stmt->step();
   if (!row || !*row) return 0;
   auto value = read_text(*stmt, 0);
-  return value ? parse_stored_i64(*value) : 0;
+  return value ? parse_stored_i64(*value).value_or(0) : 0;
 }
 
 void add_sync_status_column(Guarded<Connection>& cell) {

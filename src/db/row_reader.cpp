@@ -43,6 +43,16 @@ Result<T> read_ranged(const Statement& row, int column) {
   return static_cast<T>(*value);
 }
 
+Result<std::string_view> read_text_view(const Statement& row, int column) {
+  if (row.column_type(column) != SQLITE_TEXT) return wrong_type(row, column);
+  const std::string_view value = row.column_text_view(column);
+  if (!text::is_valid_utf8(value)) {
+    return fail("Invalid UTF-8 text at index: " + std::to_string(column) +
+                ", name: " + column_name(row, column));
+  }
+  return value;
+}
+
 }  // namespace
 
 Result<std::int64_t> read_int64(const Statement& row, int column) {
@@ -60,13 +70,9 @@ Result<std::optional<std::uint32_t>> read_optional_uint32(const Statement& row, 
 }
 
 Result<std::string> read_text(const Statement& row, int column) {
-  if (row.column_type(column) != SQLITE_TEXT) return wrong_type(row, column);
-  std::string value = row.column_text(column);
-  if (!text::is_valid_utf8(value)) {
-    return fail("Invalid UTF-8 text at index: " + std::to_string(column) +
-                ", name: " + column_name(row, column));
-  }
-  return value;
+  auto value = read_text_view(row, column);
+  if (!value) return fail(std::move(value.error()));
+  return std::string(*value);
 }
 
 Result<std::optional<std::string>> read_optional_text(const Statement& row, int column) {
@@ -89,6 +95,13 @@ std::string RowReader::text(int column) { return take(read_text(stmt_, column));
 
 std::optional<std::string> RowReader::optional_text(int column) {
   return take(read_optional_text(stmt_, column));
+}
+
+std::string_view RowReader::text_view(int column) { return take(read_text_view(stmt_, column)); }
+
+std::optional<std::string_view> RowReader::optional_text_view(int column) {
+  if (stmt_.is_null(column)) return std::nullopt;
+  return text_view(column);
 }
 
 }  // namespace quorlane::db

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/result.hpp"
@@ -34,6 +35,9 @@ class RowReader {
   std::string text(int column);
   // NULL gives none.
   std::optional<std::string> optional_text(int column);
+  // The same rules without a copy; valid until the statement steps on.
+  std::string_view text_view(int column);
+  std::optional<std::string_view> optional_text_view(int column);
 
   // True when every column read so far kept its rule.
   [[nodiscard]] bool ok() const { return ok_; }

@@ -78,6 +78,17 @@ std::string format_setting_number(double value) {
   return {buffer.data(), result.ptr};
 }
 
+std::optional<std::int64_t> parse_stored_i64(std::string_view text) {
+  // from_chars takes a leading minus itself, but not a plus.
+  const bool plus = text.starts_with('+');
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) return std::nullopt;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 std::uint64_t read_idle_threshold_seconds(Guarded<Connection>& conn) {
   const std::string stored = get_setting(conn, keys::kIdleThresholdSeconds, "");
   return parse_unsigned(stored).value_or(tracker::kDefaultIdleThresholdSeconds);

@@ -4,6 +4,7 @@
 // Thread: any. Locks: each call takes `conn` itself for one statement, so the caller must not hold
 // it (the lock is not re-entrant).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ struct UserProfileDto {
 // The shortest decimal text that reads back as `value`, without exponent and without a
 // fractional part when whole: 8.0 gives "8", 7.25 gives "7.25".
 [[nodiscard]] std::string format_setting_number(double value);
+
+// A stored signed 64-bit decimal: an optional "+" or "-" and one or more ASCII digits, nothing
+// else, within range; none otherwise.
+[[nodiscard]] std::optional<std::int64_t> parse_stored_i64(std::string_view text);
 
 // The idle threshold in seconds from "idle_threshold_seconds": an unsigned decimal with an
 // optional leading "+"; a missing key, empty text, a sign alone, any other character or overflow

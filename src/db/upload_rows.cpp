@@ -1,7 +1,5 @@
 #include "db/upload_rows.hpp"
 
-#include <charconv>
-
 #include "db/database.hpp"
 #include "db/interval_row.hpp"
 
@@ -79,17 +77,6 @@ std::int64_t count_pending_rows(Database& db, std::int64_t left_out_id) {
   auto row = statement->step();
   if (!row || !*row) return 0;
   return statement->column_int64(0);
-}
-
-std::int64_t parse_stored_i64(std::string_view text) {
-  // from_chars takes a leading minus itself, but not a plus.
-  const bool plus = text.starts_with('+');
-  if (plus) text.remove_prefix(1);
-  if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) return 0;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return 0;
-  return value;
 }
 
 }  // namespace quorlane::db

@@ -41,8 +41,4 @@ void mark_rows_sent(Database& db, std::span<const ActivityInterval> sent);
 // The number of waiting rows, leaving out `left_out_id`; 0 when the count fails.
 [[nodiscard]] std::int64_t count_pending_rows(Database& db, std::int64_t left_out_id);
 
-// A stored signed 64-bit decimal (an optional sign, then digits only); anything else, or a value
-// out of range, reads as 0.
-[[nodiscard]] std::int64_t parse_stored_i64(std::string_view text);
-
 }  // namespace quorlane::db

@@ -11,7 +11,8 @@ namespace quorlane::enterprise {
 EnterpriseStatus read_enterprise_status(db::Database& db, const ConfigPlaces& places) {
   const auto config = load_enterprise_config(places);
   const std::int64_t last =
-      db::parse_stored_i64(db::get_setting(*db.conn, db::kEnterpriseLastSyncTimeKey, "0"));
+      db::parse_stored_i64(db::get_setting(*db.conn, db::kEnterpriseLastSyncTimeKey, "0"))
+          .value_or(0);
   EnterpriseStatus status;
   status.pending_count = db::count_pending_rows(db, db::open_interval_row_id(db));
   if (!config) return status;

@@ -116,7 +116,8 @@ void run_enterprise_sync_loop(db::Database db, const ConfigPlaces& places) {
     const auto config = load_enterprise_config(places);
     if (!config) continue;
     const std::int64_t last =
-        db::parse_stored_i64(db::get_setting(*db.conn, db::kEnterpriseLastSyncTimeKey, "0"));
+        db::parse_stored_i64(db::get_setting(*db.conn, db::kEnterpriseLastSyncTimeKey, "0"))
+            .value_or(0);
     const std::int64_t interval_ms = saturating_mul(
         static_cast<std::int64_t>(std::min<std::uint64_t>(
             config->sync_interval_seconds, std::numeric_limits<std::int64_t>::max())),

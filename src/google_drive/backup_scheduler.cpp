@@ -15,7 +15,7 @@ constexpr std::int64_t kWeeklyAfterMs = 604'799'999;
 }  // namespace
 
 bool backup_due(std::string_view schedule, std::string_view last_backup_text, std::int64_t now_ms) {
-  const std::int64_t last = parse_decimal_i64(last_backup_text).value_or(0);
+  const std::int64_t last = db::parse_stored_i64(last_backup_text).value_or(0);
   // A hostile stored time cannot overflow the difference.
   const std::int64_t since = saturating_sub(now_ms, last);
   if (schedule == "daily") return since > kDailyAfterMs;

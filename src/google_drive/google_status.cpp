@@ -1,7 +1,5 @@
 #include "google_drive/google_status.hpp"
 
-#include <charconv>
-
 #include "common/json_writer.hpp"
 #include "db/database.hpp"
 #include "db/settings.hpp"
@@ -19,7 +17,7 @@ GoogleStatus read_google_status(db::Database& db) {
     if (!picture.empty()) status.user_picture = std::move(picture);
   }
   status.backup_schedule = db::get_setting(*db.conn, kBackupScheduleKey, "on_exit");
-  const auto last = parse_decimal_i64(db::get_setting(*db.conn, kLastBackupTimeKey, "0"));
+  const auto last = db::parse_stored_i64(db::get_setting(*db.conn, kLastBackupTimeKey, "0"));
   if (last && *last > 0) status.last_backup_time = last;
   std::string client_id = db::get_setting(*db.conn, kClientIdKey, "");
   if (!client_id.empty()) status.client_id = std::move(client_id);
@@ -39,27 +37,6 @@ std::string google_status_json(const GoogleStatus& status) {
       .member("client_id", status.client_id)
       .end_object();
   return out;
-}
-
-std::optional<std::int64_t> parse_decimal_i64(std::string_view text) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  // Parsed with its sign so that the most negative value fits.
-  std::string signed_text = negative ? "-" : "";
-  signed_text.append(digits);
-  std::int64_t value = 0;
-  const auto [end, error] =
-      std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), value);
-  if (error != std::errc() || end != signed_text.data() + signed_text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace quorlane::google_drive

@@ -31,8 +31,4 @@ struct GoogleStatus {
 // The status as a compact JSON object, members in field order.
 [[nodiscard]] std::string google_status_json(const GoogleStatus& status);
 
-// A signed 64-bit decimal: an optional "+" or "-" and one or more ASCII digits, nothing else,
-// within range; none otherwise.
-[[nodiscard]] std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
-
 }  // namespace quorlane::google_drive

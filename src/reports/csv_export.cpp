@@ -1,8 +1,12 @@
 #include "reports/csv_export.hpp"
 
-#include <cstdio>
+#include <sys/mman.h>
+
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
+#include "common/json_writer.hpp"
 #include "common/local_time.hpp"
 #include "db/database.hpp"
 #include "db/row_reader.hpp"
@@ -10,76 +14,228 @@
 namespace quorlane::reports {
 namespace {
 
-constexpr std::string_view kCsvQuery =
+constexpr std::string_view kCsvColumns =
     "SELECT id, start_time, end_time, duration_seconds, process_name, app_name, window_title, "
     "site_domain, category, is_idle\n"
-    "FROM activity_intervals\n"
-    "ORDER BY start_time ASC";
+    "FROM activity_intervals\n";
+constexpr std::string_view kCsvOrder = "ORDER BY start_time ASC";
 
-void append_int(std::string& out, std::int64_t n) { out += std::to_string(n); }
+// The size estimate reads the row count and id range, then a few rows at evenly spaced ids.
+constexpr std::string_view kTableShape =
+    "SELECT (SELECT COUNT(*) FROM activity_intervals), (SELECT MIN(id) FROM activity_intervals), "
+    "(SELECT MAX(id) FROM activity_intervals)";
+constexpr std::string_view kSampleFilter = "WHERE id >= ?1 ORDER BY id LIMIT ?2";
+constexpr std::int64_t kSamplePoints = 16;
+constexpr std::int64_t kRowsPerSamplePoint = 32;
+// Bytes added to the estimate: for lines longer than the sampled ones, and for the answer's frame.
+constexpr double kEstimateMargin = 1.25;
+constexpr std::size_t kFrameRoom = 64;
+
+// The two forms the text is written in. Both double a double quote inside a field; the JSON one
+// writes every character a JSON string escapes as its escape, the CSV's own quotes and line ends
+// included, so that the text and the JSON string are made in the same single pass.
+struct PlainText {
+  static constexpr std::string_view kQuote = "\"";
+  static constexpr std::string_view kLineEnd = "\n";
+  static constexpr bool special(char c) { return c == '"'; }
+  static void escape(std::string& out, char c) { out.push_back(c); }
+};
+
+struct JsonInside {
+  static constexpr std::string_view kQuote = "\\\"";
+  static constexpr std::string_view kLineEnd = "\\n";
+  static constexpr bool special(char c) { return json::is_escaped(c); }
+  static void escape(std::string& out, char c) { json::append_escaped(out, {&c, 1}); }
+};
+
+// Appends `text` with inner double quotes doubled when `quoted`, in `Form`; long runs of plain
+// characters go in whole.
+template <typename Form>
+void append_text(std::string& out, std::string_view text, bool quoted) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!Form::special(c)) continue;
+    out.append(text.substr(run, i - run));
+    if (c == '"') {
+      out.append(Form::kQuote);
+      if (quoted) out.append(Form::kQuote);
+    } else {
+      Form::escape(out, c);
+    }
+    run = i + 1;
+  }
+  out.append(text.substr(run));
+}
+
+template <typename Form>
+void append_quoted(std::string& out, std::string_view field) {
+  out.append(Form::kQuote);
+  append_text<Form>(out, field, true);
+  out.append(Form::kQuote);
+}
+
+void append_int(std::string& out, std::int64_t n) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
+// Writes `value` as `width` digits, zero-padded; returns the end.
+char* put_digits(char* p, unsigned value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    p[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return p + width;
+}
+
+// The local time of `utc_ms` as local_rfc3339 writes it (digits and punctuation only, the same in
+// both forms); nothing outside the calendar.
+void append_local_time(std::string& out, std::int64_t utc_ms) {
+  if (!within_local_calendar(utc_ms)) return;
+  const LocalFields t = local_fields(utc_ms);
+  char buf[40];
+  char* p = buf;
+  p = put_digits(p, static_cast<unsigned>(static_cast<int>(t.date.year())), 4);
+  *p++ = '-';
+  p = put_digits(p, static_cast<unsigned>(t.date.month()), 2);
+  *p++ = '-';
+  p = put_digits(p, static_cast<unsigned>(t.date.day()), 2);
+  *p++ = 'T';
+  p = put_digits(p, static_cast<unsigned>(t.time.hour), 2);
+  *p++ = ':';
+  p = put_digits(p, static_cast<unsigned>(t.time.minute), 2);
+  *p++ = ':';
+  p = put_digits(p, static_cast<unsigned>(t.time.second), 2);
+  if (const auto millisecond = (utc_ms % 1000 + 1000) % 1000; millisecond != 0) {
+    *p++ = '.';
+    p = put_digits(p, static_cast<unsigned>(millisecond), 3);
+  }
+  const auto offset_min = static_cast<unsigned>(std::abs(t.utc_offset_seconds) / 60);
+  *p++ = t.utc_offset_seconds < 0 ? '-' : '+';
+  p = put_digits(p, offset_min / 60, 2);
+  *p++ = ':';
+  p = put_digits(p, offset_min % 60, 2);
+  out.append(buf, p);
+}
+
+template <typename Form>
+void append_line(std::string& out, const CsvRow& row) {
+  append_int(out, row.id);
+  out.push_back(',');
+  out.append(Form::kQuote);
+  append_local_time(out, row.start_time);
+  out.append(Form::kQuote);
+  out.push_back(',');
+  out.append(Form::kQuote);
+  append_local_time(out, row.end_time);
+  out.append(Form::kQuote);
+  out.push_back(',');
+  append_int(out, row.duration_seconds);
+  for (const std::string_view text : {row.process_name, row.app_name, row.window_title,
+                                      row.site_domain.value_or(""), row.category}) {
+    out.push_back(',');
+    append_quoted<Form>(out, text);
+  }
+  out.push_back(',');
+  append_int(out, row.is_idle);
+  out.append(Form::kLineEnd);
+}
+
+// Calls `on_row` with every readable row of `stmt`; the texts live until it returns.
+template <typename OnRow>
+void for_each_csv_row(db::Statement& stmt, OnRow&& on_row) {
+  db::for_each_row(stmt, [&on_row](const db::Statement& s) {
+    db::RowReader r(s);
+    const CsvRow row{r.i64(0),       r.i64(1),       r.i64(2),       r.i64(3),
+                     r.text_view(4), r.text_view(5), r.text_view(6), r.optional_text_view(7),
+                     r.text_view(8), r.i32(9)};
+    if (r.ok()) on_row(row);
+  });
+}
+
+// A generous guess of the text's size in `Form`: the row count times the mean line of rows
+// sampled across the id range, with a margin. Reserved pages the text never reaches are never
+// touched, so a guess on the high side costs address space, not memory. 0 when it cannot be read.
+template <typename Form>
+std::size_t estimated_size(db::Connection& conn) {
+  auto shape = conn.prepare(kTableShape);
+  if (!shape) return 0;
+  const auto has_row = shape->step();
+  if (!has_row || !*has_row || shape->is_null(1)) return 0;
+  const std::int64_t rows = shape->column_int64(0);
+  const std::int64_t first = shape->column_int64(1);
+  const std::int64_t step = (shape->column_int64(2) - first) / kSamplePoints + 1;
+  auto sample = conn.prepare(std::string(kCsvColumns).append(kSampleFilter));
+  if (!sample) return 0;
+  std::string line;
+  std::size_t sampled_bytes = 0;
+  std::int64_t sampled_rows = 0;
+  for (std::int64_t point = 0; point < kSamplePoints; ++point) {
+    sample->reset();
+    sample->bind(1, first + point * step).bind(2, kRowsPerSamplePoint);
+    for_each_csv_row(*sample, [&](const CsvRow& row) {
+      line.clear();
+      append_line<Form>(line, row);
+      sampled_bytes += line.size();
+      ++sampled_rows;
+    });
+  }
+  if (sampled_rows == 0) return 0;
+  const double mean = static_cast<double>(sampled_bytes) / static_cast<double>(sampled_rows);
+  return static_cast<std::size_t>(static_cast<double>(rows) * mean * kEstimateMargin);
+}
+
+// Asks for the buffer's reserved pages to be huge ones: filling it then takes hundreds of page
+// faults instead of tens of thousands, most of the export's cost on some virtual machines. Only
+// the huge pages the text reaches become resident; a buffer smaller than one is left alone.
+void prefer_huge_pages(std::string& out) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const auto address = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::size_t skip = (kPage - address % kPage) % kPage;
+  if (out.capacity() < skip + kHugePage) return;
+  const std::size_t length = (out.capacity() - skip) / kPage * kPage;
+  (void)madvise(out.data() + skip, length, MADV_HUGEPAGE);
+}
+
+// The export in `Form` between `open` and `close`, in a buffer reserved once.
+template <typename Form>
+Result<std::string> build_export(db::Database& db, std::string_view open, std::string_view close) {
+  auto conn = db.conn->lock();
+  auto stmt = conn->prepare(std::string(kCsvColumns).append(kCsvOrder));
+  if (!stmt) return fail(stmt.error());
+  std::string out;
+  out.reserve(estimated_size<Form>(*conn) + kCsvHeader.size() * 2 + kFrameRoom);
+  prefer_huge_pages(out);
+  out.append(open);
+  append_text<Form>(out, kCsvHeader, false);
+  for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line<Form>(out, row); });
+  out.append(close);
+  return out;
+}
 
 }  // namespace
 
 std::string local_rfc3339(std::int64_t utc_ms) {
-  if (!within_local_calendar(utc_ms)) return {};
-  const LocalFields t = local_fields(utc_ms);
-  std::string out = format_date(t.date);
-  char buf[32];
-  int n =
-      std::snprintf(buf, sizeof buf, "T%02d:%02d:%02d", t.time.hour, t.time.minute, t.time.second);
-  out.append(buf, static_cast<std::size_t>(n));
-  if (const auto millisecond = (utc_ms % 1000 + 1000) % 1000; millisecond != 0) {
-    n = std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(millisecond));
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  const auto offset_min = std::abs(t.utc_offset_seconds) / 60;
-  n = std::snprintf(buf, sizeof buf, "%c%02d:%02d", t.utc_offset_seconds < 0 ? '-' : '+',
-                    static_cast<int>(offset_min / 60), static_cast<int>(offset_min % 60));
-  out.append(buf, static_cast<std::size_t>(n));
+  std::string out;
+  append_local_time(out, utc_ms);
   return out;
 }
 
 void append_csv_quoted(std::string& out, std::string_view field) {
-  out.push_back('"');
-  for (const char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
-  }
-  out.push_back('"');
+  append_quoted<PlainText>(out, field);
 }
 
-void append_csv_line(std::string& out, const CsvRow& row) {
-  append_int(out, row.id);
-  out.push_back(',');
-  append_csv_quoted(out, local_rfc3339(row.start_time));
-  out.push_back(',');
-  append_csv_quoted(out, local_rfc3339(row.end_time));
-  out.push_back(',');
-  append_int(out, row.duration_seconds);
-  const std::string_view site = row.site_domain ? std::string_view(*row.site_domain) : "";
-  for (const std::string_view text :
-       {std::string_view(row.process_name), std::string_view(row.app_name),
-        std::string_view(row.window_title), site, std::string_view(row.category)}) {
-    out.push_back(',');
-    append_csv_quoted(out, text);
-  }
-  out.push_back(',');
-  append_int(out, row.is_idle);
-  out.push_back('\n');
-}
+void append_csv_line(std::string& out, const CsvRow& row) { append_line<PlainText>(out, row); }
 
 Result<std::string> build_csv_export(db::Database& db) {
-  auto conn = db.conn->lock();
-  auto stmt = conn->prepare(kCsvQuery);
-  if (!stmt) return fail(stmt.error());
-  std::string out(kCsvHeader);
-  db::for_each_row(*stmt, [&out](const db::Statement& s) {
-    db::RowReader r(s);
-    const CsvRow row{r.i64(0),  r.i64(1),  r.i64(2),           r.i64(3),  r.text(4),
-                     r.text(5), r.text(6), r.optional_text(7), r.text(8), r.i32(9)};
-    if (r.ok()) append_csv_line(out, row);
-  });
-  return out;
+  return build_export<PlainText>(db, "", "");
+}
+
+Result<std::string> build_csv_export_json(db::Database& db) {
+  return build_export<JsonInside>(db, "\"", "\"");
 }
 
 }  // namespace quorlane::reports

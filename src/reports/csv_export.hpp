@@ -19,17 +19,17 @@ inline constexpr std::string_view kCsvHeader =
     "id,start_time_iso,end_time_iso,duration_seconds,process_name,app_name,window_title,"
     "site_domain,category,is_idle\n";
 
-// One stored row as the export reads it.
+// One stored row as the export reads it; the texts point into the row being read.
 struct CsvRow {
   std::int64_t id = 0;
   std::int64_t start_time = 0;
   std::int64_t end_time = 0;
   std::int64_t duration_seconds = 0;
-  std::string process_name;
-  std::string app_name;
-  std::string window_title;
-  std::optional<std::string> site_domain;
-  std::string category;
+  std::string_view process_name;
+  std::string_view app_name;
+  std::string_view window_title;
+  std::optional<std::string_view> site_domain;
+  std::string_view category;
   std::int32_t is_idle = 0;
 };
 
@@ -50,5 +50,11 @@ void append_csv_line(std::string& out, const CsvRow& row);
 // ends the rows there. Error: SQLite's text when the query cannot be prepared.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::string> build_csv_export(db::Database& db);
+
+// The same text as one JSON string (quotation marks included, escaped as json::append_string
+// escapes), written once: its buffer is reserved up front from the row count and a sample of rows,
+// with room for the frame the shell puts around an answer, so that the reply is neither copied nor
+// grown on its way to the page. Errors and locks as build_csv_export.
+[[nodiscard]] Result<std::string> build_csv_export_json(db::Database& db);
 
 }  // namespace quorlane::reports

@@ -18,13 +18,10 @@ void write_fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_
 
 }  // namespace
 
-std::string frame_answer(const Answer& answer) {
-  std::string out;
-  out.reserve(answer.json.size() + 9);
-  out += answer.ok ? R"({"ok":)" : R"({"err":)";
-  out += answer.json;
-  out += '}';
-  return out;
+std::string frame_answer(Answer answer) {
+  answer.json.insert(0, answer.ok ? R"({"ok":)" : R"({"err":)");
+  answer.json.push_back('}');
+  return std::move(answer.json);
 }
 
 Responder::Responder(Responder&& other) noexcept
@@ -75,7 +72,9 @@ void Shell::answer(CallId id, Result<std::string> result) {
   } else {
     json::append_string(framed.json, result.error());
   }
-  post_impl([this, id, framed = std::move(framed)] { deliver_answer_impl(id, framed); });
+  post_impl([this, id, framed = std::move(framed)]() mutable {
+    deliver_answer_impl(id, std::move(framed));
+  });
 }
 
 void Shell::emit(std::string_view event) {

@@ -65,8 +65,9 @@ struct Answer {
   std::string json;
 };
 
-// The wire form the page reads: {"ok":<json>} or {"err":<json>}.
-[[nodiscard]] std::string frame_answer(const Answer& answer);
+// The wire form the page reads: {"ok":<json>} or {"err":<json>}. Built in the answer's own buffer,
+// so that an answer handed over (moved) is not copied.
+[[nodiscard]] std::string frame_answer(Answer answer);
 
 // The one-shot means to answer a page call. Movable, usable from any thread; only the first answer
 // counts. A responder that is dropped unanswered leaves the page's call pending.
@@ -262,8 +263,9 @@ class Shell : public EventSink {
   virtual void terminate_impl(int code) = 0;
   // Queues `task` for the loop thread. Thread: any.
   virtual void post_impl(std::function<void()> task) = 0;
-  // Hands an answer or an event (name and payload JSON) to the page. Thread: loop.
-  virtual void deliver_answer_impl(CallId id, const Answer& answer) = 0;
+  // Hands an answer (which it may take over) or an event (name and payload JSON) to the page.
+  // Thread: loop.
+  virtual void deliver_answer_impl(CallId id, Answer answer) = 0;
   virtual void deliver_event_impl(std::string_view event, std::string_view payload_json) = 0;
   virtual Result<void> build_tray_impl(TrayConfig config) = 0;
   virtual std::optional<Image> decode_png_impl(std::span<const std::uint8_t> png) = 0;

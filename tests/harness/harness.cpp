@@ -51,14 +51,14 @@ Result<tracker::TrackerEvent> parse_event(const json::Value& args) {
   return tracker::Sample{*process, *title, *state, *at, *monitors};
 }
 
-std::string frame(const Result<std::string>& result) {
+std::string frame(Result<std::string> result) {
   shell::Answer answer{result.has_value(), {}};
   if (result) {
-    answer.json = *result;
+    answer.json = std::move(*result);
   } else {
     json::append_string(answer.json, result.error());
   }
-  return shell::frame_answer(answer);
+  return shell::frame_answer(std::move(answer));
 }
 
 }  // namespace
@@ -100,9 +100,9 @@ void Harness::on_event(std::string_view name) {
 std::string Harness::request(std::string_view command, json::Value args) {
   if (command.starts_with("harness_")) return frame(harness_request(command, args));
   const shell::CallId id = shell_.call(std::string(command), std::move(args));
-  const auto answer = shell_.take_answer(id);
+  auto answer = shell_.take_answer(id);
   if (!answer) return frame(fail("the program has exited"));
-  return shell::frame_answer(*answer);
+  return shell::frame_answer(std::move(*answer));
 }
 
 Harness::Answering::Answering(Harness& harness) : harness_(harness) {

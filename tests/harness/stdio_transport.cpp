@@ -1,5 +1,6 @@
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "transports.hpp"
 
@@ -7,7 +8,8 @@ namespace quorlane::harness {
 namespace {
 
 // Answers one line: the id as sent (null when it cannot be read) and the harness's frame, whose
-// leading "{" is taken over. The arguments are handed on, not copied.
+// leading "{" is taken over in the frame's own buffer. Neither the arguments nor the answer are
+// copied.
 std::string answer_line(Harness& harness, const std::string& line) {
   auto request = json::parse_strict(line);
   const json::Value* id = request ? json::find_member(*request, "id") : nullptr;
@@ -18,8 +20,9 @@ std::string answer_line(Harness& harness, const std::string& line) {
   }
   std::string name = command->get<std::string>();
   auto args = json::take_member(*request, "args");
-  const std::string frame = harness.request(name, args ? std::move(*args) : json::Value::object());
-  return R"({"id":)" + id_text + "," + frame.substr(1);
+  std::string frame = harness.request(name, args ? std::move(*args) : json::Value::object());
+  frame.replace(0, 1, R"({"id":)" + id_text + ",");
+  return frame;
 }
 
 }  // namespace

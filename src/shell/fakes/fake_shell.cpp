@@ -114,13 +114,12 @@ void FakeShell::post_impl(std::function<void()> task) {
   changed_.notify_all();
 }
 
-void FakeShell::deliver_answer_impl(CallId id, const Answer& answer) {
-  {
-    std::lock_guard lock(mutex_);
-    answers_.insert_or_assign(id, answer);
-    changed_.notify_all();
-  }
+void FakeShell::deliver_answer_impl(CallId id, Answer answer) {
+  // The listener sees the answer before it is kept: a waiting taker may take it away at once.
   if (answer_listener_) answer_listener_(id, answer);
+  std::lock_guard lock(mutex_);
+  answers_.insert_or_assign(id, std::move(answer));
+  changed_.notify_all();
 }
 
 void FakeShell::deliver_event_impl(std::string_view event, std::string_view) {

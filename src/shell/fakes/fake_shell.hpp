@@ -91,7 +91,7 @@ class FakeShell final : public Shell {
   void quit_loop_impl(int code) override;
   void terminate_impl(int code) override { terminated_with_ = code; }
   void post_impl(std::function<void()> task) override;
-  void deliver_answer_impl(CallId id, const Answer& answer) override;
+  void deliver_answer_impl(CallId id, Answer answer) override;
   void deliver_event_impl(std::string_view event, std::string_view payload_json) override;
   Result<void> build_tray_impl(TrayConfig config) override;
   std::optional<Image> decode_png_impl(std::span<const std::uint8_t> png) override;

@@ -34,7 +34,7 @@ class GtkShell final : public Shell {
   void quit_loop_impl(int code) override;
   void terminate_impl(int code) override { std::exit(code); }
   void post_impl(std::function<void()> task) override { post_to_main_loop(std::move(task)); }
-  void deliver_answer_impl(CallId id, const Answer& answer) override;
+  void deliver_answer_impl(CallId id, Answer answer) override;
   void deliver_event_impl(std::string_view event, std::string_view payload_json) override;
   Result<void> build_tray_impl(TrayConfig config) override;
   std::optional<Image> decode_png_impl(std::span<const std::uint8_t> png) override {
@@ -120,8 +120,8 @@ void GtkShell::quit_loop_impl(int code) {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
 
-void GtkShell::deliver_answer_impl(CallId id, const Answer& answer) {
-  if (page_) page_->reply(id, answer);
+void GtkShell::deliver_answer_impl(CallId id, Answer answer) {
+  if (page_) page_->reply(id, std::move(answer));
 }
 
 void GtkShell::deliver_event_impl(std::string_view event, std::string_view payload_json) {

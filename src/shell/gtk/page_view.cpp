@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "common/file_util.hpp"
 #include "common/json_reader.hpp"
@@ -134,12 +135,12 @@ void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   hooks_.call(std::move(name), Payload(args ? std::move(*args) : json::Value::object()), id);
 }
 
-void PageView::reply(CallId id, const Answer& answer) {
+void PageView::reply(CallId id, Answer answer) {
   auto it = pending_.find(id);
   if (it == pending_.end()) return;
   const Pending pending = it->second;
   pending_.erase(it);
-  return_frame(pending.reply, pending.context, frame_answer(answer));
+  return_frame(pending.reply, pending.context, frame_answer(std::move(answer)));
   webkit_script_message_reply_unref(pending.reply);
   g_object_unref(pending.context);
 }

@@ -33,7 +33,7 @@ class PageView {
 
   [[nodiscard]] GtkWidget* widget() const { return view_; }
   // Answers page call `id`; an unknown id (already answered) is ignored.
-  void reply(CallId id, const Answer& answer);
+  void reply(CallId id, Answer answer);
   // Delivers an event to the page's listeners.
   void dispatch_event(std::string_view event, std::string_view payload_json);
 

@@ -2,6 +2,8 @@
 
 #include "command_fixture.hpp"
 #include "commands/command_bodies.hpp"
+#include "common/json_writer.hpp"
+#include "reports/csv_export.hpp"
 #include "support/interval_rows.hpp"
 
 namespace quorlane::commands {
@@ -51,6 +53,24 @@ TEST(DeviceFilterTest, BlankAndAllMeanEveryDevice) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(device_filter(c.given), c.expected) << c.given.value_or("-");
+}
+
+// The reply carries the export's CSV text as one JSON string, exactly as escaping the text after
+// building it gives, titles with quotes, commas, line ends, control and non-ASCII characters too.
+TEST_F(ReportCommandsTest, CsvExportAnswersTheTextAsOneJsonString) {
+  insert_rows(3);
+  testing::TestRow row = testing::span_row(kDay + 9 * 3'600'000, 5, "Ed\"it,or", "Core Work");
+  row.window_title = "\"q\", x\r\ny\t\x02\\ Vi\u1ec7t \u65e5\u672c";
+  row.site_domain = "a\"b";
+  testing::insert_row(*db().conn->lock(), row);
+
+  const auto csv = reports::build_csv_export(db());
+  ASSERT_TRUE(csv.has_value());
+  std::string expected = R"({"ok":)";
+  json::append_string(expected, *csv);
+  expected += '}';
+  EXPECT_EQ(call("export_csv_data"), expected);
+  EXPECT_NE(expected.find(R"(\"\"\"q\"\", x\r\ny\t\u0002\\ Vi)"), std::string::npos);
 }
 
 TEST_F(ReportCommandsTest, DashboardFiltersByTheNormalisedDevice) {

@@ -6,30 +6,16 @@
 #include <mutex>
 #include <string>
 
+#include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 
 namespace quorlane::db {
 namespace {
 
+using testing::record;
 using testing::TestDatabase;
 
 constexpr std::int64_t kSecond = 1000;
-
-ActivityInterval record(std::string app, std::int64_t start, std::int64_t end, std::int64_t secs) {
-  ActivityInterval r;
-  r.start_time = start;
-  r.end_time = end;
-  r.duration_seconds = secs;
-  r.os_platform = "linux";
-  r.device_name = "pc";
-  r.process_name = app + "-bin";
-  r.app_name = std::move(app);
-  r.window_title = "title";
-  r.category = "Core Work";
-  r.window_state = "normal";
-  r.end_reason = "app_switch";
-  return r;
-}
 
 class IntervalWriterTest : public ::testing::Test {
  protected:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/test_database.hpp"
 
@@ -70,6 +73,34 @@ TEST(SettingsTest, NumbersAreShortestPlainDecimals) {
       {0.1, "0.1"}, {-2.5, "-2.5"}, {1e-7, "0.0000001"}, {1e21, "1000000000000000000000"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(format_setting_number(value), expected);
+}
+
+TEST(SettingsTest, StoredNumbersAreSignedDecimalsOnly) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"+42", 42},
+      {"-42", -42},
+      {"1750000000000", 1'750'000'000'000},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"9223372036854775808", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+      {"+-5", std::nullopt},
+      {"--5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"1e3", std::nullopt},
+      {"0x10", std::nullopt},
+      {"\xef\xbc\x91", std::nullopt},  // a full-width digit one
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_stored_i64(c.text), c.value) << c.text;
 }
 
 TEST(SettingsTest, IdleThresholdParsesUnsignedDecimalElse30) {

@@ -14,34 +14,20 @@
 #include "db/settings.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/faulty_vfs.hpp"
+#include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 
 namespace quorlane::db {
 namespace {
 
 using testing::FaultyVfs;
+using testing::record;
 
 constexpr std::int64_t kSecond = 1000;
 constexpr FaultyVfs::Fault kFaults[] = {FaultyVfs::Fault::kDiskFull, FaultyVfs::Fault::kIoError,
                                         FaultyVfs::Fault::kReadOnly};
 // More file writes than any one operation below makes.
 constexpr int kMaxWrites = 40;
-
-ActivityInterval record(std::string app, std::int64_t start, std::int64_t seconds) {
-  ActivityInterval r;
-  r.start_time = start;
-  r.end_time = start + seconds * kSecond;
-  r.duration_seconds = seconds;
-  r.os_platform = "linux";
-  r.device_name = "pc";
-  r.process_name = app + "-bin";
-  r.app_name = std::move(app);
-  r.window_title = "title";
-  r.category = "Core Work";
-  r.window_state = "normal";
-  r.end_reason = "app_switch";
-  return r;
-}
 
 class StoreFaultsTest : public ::testing::Test {
  protected:
@@ -100,7 +86,7 @@ class StoreFaultsTest : public ::testing::Test {
 };
 
 TEST_F(StoreFaultsTest, StoringAnIntervalIsWholeOrAbsent) {
-  ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Code", 0, 10)));
+  ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Code", 0, 10 * kSecond, 10)));
   auto reset = [this] {
     t_.exec(
         "DELETE FROM activity_intervals WHERE id > 1; UPDATE activity_intervals SET "
@@ -108,7 +94,8 @@ TEST_F(StoreFaultsTest, StoringAnIntervalIsWholeOrAbsent) {
   };
   auto insert = [this](std::string& error) {
     const bool stored =
-        insert_or_merge_interval(*t_.db().conn, record("Mail", 20 * kSecond, 5)).has_value();
+        insert_or_merge_interval(*t_.db().conn, record("Mail", 20 * kSecond, 25 * kSecond, 5))
+            .has_value();
     if (!stored) error = "not stored";
     return stored;
   };
@@ -118,7 +105,8 @@ TEST_F(StoreFaultsTest, StoringAnIntervalIsWholeOrAbsent) {
   // not at all.
   auto merge = [this](std::string& error) {
     const bool stored =
-        insert_or_merge_interval(*t_.db().conn, record("Code", 12 * kSecond, 7)).has_value();
+        insert_or_merge_interval(*t_.db().conn, record("Code", 12 * kSecond, 19 * kSecond, 7))
+            .has_value();
     if (!stored) error = "not stored";
     return stored;
   };
@@ -157,8 +145,9 @@ TEST_F(StoreFaultsTest, WriteErrorsAreSqlitesText) {
 TEST_F(StoreFaultsTest, ClearingRecordedDataDeletesEveryRowOrNone) {
   auto reset = [this] {
     t_.exec("DELETE FROM activity_intervals");
-    ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Code", 0, 10)));
-    ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Mail", 60 * kSecond, 5)));
+    ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Code", 0, 10 * kSecond, 10)));
+    ASSERT_TRUE(
+        insert_or_merge_interval(*t_.db().conn, record("Mail", 60 * kSecond, 65 * kSecond, 5)));
   };
   auto clear = [this](std::string& error) {
     auto cleared = clear_recorded_data(t_.db());
@@ -169,9 +158,9 @@ TEST_F(StoreFaultsTest, ClearingRecordedDataDeletesEveryRowOrNone) {
 }
 
 TEST_F(StoreFaultsTest, ClosingTheOpenIntervalOnAFullDiskKeepsTheStoredRows) {
-  ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Code", 0, 10)));
+  ASSERT_TRUE(insert_or_merge_interval(*t_.db().conn, record("Code", 0, 10 * kSecond, 10)));
   vfs_.fail_from_now(FaultyVfs::Fault::kDiskFull);
-  *t_.db().current_interval->lock() = record("Mail", 60 * kSecond, 0);
+  *t_.db().current_interval->lock() = record("Mail", 60 * kSecond, 60 * kSecond, 0);
   {
     std::lock_guard events(*t_.db().event_lock);
     finalize_current_interval(t_.db(), 90 * kSecond, "shutdown");

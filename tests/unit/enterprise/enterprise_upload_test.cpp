@@ -273,25 +273,5 @@ TEST_F(EnterpriseUploadTest, FlakyServerLosesNothing) {
   for (auto id : all) EXPECT_TRUE(received.contains(id)) << id;
 }
 
-TEST(StoredNumberTest, ReadsSignedDecimalsOnly) {
-  const struct {
-    const char* text;
-    std::int64_t value;
-  } cases[] = {{"0", 0},
-               {"1750000000000", 1'750'000'000'000},
-               {"+5", 5},
-               {"-5", -5},
-               {"", 0},
-               {"+", 0},
-               {"+-5", 0},
-               {"--5", 0},
-               {" 5", 0},
-               {"5 ", 0},
-               {"1e3", 0},
-               {"9223372036854775808", 0},
-               {"-9223372036854775808", INT64_MIN}};
-  for (const auto& c : cases) EXPECT_EQ(db::parse_stored_i64(c.text), c.value) << c.text;
-}
-
 }  // namespace
 }  // namespace quorlane::enterprise

@@ -82,29 +82,5 @@ TEST(GoogleStatusTest, LastBackupTimeMustBeAPositiveDecimal) {
   }
 }
 
-TEST(GoogleStatusTest, DecimalReaderAcceptsOnlySignAndDigits) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::int64_t> value;
-  };
-  const Case cases[] = {
-      {"0", 0},
-      {"-0", 0},
-      {"+42", 42},
-      {"-42", -42},
-      {"9223372036854775807", INT64_MAX},
-      {"-9223372036854775808", INT64_MIN},
-      {"9223372036854775808", std::nullopt},
-      {"+", std::nullopt},
-      {"-", std::nullopt},
-      {"", std::nullopt},
-      {"1e3", std::nullopt},
-      {"0x10", std::nullopt},
-      {"+-1", std::nullopt},
-      {"１", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_decimal_i64(c.text), c.value) << c.text;
-}
-
 }  // namespace
 }  // namespace quorlane::google_drive

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json_writer.hpp"
 #include "report_fixture.hpp"
 
 namespace quorlane::reports {
@@ -70,6 +71,38 @@ TEST(CsvExportTest, ExportsEveryRowInStartOrderWithQuotedTexts) {
 TEST(CsvExportTest, EmptyTableGivesTheHeaderAlone) {
   ReportFixture f;
   EXPECT_EQ(build_csv_export(f.db()), std::string(kCsvHeader));
+  std::string header_json;
+  json::append_string(header_json, kCsvHeader);
+  EXPECT_EQ(build_csv_export_json(f.db()), header_json);
+}
+
+// The reply form is written in one pass with its own escaping; it must be exactly the text put
+// into a JSON string afterwards, whatever the stored texts hold.
+TEST(CsvExportTest, JsonFormIsTheTextAsOneJsonString) {
+  ReportFixture f("Europe/Berlin");
+  const std::int64_t t0 = utc_ms(2024, 7, 1, 10, 0);
+  TestRow tricky = active(t0, 60, "App \"Q\"", "Core, Work", "x\"y.com");
+  tricky.process_name = "p,\"q\"";
+  tricky.window_title =
+      "a \"b\", c\nd\re\tf\x01g\x1fh\\i\x7f Ti\u1ebfng Vi\u1ec7t \u65e5\u672c \U0001F600 \"\"";
+  f.insert(tricky);
+  for (const char* title : {"", "\"", "\\", "\n", "\b\f", "trailing \\\"", "plain"}) {
+    TestRow row = active(t0 + 60'000, 1, "A", "B");
+    row.window_title = title;
+    f.insert(row);
+  }
+
+  const auto csv = build_csv_export(f.db());
+  ASSERT_TRUE(csv.has_value()) << csv.error();
+  const std::size_t second_line = csv->find("\n2,") + 1;
+  EXPECT_EQ(csv->substr(kCsvHeader.size(), second_line - kCsvHeader.size()),
+            "1,\"2024-07-01T12:00:00+02:00\",\"2024-07-01T12:01:00+02:00\",60,\"p,\"\"q\"\"\","
+            "\"App \"\"Q\"\"\",\"a \"\"b\"\", c\nd\re\tf\x01g\x1fh\\i\x7f Ti\u1ebfng Vi\u1ec7t "
+            "\u65e5\u672c \U0001F600 \"\"\"\"\",\"x\"\"y.com\",\"Core, Work\",0\n");
+  std::string expected;
+  json::append_string(expected, *csv);
+  EXPECT_EQ(build_csv_export_json(f.db()), expected);
+  EXPECT_NE(expected.find(R"(\"a \"\"b\"\", c\nd\re\tf\u0001g\u001fh\\i)"), std::string::npos);
 }
 
 }  // namespace

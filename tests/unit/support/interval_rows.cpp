@@ -18,6 +18,23 @@ TestRow span_row(std::int64_t start_ms, std::int64_t seconds, std::string app_na
   return row;
 }
 
+db::ActivityInterval record(std::string app, std::int64_t start_ms, std::int64_t end_ms,
+                            std::int64_t seconds) {
+  db::ActivityInterval r;
+  r.start_time = start_ms;
+  r.end_time = end_ms;
+  r.duration_seconds = seconds;
+  r.os_platform = "linux";
+  r.device_name = "pc";
+  r.process_name = app + "-bin";
+  r.app_name = std::move(app);
+  r.window_title = "title";
+  r.category = "Core Work";
+  r.window_state = "normal";
+  r.end_reason = "app_switch";
+  return r;
+}
+
 std::int64_t insert_row(db::Connection& conn, const TestRow& row) {
   constexpr std::string_view kInsert =
       "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, device_name, "

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "db/activity_interval.hpp"
 #include "db/connection.hpp"
 
 namespace quorlane::testing {
@@ -26,6 +27,12 @@ struct TestRow {
 // A row of `seconds` seconds starting at `start_ms`, its span equal to its seconds.
 [[nodiscard]] TestRow span_row(std::int64_t start_ms, std::int64_t seconds, std::string app_name,
                                std::string category);
+
+// An interval of `app` as the tracker hands it to the writer (process "<app>-bin", title "title",
+// category "Core Work", a normal window ended by an application switch, on "linux" device "pc"),
+// from `start_ms` to `end_ms` with `seconds` counted.
+[[nodiscard]] db::ActivityInterval record(std::string app, std::int64_t start_ms,
+                                          std::int64_t end_ms, std::int64_t seconds);
 
 // Inserts the row through bound parameters; returns its id. The test fails when the insert does.
 std::int64_t insert_row(db::Connection& conn, const TestRow& row);
