@@ -134,7 +134,7 @@ describe('cloud backup', () => {
     await provider?.close();
   });
 
-  test('sign-in through the browser, backup now and disconnect', async () => {
+  test('sign-in through the browser, backup now, restore and disconnect', async () => {
     const fx = await openSettings(harness);
     const connect = fx.byId('google-connect');
     await connect.waitFor();
@@ -149,10 +149,16 @@ describe('cloud backup', () => {
     assert.equal(`${consent.origin}${consent.pathname}`, `${provider.baseUrl}/o/oauth2/v2/auth`);
     assert.equal(consent.searchParams.get('redirect_uri'), 'http://127.0.0.1:8765/callback');
 
-    // The rest of the view works while the browser is out.
+    // The rest of the view works while the browser is out, and coming back to the view shows the
+    // same sign-in instead of starting another.
     await fx.byId('threshold-60').click();
     await until(() => harness.ipc('get_settings'), (s) => s.idle_threshold_seconds === 60, 'threshold saved');
+    await fx.byId('nav-dashboard').click();
+    await fx.byId('settings-view').waitFor({ state: 'detached' });
+    await fx.byId('nav-settings').click();
+    await until(() => connect.textContent(), (text) => text === 'Đang kết nối...', 'connecting state again');
     assert.equal(await connect.isDisabled(), true);
+    assert.equal((await harness.ipc('harness_opened')).length, seen + 1);
 
     const callback = await fetch(`http://127.0.0.1:8765/callback?code=4%2F0Ab&state=${consent.searchParams.get('state')}`);
     assert.equal(callback.status, 200);
@@ -174,11 +180,39 @@ describe('cloud backup', () => {
     assert.equal((await harness.ipc('google_get_status')).last_backup_time, NOW);
     assert.equal(plain(await fx.byId('last-backup').textContent()), '3/5/2025, 12:30:00 AM');
 
+    // The backup just made comes back with every interval already there.
+    const count = JSON.parse(provider.files[0].content).intervals.length;
+    await fx.byId('restore-latest').click();
+    await fx.byId('restore-confirm').click();
+    await fx.byId('import-dialog').waitFor();
+    const values = await Promise.all(['import-total', 'import-imported', 'import-skipped'].map((id) => fx.byId(id).textContent()));
+    assert.deepEqual(values, [count.toLocaleString('en-US'), '0', count.toLocaleString('en-US')]);
+    await fx.byId('import-ok').click();
+    assert.equal(await fx.byId('cloud-message-text').textContent(), 'Latest backup restored');
+    assert.equal(provider.files[0].content, await exportAll(harness));
+
     await fx.byId('google-disconnect').click();
     await fx.byId('disconnect-confirm').click();
     await connect.waitFor();
     assert.equal(await fx.byId('cloud-badge').textContent(), 'Not connected');
     assert.equal(await fx.byId('cloud-message').count(), 0);
+    assert.equal((await harness.ipc('google_get_status')).is_connected, false);
+    await fx.close();
+  });
+
+  test('a refused consent shows the program text and frees the button', async () => {
+    const fx = await openSettings(harness);
+    const connect = fx.byId('google-connect');
+    const seen = (await harness.ipc('harness_opened')).length;
+    await connect.click();
+    const opened = await until(() => harness.ipc('harness_opened'), (urls) => urls.length > seen, 'consent address');
+    const state = new URL(opened[seen]).searchParams.get('state');
+    const callback = await fetch(`http://127.0.0.1:8765/callback?error=access_denied&state=${state}`);
+    assert.equal(await callback.text(), 'Google OAuth error: access_denied');
+    await fx.byId('cloud-message-text').waitFor();
+    assert.equal(await fx.byId('cloud-message-text').textContent(), 'Không nhận được mã xác thực từ Google (access_denied)');
+    assert.equal(await fx.byId('cloud-message').getAttribute('data-type'), 'error');
+    await until(() => connect.isDisabled(), (disabled) => !disabled, 'sign-in button freed');
     assert.equal((await harness.ipc('google_get_status')).is_connected, false);
     await fx.close();
   });
