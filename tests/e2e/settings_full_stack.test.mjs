@@ -5,7 +5,7 @@
 // sign-in port 8765.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -117,6 +117,53 @@ describe('backup file', () => {
     await until(() => fx.byId('import-qlbak').isDisabled(), (disabled) => !disabled, 'import button freed');
     assert.equal(await fx.byId('import-dialog').count(), 0);
     assert.equal(await exportAll(harness), stored);
+    await fx.close();
+  });
+
+  test('the file imported into an empty program fills it with the same day', async () => {
+    const stored = await exportAll(harness);
+    const intervals = JSON.parse(stored).intervals;
+    const localDate = new Intl.DateTimeFormat('en-CA', { timeZone: ZONE });
+    const days = new Set(intervals.map((i) => localDate.format(i.start_time))).size;
+    const empty = await startHarness(NOW, { env: homeEnv });
+    try {
+      await empty.ipc('save_settings', { idleThresholdSeconds: 30, autostart: false, language: 'en', theme: 'light', palette: 'default' });
+      const fx = await openSettings(empty);
+      await chooseFile(fx, { name: 'other-machine.qlbak', mimeType: 'application/json', buffer: Buffer.from(stored) });
+      await fx.byId('import-dialog').waitFor();
+      const values = await Promise.all(['import-total', 'import-imported', 'import-skipped', 'import-days'].map((id) => fx.byId(id).textContent()));
+      const count = intervals.length.toLocaleString('en-US');
+      assert.deepEqual(values, [count, count, '0', `${days} ngày`]);
+      await fx.close();
+      const day = { startMs: DAY_START - 8 * 3600_000, endMs: DAY_START + 16 * 3600_000 - 1 };
+      assert.deepEqual(await empty.ipc('get_dashboard_summary', day), await harness.ipc('get_dashboard_summary', day));
+    } finally {
+      empty.stop();
+    }
+  });
+
+  test('the autostart switch writes and removes the login entry', async () => {
+    const entry = join(homeEnv.XDG_CONFIG_HOME, 'autostart', 'quorlane.desktop');
+    const fx = await openSettings(harness);
+    const toggle = fx.byId('autostart-switch');
+    await toggle.click();
+    await until(() => harness.ipc('get_settings'), (s) => s.autostart, 'autostart stored');
+    assert.match(await readFile(entry, 'utf8'), new RegExp(`^Exec=.*${process.env.QUORLANE_HARNESS.split('/').at(-1)}`, 'm'));
+    await toggle.click();
+    await until(() => harness.ipc('get_settings'), (s) => !s.autostart, 'autostart removed');
+    assert.equal(existsSync(entry), false);
+    await fx.close();
+  });
+
+  test('clearing asks first, then empties the database', async () => {
+    const fx = await openSettings(harness);
+    await fx.byId('clear-button').click();
+    await fx.byId('clear-cancel').click();
+    assert.ok(JSON.parse(await exportAll(harness)).intervals.length > 0);
+    await fx.byId('clear-button').click();
+    await fx.byId('clear-confirm').click();
+    await fx.byId('clear-button').waitFor();
+    assert.deepEqual(JSON.parse(await exportAll(harness)).intervals, []);
     await fx.close();
   });
 });
