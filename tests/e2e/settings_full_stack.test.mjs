@@ -227,6 +227,11 @@ describe('cloud backup', () => {
     assert.equal((await harness.ipc('google_get_status')).last_backup_time, NOW);
     assert.equal(plain(await fx.byId('last-backup').textContent()), '3/5/2025, 12:30:00 AM');
 
+    assert.equal(await fx.byId('schedule-select').inputValue(), 'on_exit');
+    await fx.byId('schedule-select').selectOption('weekly');
+    await until(() => harness.ipc('google_get_status'), (s) => s.backup_schedule === 'weekly', 'schedule stored');
+    await fx.byId('saved-notice').waitFor();
+
     // The backup just made comes back with every interval already there.
     const count = JSON.parse(provider.files[0].content).intervals.length;
     await fx.byId('restore-latest').click();
