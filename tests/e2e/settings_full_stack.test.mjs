@@ -1,6 +1,8 @@
 // The settings view in chromium against the real program (the harness, its real commands and
-// database): the backup file exported and imported again, cloud sign-in and backup against a fake
-// provider, and the enterprise card of a device enrolled with a fake organisation's server.
+// database, its login entry under a temporary config folder): the backup file exported and
+// imported again or into an empty program, autostart and clearing; cloud sign-in, schedule, backup
+// and restore against a fake provider; and the enterprise card of a device enrolled with a fake
+// organisation's server.
 // Needs QUORLANE_HARNESS, QUORLANE_PROGRAM and QUORLANE_FRONTEND; the cloud test listens on the
 // sign-in port 8765.
 import assert from 'node:assert/strict';
