@@ -314,6 +314,14 @@ describe('enterprise', () => {
     await fx.byId('pause-button').waitFor();
     assert.equal(await fx.byId('pause-locked').count(), 0);
     assert.equal(await fx.byId('clear-protected').count(), 1);
+    for (const [button, status] of [
+      ['Resume', 'Tracking is paused: nothing is being recorded'],
+      ['Pause', 'Tracking is active and recording your activity'],
+    ]) {
+      await fx.byId('pause-button').click();
+      await until(() => fx.byId('pause-status').textContent(), (text) => text === status, status);
+      assert.equal(await fx.byId('pause-button').textContent(), button);
+    }
     await fx.close();
   });
 
