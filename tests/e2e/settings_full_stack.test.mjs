@@ -170,6 +170,21 @@ describe('backup file', () => {
   });
 });
 
+// The consent address the program opened after the first `seen` ones, once it has. A sign-in
+// that fails before (the port taken by another program, say) fails with the view's message.
+async function consentAddress(harness, fx, seen) {
+  const deadline = Date.now() + 30_000;
+  while (Date.now() < deadline) {
+    const opened = await harness.ipc('harness_opened');
+    if (opened.length > seen) return new URL(opened[seen]);
+    if (await fx.byId('cloud-message').count()) {
+      throw new Error(`sign-in failed: ${await fx.byId('cloud-message-text').textContent()}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('the program never opened the consent address');
+}
+
 describe('cloud backup', () => {
   const user = { email: 'anh@example.com', name: 'ánh <b>Nguyễn</b>', picture: 'https://pictures.example.test/anh.png' };
   let provider;
@@ -193,8 +208,7 @@ describe('cloud backup', () => {
     await connect.click();
     await until(() => connect.textContent(), (text) => text === 'Đang kết nối...', 'connecting state');
     assert.equal(await connect.isDisabled(), true);
-    const opened = await until(() => harness.ipc('harness_opened'), (urls) => urls.length > seen, 'consent address');
-    const consent = new URL(opened[seen]);
+    const consent = await consentAddress(harness, fx, seen);
     assert.equal(`${consent.origin}${consent.pathname}`, `${provider.baseUrl}/o/oauth2/v2/auth`);
     assert.equal(consent.searchParams.get('redirect_uri'), 'http://127.0.0.1:8765/callback');
 
@@ -259,8 +273,7 @@ describe('cloud backup', () => {
     const connect = fx.byId('google-connect');
     const seen = (await harness.ipc('harness_opened')).length;
     await connect.click();
-    const opened = await until(() => harness.ipc('harness_opened'), (urls) => urls.length > seen, 'consent address');
-    const state = new URL(opened[seen]).searchParams.get('state');
+    const state = (await consentAddress(harness, fx, seen)).searchParams.get('state');
     const callback = await fetch(`http://127.0.0.1:8765/callback?error=access_denied&state=${state}`);
     assert.equal(await callback.text(), 'Google OAuth error: access_denied');
     await fx.byId('cloud-message-text').waitFor();
