@@ -206,9 +206,10 @@ describe('cloud backup', () => {
 
     const seen = (await harness.ipc('harness_opened')).length;
     await connect.click();
-    await until(() => connect.textContent(), (text) => text === 'Đang kết nối...', 'connecting state');
-    assert.equal(await connect.isDisabled(), true);
+    // The view stays connecting while the program waits for the browser.
     const consent = await consentAddress(harness, fx, seen);
+    assert.equal(await connect.textContent(), 'Đang kết nối...');
+    assert.equal(await connect.isDisabled(), true);
     assert.equal(`${consent.origin}${consent.pathname}`, `${provider.baseUrl}/o/oauth2/v2/auth`);
     assert.equal(consent.searchParams.get('redirect_uri'), 'http://127.0.0.1:8765/callback');
 
