@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@ namespace {
 constexpr std::int64_t kWaitLimitMs = 120'000;
 constexpr std::chrono::milliseconds kPollPause{200};
 constexpr std::size_t kReadLimit = 4096;
+constexpr std::chrono::milliseconds kRequestWait{2000};
 constexpr std::string_view kStateMismatch = "state_mismatch";
 
 constexpr std::string_view kSuccessPage =
@@ -82,11 +85,27 @@ void write_all(int fd, std::string_view data) {
   }
 }
 
-// Reads what has arrived, once, without waiting.
-std::string read_once(int fd) {
-  std::string buffer(kReadLimit, '\0');
-  const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-  buffer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+// Reads the request up to its first line feed, `kReadLimit` bytes, or the client's end of
+// sending. A browser's request may reach the socket a moment after its connection was accepted:
+// it is waited for up to `kRequestWait`, so that the provider's redirect is not answered "not
+// found"; a connection that stays silent that long counts as empty.
+std::string read_request(int fd) {
+  std::string buffer;
+  const auto deadline = std::chrono::steady_clock::now() + kRequestWait;
+  char chunk[kReadLimit];
+  while (buffer.size() < kReadLimit && buffer.find('\n') == std::string::npos) {
+    const ssize_t n = ::recv(fd, chunk, kReadLimit - buffer.size(), MSG_DONTWAIT);
+    if (n > 0) {
+      buffer.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd ready{fd, POLLIN, 0};
+    (void)::poll(&ready, 1, static_cast<int>(left.count()));
+  }
   return buffer;
 }
 
@@ -210,7 +229,7 @@ Result<std::string> LoopbackListener::wait_for_code(std::string_view expected_st
     if (clock.monotonic_ms() - start > kWaitLimitMs) {
       return fail("Hết thời gian chờ đăng nhập Google (Timeout 120s)");
     }
-    // The connection keeps the listener's non-blocking mode, so its one read never waits.
+    // The connection keeps the listener's non-blocking mode; its request is waited for briefly.
     const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connection < 0) {
       const int error = errno;
@@ -220,7 +239,7 @@ Result<std::string> LoopbackListener::wait_for_code(std::string_view expected_st
       clock.sleep(kPollPause);
       continue;
     }
-    const CallbackRequest request = parse_callback_request(read_once(connection));
+    const CallbackRequest request = parse_callback_request(read_request(connection));
     if (request.path != kCallbackPath) {
       write_all(connection, not_found_answer());
       ::close(connection);

@@ -1,7 +1,8 @@
 #pragma once
 // The browser's side of the sign-in: the one-shot HTTP listener on 127.0.0.1 that receives the
 // provider's redirect, how its request is read, and the three answers it writes (not found,
-// error, and the success page). One read of at most 4096 bytes per connection, one answer, close.
+// error, and the success page). Per connection: its request line read as it arrives (at most
+// 4096 bytes, waited for up to 2 s), one answer, close.
 // Thread: the sign-in's thread. Locks: none.
 #include <chrono>
 #include <cstdint>

@@ -6,13 +6,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-// `dataDir` reuses the folder of an earlier run (the caller then removes it).
-export async function startHarness(nowMs, { dataDir: reused } = {}) {
+// `dataDir` reuses the folder of an earlier run (the caller then removes it); `providerUrl` sends
+// the cloud-drive requests to a fake provider; `env` adds to the harness's environment.
+export async function startHarness(nowMs, { dataDir: reused, providerUrl, env = {} } = {}) {
   const dataDir = reused ?? mkdtempSync(join(tmpdir(), 'quorlane-e2e-'));
+  const provider = providerUrl ? ['--provider-url', providerUrl] : [];
   const child = spawn(
     process.env.QUORLANE_HARNESS,
-    ['--data-dir', dataDir, '--now-ms', String(nowMs), '--http', '127.0.0.1:0'],
-    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, TZ: process.env.TZ ?? 'UTC' } },
+    ['--data-dir', dataDir, '--now-ms', String(nowMs), ...provider, '--http', '127.0.0.1:0'],
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, TZ: process.env.TZ ?? 'UTC', ...env } },
   );
   const baseUrl = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });

@@ -1,6 +1,6 @@
 // The sign-in's loopback listener: how the browser's request is read, the answers byte for byte,
 // and the wait loop driven by a scripted clock, with clients queued on the real socket before the
-// loop runs (so nothing depends on timing).
+// loop runs (so nothing depends on timing, but for a request that a client sends late).
 #include "google_drive/loopback_callback.hpp"
 
 #include <arpa/inet.h>
@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace quorlane::google_drive {
@@ -116,6 +118,9 @@ class Client {
     }
   }
   ~Client() { ::close(fd_); }
+  void send(std::string_view request) {
+    EXPECT_EQ(::send(fd_, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  }
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
@@ -154,6 +159,26 @@ TEST(LoopbackCallbackTest, OtherPathsAndForeignStatesDoNotEndTheWait) {
   EXPECT_EQ(forged.answer(), error_answer("state_mismatch"));
   EXPECT_EQ(stateless.answer(), error_answer("state_mismatch"));
   EXPECT_EQ(good.answer(), success_answer());
+}
+
+// A browser's request may reach the socket after its connection was accepted, or in pieces.
+TEST(LoopbackCallbackTest, ARequestArrivingAfterItsConnectionIsStillRead) {
+  const std::string_view request = "GET /callback?code=c&state=s HTTP/1.1\r\n\r\n";
+  for (const std::size_t at_once : {std::size_t{0}, std::size_t{16}}) {
+    auto listener = LoopbackListener::bind(0);
+    ASSERT_TRUE(listener.has_value());
+    Client client(listener->port(), request.substr(0, at_once));
+    std::thread late([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      client.send(request.substr(at_once));
+    });
+    ScriptedClock clock;
+    const auto code = listener->wait_for_code("s", clock.clock());
+    late.join();
+    ASSERT_TRUE(code.has_value()) << at_once << ": " << code.error();
+    EXPECT_EQ(*code, "c");
+    EXPECT_EQ(client.answer(), success_answer());
+  }
 }
 
 TEST(LoopbackCallbackTest, ACallbackWithoutCodeEndsTheWaitWithItsError) {
