@@ -15,7 +15,7 @@ namespace quorlane::db {
 namespace {
 
 constexpr std::string_view kCacheVersionKey = "cache_version";
-constexpr std::string_view kCacheVersion = "2";
+constexpr std::string_view kCacheVersion = "3";
 
 // Whether a one-off fix has run on this file.
 enum class FlagState { kSet, kUnset, kUnreadable };
@@ -121,12 +121,7 @@ void add_context_switch_columns(Guarded<Connection>& cell) {
                       "NULL DEFAULT 0.0");
 }
 
-void clear_caches(Guarded<Connection>& cell) {
-  auto conn = cell.lock();
-  (void)run_statement(*conn, "DELETE FROM daily_summary_cache");
-  (void)run_statement(*conn, "DELETE FROM daily_app_cache");
-  (void)run_statement(*conn, "DELETE FROM daily_web_cache");
-}
+void clear_caches(Guarded<Connection>& cell) { clear_daily_caches(*cell.lock()); }
 
 enum class AfterFix { kRebuildCaches, kKeepCaches };
 
@@ -140,7 +135,9 @@ void run_flagged_fix(Database& db, std::string_view flag, void (*fix)(Guarded<Co
 }
 
 // Summary rows of days without seconds were written by an older cache format; the fill rebuilds
-// what they stood for. The fill itself runs at every open.
+// what they stood for. Start-hour rows are derived from the rows alone and rebuilt whenever
+// another format (an older program, which ignores them) may have written the caches since. The
+// fill itself runs at every open.
 void update_cache_format(Database& db) {
   if (get_setting(*db.conn, kCacheVersionKey, "0") != kCacheVersion) {
     {
@@ -151,6 +148,7 @@ void update_cache_format(Database& db) {
       (void)run_statement(*conn,
                           "DELETE FROM daily_summary_cache WHERE day_type = 'Offline Day' AND "
                           "active_seconds = 0");
+      rebuild_start_hours(*conn);
     }
     (void)set_setting(*db.conn, kCacheVersionKey, kCacheVersion);
   }

@@ -118,7 +118,7 @@ class MigrationsTest : public ::testing::Test {
   }
 
   static std::set<std::string> flags() {
-    return {"cache_version|2|",
+    return {"cache_version|3|",
             "migrations_applied_v1_2_1|1|",
             "migrations_applied_v1_2|1|",
             "migrations_applied_v1_3_0|1|",
@@ -285,6 +285,25 @@ TEST_F(MigrationsTest, OldCacheFormatLosesOnlyEmptySummaries) {
   Database db = open();
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM daily_summary_cache"),
             std::vector<std::string>{"3|"});
+}
+
+// An older program keeps the summaries but knows nothing of the start hours: whatever it did to
+// them, a file it last wrote gets them all rebuilt from the rows.
+TEST_F(MigrationsTest, StartHoursAreRebuiltAfterAnotherCacheFormatWroteTheFile) {
+  write_file(kOldestLayout);
+  const std::string read_hours =
+      "SELECT date_str, hour, weekday, active_seconds FROM daily_hour_cache ORDER BY 1, 2, 4 DESC";
+  {
+    Database db = open();
+    ASSERT_EQ(column_texts(db, read_hours), std::vector<std::string>{"2026-03-10|10|2|900|"});
+    ASSERT_TRUE(db.conn->lock()->exec_batch(
+        "UPDATE daily_hour_cache SET active_seconds = 1; "
+        "INSERT INTO daily_hour_cache VALUES ('2026-01-01', 1, 1, 5); "
+        "UPDATE app_settings SET value = '2' WHERE key = 'cache_version'"));
+  }
+  Database db = open();
+  EXPECT_EQ(column_texts(db, read_hours), std::vector<std::string>{"2026-03-10|10|2|900|"});
+  EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
 }
 
 // A file whose device column exists without the platform column cannot take the platform
