@@ -37,12 +37,12 @@ namespace quorlane::db {
 
 // Recomputes one day from the rows of [start_ms, end_ms) and rewrites its summary row (replaced
 // in place), its application rows, its website rows and its start-hour rows (those of the rows
-// starting in [start_ms, end_ms]; a failure there deletes the day's rows in every table). When the window counts no seconds and no
-// row starts in [start_ms, end_ms], the day gets a summary row of zeros (day type and figures as
-// for no activity) and no application or website rows, so that it is not looked for again; when
-// it counts no seconds but rows start in it, or its rows cannot be read, the day's rows in all
-// tables are deleted instead. Each write
-// stands alone: a failing statement is ignored and the next one still runs.
+// starting in [start_ms, end_ms]; a failure there deletes the day's rows in every table).
+// When the window counts no seconds and no row starts in [start_ms, end_ms], the day gets a
+// summary row of zeros (day type and figures as for no activity) and no application or website
+// rows, so that it is not looked for again; when it counts no seconds but rows start in it, or
+// its rows cannot be read, the day's rows in all tables are deleted instead. Each write stands
+// alone: a failing statement is ignored and the next one still runs.
 // `longest_row_span`, when given, bounds the window queries' start-time seek; otherwise the
 // store's known bound serves (see db/row_span.hpp).
 // REQUIRES: the caller holds the `conn` lock.
@@ -61,9 +61,9 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
 // REQUIRES: the caller holds the `conn` lock.
 void rebuild_start_hours(Connection& conn);
 
-// Empties every per-day table. Each delete stands alone and a failing one is ignored: the caches are
-// rebuilt from the intervals whenever a day is missing.
-// REQUIRES: the caller holds the `conn` lock.
+// Empties every per-day table. Each delete stands alone and a failing one is ignored: the caches
+// are rebuilt from the intervals whenever a day is missing. REQUIRES: the caller holds the `conn`
+// lock.
 void clear_daily_caches(Connection& conn);
 
 }  // namespace quorlane::db

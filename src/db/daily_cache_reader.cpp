@@ -227,14 +227,14 @@ std::optional<std::int64_t> read_cached_longest_streak(Connection& conn, std::st
 }
 
 std::optional<std::vector<CachedHourWindow>> read_cached_hour_windows(Connection& conn,
-                                                                     std::string_view date) {
+                                                                      std::string_view date) {
   return read_all<CachedHourWindow>(prepare_before(conn, kHourWindows, date), [](RowReader& r) {
     return CachedHourWindow{r.i64(0), r.i64(1)};
   });
 }
 
 std::optional<std::vector<CachedHourCell>> read_cached_hour_cells(Connection& conn,
-                                                                 std::string_view date) {
+                                                                  std::string_view date) {
   return read_all<CachedHourCell>(prepare_before(conn, kHourCells, date), [](RowReader& r) {
     return CachedHourCell{r.i64(0), r.i64(1), r.i64(2)};
   });

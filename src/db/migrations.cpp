@@ -131,13 +131,11 @@ void run_flagged_fix(Database& db, std::string_view flag, void (*fix)(Guarded<Co
   fix(*db.conn);
   if (after == AfterFix::kRebuildCaches) clear_caches(*db.conn);
   (void)set_setting(*db.conn, flag, "1");
-  if (after == AfterFix::kRebuildCaches) (void)fill_missing_daily_caches(*db.conn, *db.clock);
 }
 
 // Summary rows of days without seconds were written by an older cache format; the fill rebuilds
 // what they stood for. Start-hour rows are derived from the rows alone and rebuilt whenever
-// another format (an older program, which ignores them) may have written the caches since. The
-// fill itself runs at every open.
+// another format (an older program, which ignores them) may have written the caches since.
 void update_cache_format(Database& db) {
   if (get_setting(*db.conn, kCacheVersionKey, "0") != kCacheVersion) {
     {
@@ -152,7 +150,6 @@ void update_cache_format(Database& db) {
     }
     (void)set_setting(*db.conn, kCacheVersionKey, kCacheVersion);
   }
-  (void)fill_missing_daily_caches(*db.conn, *db.clock);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/daily_cache.hpp"
 #include "db/open_database.hpp"
 #include "db/schema.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
@@ -154,7 +155,10 @@ TEST_F(MigrationsTest, OldestLayoutIsBroughtUpToDateAndASecondOpenChangesNothing
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"),
             std::vector<std::string>{"12|"});
   EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
-  // The past day is cached, today is not.
+  // The open leaves the caches to the reports; once filled, the past day is cached, today is not.
+  EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM daily_summary_cache"),
+            std::vector<std::string>{"0|"});
+  ASSERT_TRUE(fill_missing_daily_caches(*db.conn, clock_));
   EXPECT_EQ(column_texts(db, "SELECT date_str, active_seconds, top_app FROM daily_summary_cache"),
             std::vector<std::string>{"2026-03-10|900|VS Code|"});
 
@@ -295,6 +299,7 @@ TEST_F(MigrationsTest, StartHoursAreRebuiltAfterAnotherCacheFormatWroteTheFile) 
       "SELECT date_str, hour, weekday, active_seconds FROM daily_hour_cache ORDER BY 1, 2, 4 DESC";
   {
     Database db = open();
+    ASSERT_TRUE(fill_missing_daily_caches(*db.conn, clock_));
     ASSERT_EQ(column_texts(db, read_hours), std::vector<std::string>{"2026-03-10|10|2|900|"});
     ASSERT_TRUE(db.conn->lock()->exec_batch(
         "UPDATE daily_hour_cache SET active_seconds = 1; "
@@ -342,6 +347,7 @@ TEST_F(MigrationsTest, CountColumnIsAddedEvenWhenTheRateColumnExists) {
   const auto columns = set_of(db, "SELECT name FROM pragma_table_info('daily_summary_cache')");
   EXPECT_TRUE(columns.contains("context_switches_count|"));
   EXPECT_TRUE(columns.contains("context_switching_rate|"));
+  ASSERT_TRUE(fill_missing_daily_caches(*db.conn, clock_));
   EXPECT_EQ(column_texts(db, "SELECT date_str, active_seconds FROM daily_summary_cache"),
             std::vector<std::string>{"2026-03-10|1800|"});
 }

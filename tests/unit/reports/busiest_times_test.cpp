@@ -7,8 +7,8 @@
 
 #include "db/daily_cache.hpp"
 #include "db/recorded_data.hpp"
-#include "reports/lifetime_overview.hpp"
 #include "report_fixture.hpp"
+#include "reports/lifetime_overview.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -107,17 +107,17 @@ std::int64_t hour_rows(ReportFixture& f, const std::string& extra = "") {
 // whose clocks skip midnight.
 TEST(BusiestTimesTest, CachedDaysGiveTheAnswerOfTheRowScan) {
   const std::int64_t now = utc_ms(2024, 11, 12, 15, 0);
-  for (const char* tz : {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "UTC",
-                         "America/Havana"}) {
+  for (const char* tz :
+       {"Europe/Berlin", "America/New_York", "Asia/Kolkata", "UTC", "America/Havana"}) {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {
       ReportFixture f(tz, now);
       std::mt19937_64 random(seed);
       std::uniform_int_distribution<std::int64_t> near_change(-3 * 86'400'000, 3 * 86'400'000);
       std::uniform_int_distribution<std::int64_t> seconds(1, 9000);
       std::uniform_int_distribution<int> kind(0, 9);
-      for (const std::int64_t change : {utc_ms(2024, 3, 10, 7, 0), utc_ms(2024, 3, 31, 1, 0),
-                                        utc_ms(2024, 10, 27, 1, 0), utc_ms(2024, 11, 3, 6, 0),
-                                        utc_ms(2024, 11, 11, 12, 0), now - 3'600'000}) {
+      for (const std::int64_t change :
+           {utc_ms(2024, 3, 10, 7, 0), utc_ms(2024, 3, 31, 1, 0), utc_ms(2024, 10, 27, 1, 0),
+            utc_ms(2024, 11, 3, 6, 0), utc_ms(2024, 11, 11, 12, 0), now - 3'600'000}) {
         for (int i = 0; i < 40; ++i) {
           const std::int64_t start = std::min(change + near_change(random), now - 60'000);
           const int k = kind(random);
@@ -139,7 +139,7 @@ TEST(BusiestTimesTest, OverviewReadsTheSameGoldenHoursAsTheRowScan) {
   f.insert(active(utc_ms(2024, 3, 30, 22, 50), 7200, "VS Code", "Core Work"));  // 23:50, crosses
   f.insert(active(utc_ms(2024, 3, 31, 0, 30), 3000, "VS Code", "Core Work"));   // clocks go forward
   f.insert(active(utc_ms(2024, 3, 31, 8, 0), 1800, "Slack", "Communication"));
-  f.insert(idle(utc_ms(2024, 4, 1, 20, 0), 50'000));  // idle never counts
+  f.insert(idle(utc_ms(2024, 4, 1, 20, 0), 50'000));                        // idle never counts
   f.insert(active(utc_ms(2024, 4, 3, 9, 0), 600, "VS Code", "Core Work"));  // today
   const LifetimeOverview o = build_lifetime_overview(f.db());
   ASSERT_EQ(busiest_start_times(*f.db().conn->lock()).hour, 23u);
@@ -163,13 +163,14 @@ TEST(BusiestTimesTest, RowWrittenAfterItsDayWasCachedIsCountedAfresh) {
     auto conn = f.db().conn->lock();
     EXPECT_EQ(busiest_start_times_cached(*conn, "2024-01-18").hour, 9u);
   }
-  f.store().exec("UPDATE activity_intervals SET end_time = end_time + 3600000, "
-                 "duration_seconds = duration_seconds + 3600 WHERE id = " +
-                 std::to_string(late));
+  f.store().exec(
+      "UPDATE activity_intervals SET end_time = end_time + 3600000, "
+      "duration_seconds = duration_seconds + 3600 WHERE id = " +
+      std::to_string(late));
   EXPECT_EQ(hour_rows(f, " WHERE date_str = '2024-01-17'"), 0);
-  EXPECT_EQ(f.store().query_int(
-                "SELECT COUNT(*) FROM daily_summary_cache WHERE date_str = '2024-01-17'"),
-            0);
+  EXPECT_EQ(
+      f.store().query_int("SELECT COUNT(*) FROM daily_summary_cache WHERE date_str = '2024-01-17'"),
+      0);
   expect_cached_answer(f, "after the row grew");
   auto conn = f.db().conn->lock();
   EXPECT_EQ(busiest_start_times_cached(*conn, "2024-01-18").hour, 23u);
