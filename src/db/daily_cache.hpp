@@ -20,9 +20,9 @@
 
 namespace quorlane::db {
 
-// Installs the connection's triggers that delete the cached days a written row touches (from
-// its start date to its end date), so that a row changed after its day was cached, such as the
-// open interval of the evening before, is counted afresh. The error is SQLite's message.
+// Installs the connection's triggers that delete the cached day of a written row's start date,
+// so that a row changed after its day was cached, such as the open interval of the evening
+// before, is counted afresh. The error is SQLite's message.
 // REQUIRES: the caller holds the `conn` lock; the schema exists.
 [[nodiscard]] Result<void> track_cached_day_changes(Connection& conn);
 
