@@ -1,6 +1,7 @@
-// Opening a database with three years of activity: the first open, which fills the daily cache
-// of every past day, and every later open, which must find nothing to do without walking the
-// history (also on one year and on no history, and the search for missing days alone). Beside
+// Opening a database with three years of activity: the first open of a history without caches
+// (which leaves them to the reports), the first lifetime overview after it, which fills the daily
+// cache of every past day, and every later open, which must find nothing to do without walking
+// the history (also on one year and on no history, and the search for missing days alone). Beside
 // them, in the same run: one plain aggregate over all rows, and the grouped day-list query that
 // a walk over every row would cost.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "db/daily_cache.hpp"
 #include "db/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
+#include "reports/lifetime_overview.hpp"
 #include "support/generated_history.hpp"
 
 namespace {
@@ -53,7 +55,8 @@ struct HistoryFile {
   static void drop_caches(Database& db) {
     auto done = db.conn->lock()->exec_batch(
         "DELETE FROM daily_summary_cache; DELETE FROM daily_app_cache; "
-        "DELETE FROM daily_web_cache; PRAGMA wal_checkpoint(TRUNCATE);");
+        "DELETE FROM daily_web_cache; DELETE FROM daily_hour_cache; "
+        "PRAGMA wal_checkpoint(TRUNCATE);");
     if (!done) throw std::runtime_error(done.error());
   }
 
@@ -79,8 +82,30 @@ void first_open(benchmark::State& state, const HistoryFile* file) {
   state.counters["rows"] = static_cast<double>(file->rows);
 }
 
+// The lifetime overview of a history without caches: it fills every past day first.
+void first_overview(benchmark::State& state, const HistoryFile* file) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Database db = file->open();
+    HistoryFile::drop_caches(db);
+    state.ResumeTiming();
+    auto overview = quorlane::reports::build_lifetime_overview(db);
+    benchmark::DoNotOptimize(overview.total_active_seconds);
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
 void later_open(benchmark::State& state, const HistoryFile* file) {
-  file->open();  // fills whatever is missing, so that every timed open finds the caches complete
+  {
+    // Every timed open finds the caches complete.
+    Database db = file->open();
+    if (auto filled = quorlane::db::fill_missing_daily_caches(*db.conn, file->clock); !filled) {
+      throw std::runtime_error(filled.error());
+    }
+  }
   for (auto _ : state) {
     Database db = file->open();
     benchmark::DoNotOptimize(db.conn);
@@ -132,6 +157,9 @@ int main(int argc, char** argv) {
   std::cerr << "rows: " << three_years.rows << " (3 years), " << one_year.rows << " (1 year)\n";
 
   benchmark::RegisterBenchmark("FirstOpen/3y", first_open, &three_years)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  benchmark::RegisterBenchmark("FirstOverview/3y", first_overview, &three_years)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
   benchmark::RegisterBenchmark("LaterOpen/1y", later_open, &one_year)

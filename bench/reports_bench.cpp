@@ -17,6 +17,7 @@
 #include "common/clock.hpp"
 #include "common/local_time.hpp"
 #include "db/aggregation_rules.hpp"
+#include "db/daily_cache.hpp"
 #include "db/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/dashboard.hpp"
@@ -34,24 +35,46 @@ namespace reports = quorlane::reports;
 constexpr std::int64_t kDayMs = 86'400'000;
 
 // Three years of history with every past day cached; now is one hour after the last row, so that
-// today has rows of its own.
+// today has rows of its own. With QUORLANE_BENCH_HISTORY_DIR set, thirty years (about ten million
+// rows, from 1996) are written into that folder once and kept there for later runs.
 struct History {
-  History()
-      : dir(fs::temp_directory_path() / ("quorlane-reports-bench-" + std::to_string(::getpid()))),
-        folders(dir) {
+  History() : dir(history_dir()), folders(dir), keep(std::getenv(kKeepVariable) != nullptr) {
     quorlane::bench::HistoryOptions options;
+    if (keep) {
+      options.first_day_ms = 820'454'400'000;  // 1996-01-01 00:00 UTC
+      options.days = 30 * 365;
+    }
     clock.set(options.first_day_ms);
     db = open();
-    rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
+    rows = stored_rows();
+    if (rows == 0) rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
     first_day_ms = options.first_day_ms;
     clock.set(last_end() + 3'600'000);
     db = Database{};
-    db = open();  // the open fills the caches of every past day
+    db = open();
+    if (auto filled = quorlane::db::fill_missing_daily_caches(*db.conn, clock); !filled) {
+      throw std::runtime_error(filled.error());
+    }
   }
   ~History() {
     db = Database{};
+    if (keep) return;
     std::error_code ec;
     fs::remove_all(dir, ec);
+  }
+
+  static constexpr const char* kKeepVariable = "QUORLANE_BENCH_HISTORY_DIR";
+
+  static fs::path history_dir() {
+    if (const char* kept = std::getenv(kKeepVariable)) return kept;
+    return fs::temp_directory_path() / ("quorlane-reports-bench-" + std::to_string(::getpid()));
+  }
+
+  std::int64_t stored_rows() const {
+    auto conn = db.conn->lock();
+    auto stmt = conn->prepare("SELECT COUNT(*) FROM activity_intervals");
+    if (!stmt || !stmt->step()) throw std::runtime_error("no history table");
+    return stmt->column_int64(0);
   }
 
   std::int64_t last_end() const {
@@ -78,6 +101,7 @@ struct History {
 
   fs::path dir;
   quorlane::platform::FakeKnownFolders folders;
+  bool keep = false;
   FixedClock clock;
   Database db;
   std::int64_t rows = 0;

@@ -138,6 +138,9 @@ Result<Statement> prepare_window_query(Connection& conn, std::string_view column
               : " FROM activity_intervals WHERE end_time > ?1 AND +start_time < ?2";
   if (filter.active_only) sql += " AND +is_idle = 0";
   if (filter.device_name) sql += " AND +device_name = ?3";
+  if (filter.in_start_order) {
+    sql += span ? " ORDER BY start_time ASC, id ASC" : " ORDER BY +start_time ASC, id ASC";
+  }
   if (!order_by.empty()) {
     sql += ' ';
     sql += order_by;

@@ -133,10 +133,13 @@ struct WindowFilter {
   // When no bound is given above, take the store's known one (see db/row_span.hpp). Switched off
   // only to compare the two access paths.
   bool use_known_span = true;
+  // Rows in (start_time, id) order: read in the start time index's own order when the query
+  // seeks by start time, sorted otherwise (walking that index would read every row).
+  bool in_start_order = false;
 };
 
-// Prepares "SELECT <columns> FROM activity_intervals WHERE <filter> <order_by>" and binds the
-// filter's values; the error is SQLite's message. `columns` and `order_by` are SQL of the
+// Prepares "SELECT <columns> FROM activity_intervals WHERE <filter> [start order] <order_by>" and
+// binds the filter's values; the error is SQLite's message. `columns` and `order_by` are SQL of the
 // program, never outside text.
 [[nodiscard]] Result<Statement> prepare_window_query(Connection& conn, std::string_view columns,
                                                      const WindowFilter& filter,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/json_writer.hpp"
@@ -14,6 +15,7 @@
 #include "db/row_reader.hpp"
 #include "db/row_span.hpp"
 #include "db/run_statement.hpp"
+#include "db/start_hours.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -67,17 +69,89 @@ bool any_row_starts_in(Connection& conn, std::int64_t start_ms, std::int64_t end
 constexpr std::string_view kDeleteSummary = "DELETE FROM daily_summary_cache WHERE date_str = ?1";
 constexpr std::string_view kDeleteApps = "DELETE FROM daily_app_cache WHERE date_str = ?1";
 constexpr std::string_view kDeleteWebsites = "DELETE FROM daily_web_cache WHERE date_str = ?1";
+constexpr std::string_view kDeleteHours = "DELETE FROM daily_hour_cache WHERE date_str = ?1";
 
 constexpr std::string_view kClearTables[] = {
     "DELETE FROM daily_summary_cache",
     "DELETE FROM daily_app_cache",
     "DELETE FROM daily_web_cache",
+    "DELETE FROM daily_hour_cache",
 };
 
 void delete_day(Connection& conn, std::string_view date_str) {
   (void)run_statement(conn, kDeleteSummary, date_str);
   (void)run_statement(conn, kDeleteApps, date_str);
   (void)run_statement(conn, kDeleteWebsites, date_str);
+  (void)run_statement(conn, kDeleteHours, date_str);
+}
+
+// ---- The day's start hours ----
+
+// Active seconds of the rows starting in a day, per local start hour and weekday.
+constexpr std::size_t kHourCells = 24 * 7;
+struct HourCells {
+  GroupSums<kHourCells> cells;  // key: hour * 7 + weekday
+};
+
+// Sums the active rows starting in [start_ms, end_ms] by their start hour and weekday; none when
+// one of them holds a value that only the database's own conversion and SUM can weigh (a time or
+// seconds that is not an integer, a start outside the directly converted years, a sum beyond the
+// 64-bit range) or the rows cannot be read.
+std::optional<HourCells> sum_start_hours(Connection& conn, std::int64_t start_ms,
+                                         std::int64_t end_ms) {
+  if (start_ms < kDirectHoursFromMs || end_ms >= kDirectHoursToMs || end_ms < start_ms) {
+    return std::nullopt;
+  }
+  auto stmt = conn.prepare(
+      "SELECT start_time, duration_seconds FROM activity_intervals "
+      "WHERE start_time >= ?1 AND start_time <= ?2 AND +is_idle = 0");
+  if (!stmt) return std::nullopt;
+  stmt->bind(1, start_ms).bind(2, end_ms);
+  HourCells sums;
+  std::optional<StartHourTable> hours;
+  for (auto more = stmt->step(); more; more = stmt->step()) {
+    if (!*more) return sums.cells.failed() ? std::nullopt : std::optional(sums);
+    if (stmt->column_type(0) != SQLITE_INTEGER || stmt->column_type(1) != SQLITE_INTEGER) {
+      return std::nullopt;
+    }
+    if (!hours) hours.emplace(start_ms, end_ms);
+    const StartHour start = hours->of(stmt->column_int64(0));
+    sums.cells.add(start.hour * 7 + start.weekday, stmt->column_int64(1));
+  }
+  return std::nullopt;
+}
+
+// Replaces the day's start-hour rows: its cells, or one row without seconds when its rows must be
+// read directly. The hours cover exactly the rows starting in [start_ms, end_ms], so they are
+// only kept for a window that is the date's whole local day (a day whose midnight the clocks
+// skip has a window that may overlap its neighbour's). False when a write fails.
+bool write_start_hours(Connection& conn, std::string_view date_str, std::int64_t start_ms,
+                       std::int64_t end_ms) {
+  std::optional<HourCells> sums;
+  if (const auto date = parse_date(date_str)) {
+    const DayWindow own = local_day_window(*date);
+    if (own.lo == start_ms && own.hi == end_ms) sums = sum_start_hours(conn, start_ms, end_ms);
+  }
+  if (!run_statement(conn, kDeleteHours, date_str)) return false;
+  auto insert = conn.prepare(
+      "INSERT INTO daily_hour_cache (date_str, hour, weekday, active_seconds) "
+      "VALUES (?1, ?2, ?3, ?4)");
+  if (!insert) return false;
+  if (!sums) {
+    insert->bind(1, date_str).bind(2, std::int64_t{0}).bind(3, std::int64_t{0}).bind_null(4);
+    return insert->run().has_value();
+  }
+  for (std::size_t key = 0; key < kHourCells; ++key) {
+    const auto seconds = sums->cells.sum_of(key);
+    if (!seconds) continue;
+    insert->reset();
+    insert->bind(1, date_str)
+        .bind(2, static_cast<std::int64_t>(key / 7))
+        .bind(3, static_cast<std::int64_t>(key % 7))
+        .bind(4, *seconds);
+    if (!insert->run()) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> top_app_of(const WindowTotals& totals) {
@@ -155,6 +229,7 @@ void write_empty_day(Connection& conn, std::string_view date_str, std::int64_t s
   (void)run_statement(conn, kDeleteApps, date_str);
   (void)run_statement(conn, kDeleteWebsites, date_str);
   write_summary(conn, date_str, start_ms, end_ms, none, metrics);
+  if (!write_start_hours(conn, date_str, start_ms, end_ms)) delete_day(conn, date_str);
 }
 
 // ---- Finding the missing days ----
@@ -247,7 +322,45 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
   return days;
 }
 
+// Temporary, like the row-span triggers: this connection's writes only, nothing in the file.
+// A row that changes, or is added on or before the last cached day, takes with it the cached
+// day of its start (the database's local date): its figures no longer hold, and the next fill
+// builds it again. The open interval of the evening before is the usual case: its row keeps
+// growing after its day was cached.
+constexpr std::string_view kDayChangeTriggers = R"sql(
+CREATE TEMP TRIGGER IF NOT EXISTS quorlane_cached_day_update
+    AFTER UPDATE OF start_time, end_time, duration_seconds, is_idle ON main.activity_intervals
+    BEGIN
+    DELETE FROM daily_summary_cache WHERE date_str BETWEEN
+        date(MIN(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime') AND
+        date(MAX(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime');
+    DELETE FROM daily_app_cache WHERE date_str BETWEEN
+        date(MIN(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime') AND
+        date(MAX(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime');
+    DELETE FROM daily_web_cache WHERE date_str BETWEEN
+        date(MIN(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime') AND
+        date(MAX(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime');
+    DELETE FROM daily_hour_cache WHERE date_str BETWEEN
+        date(MIN(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime') AND
+        date(MAX(OLD.start_time, NEW.start_time) / 1000, 'unixepoch', 'localtime');
+    END;
+CREATE TEMP TRIGGER IF NOT EXISTS quorlane_cached_day_insert
+    AFTER INSERT ON main.activity_intervals
+    WHEN date(NEW.start_time / 1000, 'unixepoch', 'localtime') <=
+         (SELECT MAX(date_str) FROM daily_summary_cache)
+    BEGIN
+    DELETE FROM daily_summary_cache WHERE date_str = date(NEW.start_time / 1000, 'unixepoch', 'localtime');
+    DELETE FROM daily_app_cache WHERE date_str = date(NEW.start_time / 1000, 'unixepoch', 'localtime');
+    DELETE FROM daily_web_cache WHERE date_str = date(NEW.start_time / 1000, 'unixepoch', 'localtime');
+    DELETE FROM daily_hour_cache WHERE date_str = date(NEW.start_time / 1000, 'unixepoch', 'localtime');
+    END;
+)sql";
+
 }  // namespace
+
+Result<void> track_cached_day_changes(Connection& conn) {
+  return conn.exec_batch(kDayChangeTriggers);
+}
 
 void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
                          std::int64_t end_ms, std::optional<std::int64_t> longest_row_span) {
@@ -277,10 +390,11 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
   write_summary(conn, date_str, start_ms, end_ms, totals, metrics);
   write_apps(conn, date_str, totals);
   write_websites(conn, date_str, totals);
+  if (!write_start_hours(conn, date_str, start_ms, end_ms)) delete_day(conn, date_str);
 }
 
 Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str) {
-  for (const std::string_view sql : {kDeleteSummary, kDeleteApps, kDeleteWebsites}) {
+  for (const std::string_view sql : {kDeleteSummary, kDeleteApps, kDeleteWebsites, kDeleteHours}) {
     if (auto deleted = run_statement(conn, sql, date_str); !deleted) return deleted;
   }
   return {};
@@ -299,6 +413,21 @@ Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& c
                         window.hi.value_or(day.max_end), span);
   }
   return {};
+}
+
+void rebuild_start_hours(Connection& conn) {
+  std::vector<std::tuple<std::string, std::int64_t, std::int64_t>> days;
+  if (auto stmt = conn.prepare("SELECT date_str, start_ms, end_ms FROM daily_summary_cache")) {
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      RowReader r(*stmt);
+      auto day = std::make_tuple(r.text(0), r.i64(1), r.i64(2));
+      if (r.ok()) days.push_back(std::move(day));
+    }
+  }
+  (void)run_statement(conn, "DELETE FROM daily_hour_cache");
+  for (const auto& [date, start_ms, end_ms] : days) {
+    if (!write_start_hours(conn, date, start_ms, end_ms)) delete_day(conn, date);
+  }
 }
 
 void clear_daily_caches(Connection& conn) {

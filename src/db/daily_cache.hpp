@@ -1,7 +1,12 @@
 #pragma once
-// The three per-day cache tables (daily_summary_cache, daily_app_cache, daily_web_cache): each
-// past local day with stored activity is summarised once, so that reports over weeks, months and
-// all time need not re-read every interval. The current day is never cached.
+// The per-day cache tables (daily_summary_cache, daily_app_cache, daily_web_cache and
+// daily_hour_cache): each past local day with stored activity is summarised once, so that
+// reports over weeks, months and all time need not re-read every interval. The current day is
+// never cached. daily_hour_cache holds, per day, the stored seconds of the active rows starting
+// in the day's window by their local start hour and weekday (as the database's 'localtime'
+// conversion gives them); a day whose rows it cannot sum exactly has one row there whose
+// active_seconds is NULL, and its rows are read directly. A day has hour rows exactly when it
+// has a summary row; they are written and deleted together.
 // Thread: any. `fill_missing_daily_caches` takes the `conn` lock itself and holds it until every
 // missing day is built; `rebuild_daily_cache` runs under the lock its caller holds.
 #include <cstdint>
@@ -15,6 +20,12 @@
 
 namespace quorlane::db {
 
+// Installs the connection's triggers that delete the cached day of a written row's start date,
+// so that a row changed after its day was cached, such as the open interval of the evening
+// before, is counted afresh. The error is SQLite's message.
+// REQUIRES: the caller holds the `conn` lock; the schema exists.
+[[nodiscard]] Result<void> track_cached_day_changes(Connection& conn);
+
 // Builds every past local day (by the local date of a row's start; rows with start_time <= 0, rows
 // past the calendar of common/local_time.hpp and rows of today or later never make a day
 // appear) that has no summary row yet, in date order,
@@ -25,12 +36,13 @@ namespace quorlane::db {
 [[nodiscard]] Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& clock);
 
 // Recomputes one day from the rows of [start_ms, end_ms) and rewrites its summary row (replaced
-// in place), its application rows and its website rows. When the window counts no seconds and no
-// row starts in [start_ms, end_ms], the day gets a summary row of zeros (day type and figures as
-// for no activity) and no application or website rows, so that it is not looked for again; when
-// it counts no seconds but rows start in it, or its rows cannot be read, the day's rows in all
-// three tables are deleted instead. Each write
-// stands alone: a failing statement is ignored and the next one still runs.
+// in place), its application rows, its website rows and its start-hour rows (those of the rows
+// starting in [start_ms, end_ms]; a failure there deletes the day's rows in every table).
+// When the window counts no seconds and no row starts in [start_ms, end_ms], the day gets a
+// summary row of zeros (day type and figures as for no activity) and no application or website
+// rows, so that it is not looked for again; when it counts no seconds but rows start in it, or
+// its rows cannot be read, the day's rows in all tables are deleted instead. Each write stands
+// alone: a failing statement is ignored and the next one still runs.
 // `longest_row_span`, when given, bounds the window queries' start-time seek; otherwise the
 // store's known bound serves (see db/row_span.hpp).
 // REQUIRES: the caller holds the `conn` lock.
@@ -44,9 +56,14 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str);
 
-// Empties all three tables. Each delete stands alone and a failing one is ignored: the caches are
-// rebuilt from the intervals whenever a day is missing.
+// Rewrites the start-hour rows of every day that has a summary row, from that row's window, and
+// deletes all others. A day whose hours cannot be written loses its rows in every table.
 // REQUIRES: the caller holds the `conn` lock.
+void rebuild_start_hours(Connection& conn);
+
+// Empties every per-day table. Each delete stands alone and a failing one is ignored: the caches
+// are rebuilt from the intervals whenever a day is missing. REQUIRES: the caller holds the `conn`
+// lock.
 void clear_daily_caches(Connection& conn);
 
 }  // namespace quorlane::db

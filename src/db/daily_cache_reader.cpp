@@ -30,6 +30,35 @@ constexpr std::string_view kLongestStreak =
     "SELECT COALESCE(MAX(longest_core_streak_seconds), 0) FROM daily_summary_cache WHERE date_str "
     "< ?1";
 
+// Cached days before ?1 whose start hours are stored: a summary row, and no hour row marking the
+// day as read directly.
+constexpr std::string_view kHourWindows =
+    "SELECT start_ms, end_ms FROM daily_summary_cache WHERE date_str < ?1 AND date_str NOT IN "
+    "(SELECT date_str FROM daily_hour_cache WHERE active_seconds IS NULL) ORDER BY date_str";
+constexpr std::string_view kHourCells =
+    "SELECT hour, weekday, SUM(active_seconds) FROM daily_hour_cache WHERE date_str < ?1 "
+    "AND active_seconds IS NOT NULL "
+    "AND date_str IN (SELECT date_str FROM daily_summary_cache WHERE date_str < ?1) "
+    "AND date_str NOT IN (SELECT date_str FROM daily_hour_cache WHERE active_seconds IS NULL) "
+    "GROUP BY hour, weekday";
+
+// Reads every row of `stmt` with `read` (which answers false for a row breaking its rule); none
+// when a row breaks its rule or a step fails.
+template <typename T, typename Read>
+std::optional<std::vector<T>> read_all(Result<Statement> stmt, Read read) {
+  if (!stmt) return std::nullopt;
+  std::vector<T> rows;
+  for (;;) {
+    const auto more = stmt->step();
+    if (!more) return std::nullopt;
+    if (!*more) return rows;
+    RowReader r(*stmt);
+    T row = read(r);
+    if (!r.ok()) return std::nullopt;
+    rows.push_back(row);
+  }
+}
+
 // "?,?,...,?" with `n` parameters.
 std::string placeholders(std::size_t n) {
   std::string out;
@@ -195,6 +224,20 @@ std::optional<std::int64_t> read_cached_longest_streak(Connection& conn, std::st
     if (r.ok()) streak = value;
   });
   return streak;
+}
+
+std::optional<std::vector<CachedHourWindow>> read_cached_hour_windows(Connection& conn,
+                                                                      std::string_view date) {
+  return read_all<CachedHourWindow>(prepare_before(conn, kHourWindows, date), [](RowReader& r) {
+    return CachedHourWindow{r.i64(0), r.i64(1)};
+  });
+}
+
+std::optional<std::vector<CachedHourCell>> read_cached_hour_cells(Connection& conn,
+                                                                  std::string_view date) {
+  return read_all<CachedHourCell>(prepare_before(conn, kHourCells, date), [](RowReader& r) {
+    return CachedHourCell{r.i64(0), r.i64(1), r.i64(2)};
+  });
 }
 
 }  // namespace quorlane::db

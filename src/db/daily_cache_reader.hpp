@@ -1,6 +1,7 @@
 #pragma once
-// Reads of the three per-day cache tables for the reports: the summary rows of chosen days, and
-// the application, site and day-type figures summed over a set of cached days. Every query of
+// Reads of the per-day cache tables for the reports: the summary rows of chosen days, the
+// application, site and day-type figures summed over a set of cached days, and the start-hour
+// figures of the days before a date. Every query of
 // these tables lives here or in daily_cache.cpp, which writes them.
 // Rows that break the store's column rules are left out; a query that cannot be prepared, or
 // fails while running, gives what was read so far.
@@ -89,5 +90,27 @@ struct CachedDayType {
 // be read.
 [[nodiscard]] std::optional<std::int64_t> read_cached_longest_streak(Connection& conn,
                                                                      std::string_view date);
+
+// A cached day whose start-hour rows count every active row starting in [start_ms, end_ms].
+struct CachedHourWindow {
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+};
+
+// Stored seconds of active rows by local start hour (0..23) and weekday (0 Sunday .. 6).
+struct CachedHourCell {
+  std::int64_t hour = 0;
+  std::int64_t weekday = 0;
+  std::int64_t seconds = 0;
+};
+
+// The windows of the cached days before `date` whose start hours are stored (not marked as read
+// directly), in date order; none when they cannot all be read.
+[[nodiscard]] std::optional<std::vector<CachedHourWindow>> read_cached_hour_windows(
+    Connection& conn, std::string_view date);
+// The start-hour seconds of those same days, summed per hour and weekday; none when they cannot
+// all be read or a sum leaves the 64-bit range.
+[[nodiscard]] std::optional<std::vector<CachedHourCell>> read_cached_hour_cells(
+    Connection& conn, std::string_view date);
 
 }  // namespace quorlane::db

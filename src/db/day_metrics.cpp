@@ -56,8 +56,8 @@ bool walk_rows(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
   filter.active_only = true;
   filter.device_name = scope.device_name;
   filter.longest_row_span = scope.longest_row_span;
-  auto stmt =
-      prepare_window_query(conn, kAggregationColumns, filter, "ORDER BY +start_time ASC, id ASC");
+  filter.in_start_order = true;
+  auto stmt = prepare_window_query(conn, kAggregationColumns, filter, "");
   if (!stmt) return false;
   for (auto more = stmt->step(); more && *more; more = stmt->step()) walk.add_row(*stmt);
   return true;

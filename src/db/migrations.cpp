@@ -15,7 +15,7 @@ namespace quorlane::db {
 namespace {
 
 constexpr std::string_view kCacheVersionKey = "cache_version";
-constexpr std::string_view kCacheVersion = "2";
+constexpr std::string_view kCacheVersion = "3";
 
 // Whether a one-off fix has run on this file.
 enum class FlagState { kSet, kUnset, kUnreadable };
@@ -121,12 +121,7 @@ void add_context_switch_columns(Guarded<Connection>& cell) {
                       "NULL DEFAULT 0.0");
 }
 
-void clear_caches(Guarded<Connection>& cell) {
-  auto conn = cell.lock();
-  (void)run_statement(*conn, "DELETE FROM daily_summary_cache");
-  (void)run_statement(*conn, "DELETE FROM daily_app_cache");
-  (void)run_statement(*conn, "DELETE FROM daily_web_cache");
-}
+void clear_caches(Guarded<Connection>& cell) { clear_daily_caches(*cell.lock()); }
 
 enum class AfterFix { kRebuildCaches, kKeepCaches };
 
@@ -136,11 +131,11 @@ void run_flagged_fix(Database& db, std::string_view flag, void (*fix)(Guarded<Co
   fix(*db.conn);
   if (after == AfterFix::kRebuildCaches) clear_caches(*db.conn);
   (void)set_setting(*db.conn, flag, "1");
-  if (after == AfterFix::kRebuildCaches) (void)fill_missing_daily_caches(*db.conn, *db.clock);
 }
 
 // Summary rows of days without seconds were written by an older cache format; the fill rebuilds
-// what they stood for. The fill itself runs at every open.
+// what they stood for. Start-hour rows are derived from the rows alone and rebuilt whenever
+// another format (an older program, which ignores them) may have written the caches since.
 void update_cache_format(Database& db) {
   if (get_setting(*db.conn, kCacheVersionKey, "0") != kCacheVersion) {
     {
@@ -151,10 +146,10 @@ void update_cache_format(Database& db) {
       (void)run_statement(*conn,
                           "DELETE FROM daily_summary_cache WHERE day_type = 'Offline Day' AND "
                           "active_seconds = 0");
+      rebuild_start_hours(*conn);
     }
     (void)set_setting(*db.conn, kCacheVersionKey, kCacheVersion);
   }
-  (void)fill_missing_daily_caches(*db.conn, *db.clock);
 }
 
 }  // namespace

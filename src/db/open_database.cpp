@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/text.hpp"
+#include "db/daily_cache.hpp"
 #include "db/migrations.hpp"
 #include "db/row_span.hpp"
 #include "db/schema.hpp"
@@ -77,6 +78,8 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
   // Without the triggers readers keep the plain access path: slower, never wrong.
   (void)track_row_spans(*db.conn->lock());
+  // Without them a row changed after its day was cached leaves that day's figures as they were.
+  (void)track_cached_day_changes(*db.conn->lock());
   run_startup_migrations(db, tracker::device_name());
   return db;
 }

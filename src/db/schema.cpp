@@ -63,6 +63,13 @@ CREATE TABLE IF NOT EXISTS daily_web_cache (
     total_seconds INTEGER NOT NULL,
     PRIMARY KEY (date_str, domain)
 );
+CREATE TABLE IF NOT EXISTS daily_hour_cache (
+    date_str TEXT NOT NULL,
+    hour INTEGER NOT NULL,
+    weekday INTEGER NOT NULL,
+    active_seconds INTEGER,
+    PRIMARY KEY (date_str, hour, weekday)
+) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS idx_daily_app_cache_date ON daily_app_cache(date_str);
 CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str);
 )sql";

@@ -5,6 +5,7 @@
 // Thread: any command thread. REQUIRES: the caller holds the connection lock.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "db/connection.hpp"
 
@@ -22,6 +23,12 @@ struct BusiestTimes {
 // one pass with the offsets looked up once per clock change; rows outside those years, and any
 // value that is not an integer, go through the database's own conversion.
 [[nodiscard]] BusiestTimes busiest_start_times(db::Connection& conn);
+
+// The same answer from the start-hour rows of the cached days before local date `today`
+// ("%Y-%m-%d") and the active rows no such day covers (today's, those of days not cached or
+// marked as read directly, and any outside the days), converted by the database. Where the
+// cached days cannot be read or trusted, the answer of `busiest_start_times`.
+[[nodiscard]] BusiestTimes busiest_start_times_cached(db::Connection& conn, std::string_view today);
 
 // The plain form of the above: the two grouped queries, each over every active row.
 [[nodiscard]] BusiestTimes busiest_start_times_by_query(db::Connection& conn);

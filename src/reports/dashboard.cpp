@@ -33,8 +33,9 @@ struct Scan {
 Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   auto conn = db.conn->lock();
   // The streak and switch walk needs the rows in start order; the totals take any order.
-  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, filter,
-                                       "ORDER BY +start_time ASC, id ASC");
+  db::WindowFilter ordered = filter;
+  ordered.in_start_order = true;
+  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, ordered, "");
   if (!stmt) return fail(stmt.error());
   db::for_each_row(*stmt, [&](const db::Statement& s) {
     scan.walk.add_row(s);

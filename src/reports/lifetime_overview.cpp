@@ -137,7 +137,7 @@ LifetimeOverview LifetimeBuilder::finish() {
       category_stats(categories_, out_.total_active_seconds, out_.total_idle_seconds);
   out_.top_apps = range_app_stats(apps_, out_.total_active_seconds, kListedApps);
   out_.top_websites = website_stats(sites_, kRangeWebsites);
-  const BusiestTimes busiest = busiest_start_times(conn_);
+  const BusiestTimes busiest = busiest_start_times_cached(conn_, today_);
   if (busiest.hour) {
     out_.golden_focus_hour_start = *busiest.hour;
     out_.golden_focus_hour_end = std::min(*busiest.hour + kGoldenHoursSpan, kLastHourOfDay);

@@ -256,6 +256,41 @@ TEST_F(DailyCacheTest, RebuildReplacesTheDayInPlace) {
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM daily_summary_cache"), 1);
 }
 
+TEST_F(DailyCacheTest, StartHoursAreWrittenAndClearedWithTheDay) {
+  TestRow away = span_row(at(10, 0), 3000, "Away / Idle", "Idle");
+  away.is_idle = true;
+  insert({span_row(at(9, 0), 600, "A", "Core Work"), span_row(at(9, 30), 300, "B", "Other"),
+          span_row(at(23, 50), 1200, "A", "Core Work"), span_row(at(-1, 50), 60, "A", "Other"),
+          away});
+  fill();
+  const auto hours = [&](const std::string& where) {
+    std::vector<std::string> out;
+    auto conn = store_.db().conn->lock();
+    auto stmt = conn->prepare(
+        "SELECT date_str || ' ' || hour || ' ' || weekday || ' ' || active_seconds FROM "
+        "daily_hour_cache " +
+        where + " ORDER BY date_str, hour");
+    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
+      out.push_back(stmt->column_text(0));
+    }
+    return out;
+  };
+  EXPECT_EQ(hours(""), (std::vector<std::string>{"2026-03-09 23 1 60", "2026-03-10 9 2 900",
+                                                 "2026-03-10 23 2 1200"}));
+  {
+    auto conn = store_.db().conn->lock();
+    ASSERT_TRUE(clear_daily_cache_day(*conn, "2026-03-10"));
+  }
+  EXPECT_EQ(hours(""), std::vector<std::string>{"2026-03-09 23 1 60"});
+  fill();
+  EXPECT_EQ(hours("WHERE date_str = '2026-03-10'").size(), 2u);
+  {
+    auto conn = store_.db().conn->lock();
+    clear_daily_caches(*conn);
+  }
+  EXPECT_TRUE(hours("").empty());
+}
+
 TEST_F(DailyCacheTest, DayWhoseRowsCannotBeReadLosesItsRows) {
   insert({span_row(at(9, 0), 600, "A", "Core Work")});
   fill();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/daily_cache.hpp"
 #include "db/open_database.hpp"
 #include "db/schema.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
@@ -118,7 +119,7 @@ class MigrationsTest : public ::testing::Test {
   }
 
   static std::set<std::string> flags() {
-    return {"cache_version|2|",
+    return {"cache_version|3|",
             "migrations_applied_v1_2_1|1|",
             "migrations_applied_v1_2|1|",
             "migrations_applied_v1_3_0|1|",
@@ -154,7 +155,10 @@ TEST_F(MigrationsTest, OldestLayoutIsBroughtUpToDateAndASecondOpenChangesNothing
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"),
             std::vector<std::string>{"12|"});
   EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
-  // The past day is cached, today is not.
+  // The open leaves the caches to the reports; once filled, the past day is cached, today is not.
+  EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM daily_summary_cache"),
+            std::vector<std::string>{"0|"});
+  ASSERT_TRUE(fill_missing_daily_caches(*db.conn, clock_));
   EXPECT_EQ(column_texts(db, "SELECT date_str, active_seconds, top_app FROM daily_summary_cache"),
             std::vector<std::string>{"2026-03-10|900|VS Code|"});
 
@@ -287,6 +291,26 @@ TEST_F(MigrationsTest, OldCacheFormatLosesOnlyEmptySummaries) {
             std::vector<std::string>{"3|"});
 }
 
+// An older program keeps the summaries but knows nothing of the start hours: whatever it did to
+// them, a file it last wrote gets them all rebuilt from the rows.
+TEST_F(MigrationsTest, StartHoursAreRebuiltAfterAnotherCacheFormatWroteTheFile) {
+  write_file(kOldestLayout);
+  const std::string read_hours =
+      "SELECT date_str, hour, weekday, active_seconds FROM daily_hour_cache ORDER BY 1, 2, 4 DESC";
+  {
+    Database db = open();
+    ASSERT_TRUE(fill_missing_daily_caches(*db.conn, clock_));
+    ASSERT_EQ(column_texts(db, read_hours), std::vector<std::string>{"2026-03-10|10|2|900|"});
+    ASSERT_TRUE(db.conn->lock()->exec_batch(
+        "UPDATE daily_hour_cache SET active_seconds = 1; "
+        "INSERT INTO daily_hour_cache VALUES ('2026-01-01', 1, 1, 5); "
+        "UPDATE app_settings SET value = '2' WHERE key = 'cache_version'"));
+  }
+  Database db = open();
+  EXPECT_EQ(column_texts(db, read_hours), std::vector<std::string>{"2026-03-10|10|2|900|"});
+  EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
+}
+
 // A file whose device column exists without the platform column cannot take the platform
 // migration: adding the device column again fails. The migration must leave no half-added
 // columns, keep every row, and let the open and the later steps go on.
@@ -323,6 +347,7 @@ TEST_F(MigrationsTest, CountColumnIsAddedEvenWhenTheRateColumnExists) {
   const auto columns = set_of(db, "SELECT name FROM pragma_table_info('daily_summary_cache')");
   EXPECT_TRUE(columns.contains("context_switches_count|"));
   EXPECT_TRUE(columns.contains("context_switching_rate|"));
+  ASSERT_TRUE(fill_missing_daily_caches(*db.conn, clock_));
   EXPECT_EQ(column_texts(db, "SELECT date_str, active_seconds FROM daily_summary_cache"),
             std::vector<std::string>{"2026-03-10|1800|"});
 }
