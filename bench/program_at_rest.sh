@@ -11,31 +11,7 @@ program=$1
 close_tool=$2
 seconds=${3:-30}
 settle=20
-work=$(mktemp -d)
-app_pid=
-xvfb_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/stderr ]] && tail -n 20 "$work/stderr" >&2
-  exit 1
-}
-
-wait_for() {
-  local seconds=$1
-  shift
-  for ((i = 0; i < seconds * 5; i++)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+source "$(dirname "$0")/../tests/e2e/support/program_session.sh"
 
 # The program and all its descendants, one pid a line.
 process_tree() {
@@ -93,24 +69,12 @@ measure() {
     }' <(echo "$before") <(echo "$after")
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-env ${BENCH_ENV:-} HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
-  XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" \
-  XDG_RUNTIME_DIR="$work/run" TZ=UTC DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
-  "$program" >"$work/stdout" 2>"$work/stderr" &
-app_pid=$!
-
-title='Quorlane - Productivity & Activity Monitor'
-find_window() { window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]; }
-wait_for 60 find_window || fail "no window titled '$title'"
-xdotool mousemove 10 10
-xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$window"
+session_begin
+session_display
+session_no_bus
+# shellcheck disable=SC2086  # BENCH_ENV holds several NAME=value words
+session_start "$program" ${BENCH_ENV:-}
+session_window
 sleep "$settle"
 
 echo "program at rest, ${seconds} s per state (aims: shown < 1 %, hidden < 0.2 % of a core)"
@@ -122,6 +86,4 @@ wait_for 20 is_hidden || fail "the window did not go to the tray"
 sleep 5
 measure hidden
 
-kill -TERM "$app_pid"
-wait "$app_pid" || true
-app_pid=
+session_stop
