@@ -4,16 +4,17 @@ their accessible name over the accessibility bus (AT-SPI) and pressed through th
 pictures of the window are taken from the X server.
 
 Usage: window_driver.py <app> click NAME [SECONDS]
-         presses the control named NAME, or the one control whose name starts with "NAME "
+         presses the one control named NAME, or else the one whose name starts with "NAME "
          (a sidebar entry is named by its label and its description)
        window_driver.py <app> wait TEXT [SECONDS]
          waits until some part of the page is named TEXT, or a name holds it
        window_driver.py <app> pressed NAME [SECONDS]
-         waits until the control named NAME (as for click) is pressed or checked
+         waits until a control named NAME (matched as for click) is pressed or checked
        window_driver.py <app> shot WINDOW FILE
          saves the X window WINDOW as a PNG; prints "<mean brightness 0-255> <distinct colours>"
-       window_driver.py <app> colour WINDOW RRGGBB
-         prints how many pixels of WINDOW have exactly that colour
+       window_driver.py <app> colour WINDOW RRGGBB [TOLERANCE]
+         prints how many pixels of WINDOW have that colour, each channel within TOLERANCE
+         (default 0: exactly)
 Waits up to 90 s for the application's web page, then up to SECONDS (default 30) for the rest.
 Exits 0 on success, 1 when what was asked for did not come in time.
 """
@@ -74,8 +75,8 @@ def page(app_name):
     return None
 
 
-def control(document, name):
-    """The control named `name`, else the only one whose name starts with `name` and a space."""
+def controls(document, name):
+    """The controls named `name`, else those whose name starts with `name` and a space."""
     exact, prefixed = [], []
     for node in walk(document):
         if role_of(node) not in CLICKABLE:
@@ -85,9 +86,13 @@ def control(document, name):
             exact.append(node)
         elif found.startswith(name + " "):
             prefixed.append(node)
-    if exact:
-        return exact[0]
-    return prefixed[0] if len(prefixed) == 1 else None
+    return exact or prefixed
+
+
+def control(document, name):
+    """The one control `name` stands for; None while there is none or more than one."""
+    found = controls(document, name)
+    return found[0] if len(found) == 1 else None
 
 
 def named(document, text):
@@ -95,12 +100,10 @@ def named(document, text):
 
 
 def pressed(document, name):
-    node = control(document, name)
-    if node is None:
-        return None
-    states = node.get_state_set()
-    return node if states.contains(Atspi.StateType.PRESSED) or states.contains(
-        Atspi.StateType.CHECKED) else None
+    def is_pressed(node):
+        states = node.get_state_set()
+        return states.contains(Atspi.StateType.PRESSED) or states.contains(Atspi.StateType.CHECKED)
+    return next((n for n in controls(document, name) if is_pressed(n)), None)
 
 
 def wait(condition, seconds):
@@ -142,9 +145,10 @@ def shot(xid, path):
     return 0
 
 
-def colour(xid, hex_rgb):
+def colour(xid, hex_rgb, tolerance):
     wanted = tuple(int(hex_rgb[i:i + 2], 16) for i in (0, 2, 4))
-    print(sum(1 for rgb in rgb_triples(window_pixels(xid)) if rgb == wanted))
+    print(sum(1 for rgb in rgb_triples(window_pixels(xid))
+              if all(abs(a - b) <= tolerance for a, b in zip(rgb, wanted))))
     return 0
 
 
@@ -155,7 +159,7 @@ def main():
         return shot(int(args[0], 0), args[1])
     if command == "colour":
         Gdk.init([])
-        return colour(int(args[0], 0), args[1].lstrip("#"))
+        return colour(int(args[0], 0), args[1].lstrip("#"), int(args[2]) if len(args) > 2 else 0)
     seconds = float(args[1]) if len(args) > 1 else 30
     document = wait(lambda: page(app_name), PAGE_SECONDS)
     if document is None:
