@@ -63,14 +63,13 @@ chooser_open() {
 }
 chooser_closed() { ! xdotool search --name '^Select File$' >/dev/null 2>&1; }
 wait_for 30 chooser_open || fail "no file chooser opened"
-# The path goes into the chooser's location field; keys that come before the chooser takes
-# them are lost, so the path is typed again while the chooser stays open.
-for attempt in 1 2 3; do
+# The path goes into the chooser's location field (ctrl+L), then Enter; all again while the
+# chooser stays open, as keys sent before it takes them are lost.
+for _ in 1 2 3; do
   sleep 1
   xdotool windowfocus --sync "$chooser"
-  xdotool key --clearmodifiers ctrl+l ctrl+a
-  xdotool type --delay 10 "$work/other days.qlbak"
-  sleep 0.5
+  xdotool key --clearmodifiers ctrl+l
+  drive choose-file 'Select File' "$work/other days.qlbak" 10 || continue
   xdotool key Return
   wait_for 10 chooser_closed && break
 done

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The whole program in its real window over a database of the last six working days (recorded
+# The whole program in its real window over a database of the last ten working days (recorded
 # through the harness beforehand, in the data folder the program opens): the user switches the
 # page to Vietnamese, the dark theme and the Nord palette, sees the window take those colours,
-# then opens every view (yesterday on the dashboard and then the history, the week and the month
-# report) and each one shows its heading and a picture that is not blank. Controls are found by
+# then opens every view (yesterday on the dashboard and then the history, last week's and this
+# month's report) and each one shows its heading and a picture that is not blank. Controls are found by
 # their accessible names over the accessibility bus.
 # Usage: program_views.sh <quorlane program> <quorlane-harness> [folder to keep the pictures in]
 set -euo pipefail
@@ -18,7 +18,7 @@ session_display
 session_bus
 
 TZ=UTC node "$here/support/fill-database.mjs" --harness "$harness" --data "$home/.local/share" \
-  --days 6 --profile "Nguyễn Văn An" || fail "could not record the days before today"
+  --days 10 --profile "Nguyễn Văn An" || fail "could not record the days before today"
 
 session_start "$program"
 session_window
@@ -53,6 +53,7 @@ background=$(pixels 1a1e28)
 
 yesterday=$(date -u -d yesterday '+%a, %b %-d, %Y')
 month=$(date -u '+%B %Y')
+last_monday=$(date -u -d "-$(($(date -u +%u) + 6)) days" '+%b %-d')
 # view name in the sidebar | a text the view shows | picture name
 views=(
   "Tổng quan Số liệu & biểu đồ|Dòng thời gian hoạt động 24 giờ|dashboard"
@@ -70,6 +71,10 @@ for entry in "${views[@]}"; do
   drive wait "$text" || fail "'$view' does not show '$text'"
   # The history stays on the day the dashboard went back to.
   [[ $picture == dashboard ]] && { drive click "Ngày hôm trước" || fail "no previous day"; }
+  if [[ $picture == reports-week ]]; then
+    drive click "Tuần trước" || fail "no previous week"
+    drive wait "Theo tuần ($last_monday " || fail "last week's report, from $last_monday, did not open"
+  fi
   if [[ $picture == dashboard || $picture == history ]]; then
     drive wait "$yesterday" || fail "'$view' does not show $yesterday"
   fi
@@ -83,6 +88,9 @@ for entry in "${views[@]}"; do
       ((core > 2000)) || fail "yesterday's dashboard shows no core work ($core pixels)"
       ;;
     reports-week)
+      # Ten recorded days fill at least four days of last week, whatever today is.
+      core=$(pixels 1d4ed8 24)
+      ((core > 1000)) || fail "last week's report shows no core work ($core pixels)"
       drive click "Theo tháng" || fail "no month report"
       drive wait "$month" || fail "the month report of $month did not open"
       sleep 1

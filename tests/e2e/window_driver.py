@@ -10,6 +10,10 @@ Usage: window_driver.py <app> click NAME [SECONDS]
          waits until some part of the page is named TEXT, or a name holds it
        window_driver.py <app> pressed NAME [SECONDS]
          waits until a control named NAME (matched as for click) is pressed or checked
+       window_driver.py <app> choose-file TITLE PATH [SECONDS]
+         in the application's file chooser called TITLE, whose location field is open (ctrl+L),
+         puts PATH into that field (the caller then presses Enter: the chooser takes neither
+         the field's nor the "Open" button's accessible action)
        window_driver.py <app> shot WINDOW FILE
          saves the X window WINDOW as a PNG; prints "<mean brightness 0-255> <distinct colours>"
        window_driver.py <app> colour WINDOW RRGGBB [TOLERANCE]
@@ -106,6 +110,44 @@ def pressed(document, name):
     return next((n for n in controls(document, name) if is_pressed(n)), None)
 
 
+def application(app_name):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and name_of(app).lower() == app_name.lower():
+            return app
+    return None
+
+
+def location_field(app_name, title):
+    """The editable, showing text field of the application's window called `title`."""
+    app = application(app_name)
+    for i in range(app.get_child_count() if app is not None else 0):
+        window = app.get_child_at_index(i)
+        if window is None or name_of(window) != title:
+            continue
+        for node in walk(window):
+            states = node.get_state_set()
+            if (role_of(node) == Atspi.Role.TEXT and states.contains(Atspi.StateType.EDITABLE)
+                    and states.contains(Atspi.StateType.SHOWING)):
+                return window, node
+    return None
+
+
+def choose_file(app_name, title, path, seconds):
+    """Typed keys race the field's completion of folder names; the text is set whole."""
+    found = wait(lambda: location_field(app_name, title), seconds)
+    if found is None:
+        print(f"no location field in a window called {title!r}", file=sys.stderr)
+        return 1
+    _, field = found
+    field.set_text_contents(path)
+    if Atspi.Text.get_text(field, 0, -1) != path:
+        print("the location field did not take the path", file=sys.stderr)
+        return 1
+    return 0
+
+
 def wait(condition, seconds):
     deadline = time.monotonic() + seconds
     while True:
@@ -160,6 +202,8 @@ def main():
     if command == "colour":
         Gdk.init([])
         return colour(int(args[0], 0), args[1].lstrip("#"), int(args[2]) if len(args) > 2 else 0)
+    if command == "choose-file":
+        return choose_file(app_name, args[0], args[1], float(args[2]) if len(args) > 2 else 30)
     seconds = float(args[1]) if len(args) > 1 else 30
     document = wait(lambda: page(app_name), PAGE_SECONDS)
     if document is None:
