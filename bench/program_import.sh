@@ -3,7 +3,7 @@
 # window, as a user does it: settings, "Import & Merge (.qlbak)", the path typed into the file
 # chooser, until the result shows. The page reads the file as text and hands it to the program,
 # which merges it into an empty database. Prints the time from the chooser's Enter to the
-# result (the driver looks every fraction of a second, so it is close to a second at worst),
+# result or the page's error message (found every few seconds, so the figure is that close),
 # the rows stored, and the peak resident size of each process. Nothing is asserted.
 # Usage: program_import.sh <quorlane program> <backup_bench program>
 set -euo pipefail
@@ -42,8 +42,19 @@ for _ in 1 2 3; do
   wait_for 10 chooser_closed && break
 done
 chooser_closed || fail "the file chooser did not take the path"
-drive wait "Import completed" 1800 || fail "no result within 30 minutes"
+# The result, or the message box by which the page reports a failed import.
+alert_title='JavaScript - quorlane://app/index.html'
+finished() {
+  drive wait "Import completed" 2 2>/dev/null && return 0
+  xdotool search --name "^${alert_title}\$" >/dev/null 2>&1 && return 0
+  return 1
+}
+wait_for 1800 finished || fail "no result within 30 minutes"
 end=$(date +%s.%N)
+if xdotool search --name "^${alert_title}\$" >/dev/null 2>&1; then
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "the import failed after %.1f s:\n", e - s }'
+  drive labels "$alert_title"
+fi
 
 peaks=$(for pid in $app_pid $(cat /proc/"$app_pid"/task/*/children 2>/dev/null); do
   awk -v name="$(tr -d '\0' </proc/"$pid"/comm)" '/^VmHWM:/ {printf "%s %d MiB; ", name, $2 / 1024}' \

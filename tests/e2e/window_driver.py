@@ -14,6 +14,8 @@ Usage: window_driver.py <app> click NAME [SECONDS]
          in the application's file chooser called TITLE, whose location field is open (ctrl+L),
          puts PATH into that field (the caller then presses Enter: the chooser takes neither
          the field's nor the "Open" button's accessible action)
+       window_driver.py <app> labels TITLE
+         prints the texts of the application's window called TITLE (a message box), one a line
        window_driver.py <app> shot WINDOW FILE
          saves the X window WINDOW as a PNG; prints "<mean brightness 0-255> <distinct colours>"
        window_driver.py <app> colour WINDOW RRGGBB [TOLERANCE]
@@ -148,6 +150,18 @@ def choose_file(app_name, title, path, seconds):
     return 0
 
 
+def labels(app_name, title):
+    app = application(app_name)
+    for i in range(app.get_child_count() if app is not None else 0):
+        window = app.get_child_at_index(i)
+        if window is not None and name_of(window) == title:
+            for node in walk(window):
+                if role_of(node) == Atspi.Role.LABEL and name_of(node):
+                    print(name_of(node))
+            return 0
+    return 1
+
+
 def wait(condition, seconds):
     deadline = time.monotonic() + seconds
     while True:
@@ -202,6 +216,8 @@ def main():
     if command == "colour":
         Gdk.init([])
         return colour(int(args[0], 0), args[1].lstrip("#"), int(args[2]) if len(args) > 2 else 0)
+    if command == "labels":
+        return labels(app_name, args[0])
     if command == "choose-file":
         return choose_file(app_name, args[0], args[1], float(args[2]) if len(args) > 2 else 30)
     seconds = float(args[1]) if len(args) > 1 else 30
