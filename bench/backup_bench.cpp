@@ -4,6 +4,8 @@
 // its peak memory (the kernel's maximum resident size of that process) is its own.
 //
 // Usage: backup_bench             runs every phase and prints the figures
+//        backup_bench --write FILE  writes the backup of the generated history to FILE (for
+//                                   timing its import elsewhere, in the program's window)
 //        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -159,6 +161,26 @@ PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, con
                       static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
+int write_backup_file(const fs::path& file) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("quorlane-backup-file-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::int64_t rows = 0;
+  {
+    quorlane::FixedClock clock(kNowMs);
+    Database db = open_in(dir, clock);
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), {});
+    auto text = quorlane::google_drive::export_backup_json(db, {}, {});
+    if (!text) throw std::runtime_error(text.error());
+    std::ofstream(file, std::ios::binary)
+        .write(text->data(), static_cast<std::streamsize>(text->size()));
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  std::printf("%lld\n", static_cast<long long>(rows));
+  return 0;
+}
+
 int run_all() {
   const fs::path root =
       fs::temp_directory_path() / ("quorlane-backup-bench-" + std::to_string(::getpid()));
@@ -213,6 +235,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--phase") {
       return run_phase(argv[2], argv[3], argv[4]);
     }
+    if (argc == 3 && std::string(argv[1]) == "--write") return write_backup_file(argv[2]);
     return run_all();
   } catch (const std::exception& e) {
     std::cerr << "backup_bench: " << e.what() << "\n";

@@ -14,31 +14,7 @@ close_tool=$2
 fill_tool=$(dirname "$close_tool")/fill_day
 seconds=${3:-30}
 settle=20
-work=$(mktemp -d)
-app_pid=
-xvfb_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/stderr ]] && tail -n 20 "$work/stderr" >&2
-  exit 1
-}
-
-wait_for() {
-  local seconds=$1
-  shift
-  for ((i = 0; i < seconds * 5; i++)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+source "$(dirname "$0")/../tests/e2e/support/program_session.sh"
 
 # The program and all its descendants, one pid a line.
 process_tree() {
@@ -96,40 +72,24 @@ measure() {
     }' <(echo "$before") <(echo "$after")
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+session_begin
+session_display
+session_no_bus
 
 # Starts the program with home folder $1 and waits until its window is shown and active.
 start_program() {
-  local home=$1
-  mkdir -p "$home" "$work/run"
-  chmod 700 "$work/run"
-  env ${BENCH_ENV:-} HOME="$home" XDG_DATA_HOME="$home/.local/share" \
-    XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-    XDG_RUNTIME_DIR="$work/run" TZ=UTC DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" \
-    "$program" >"$work/stdout" 2>"$work/stderr" &
-  app_pid=$!
-  wait_for 60 find_window || fail "no window titled '$title'"
-  xdotool mousemove 10 10
-  xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$window"
+  home=$1
+  mkdir -p "$home"
+  # shellcheck disable=SC2086  # BENCH_ENV holds several NAME=value words
+  session_start "$program" ${BENCH_ENV:-}
+  session_window
   sleep "$settle"
 }
-
-stop_program() {
-  kill -TERM "$app_pid"
-  wait "$app_pid" || true
-  app_pid=
-}
-
-title='Quorlane - Productivity & Activity Monitor'
-find_window() { window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]; }
 
 echo "program at rest, ${seconds} s per state (aims: shown < 1 %, hidden < 0.2 % of a core)"
 start_program "$work/home"
 measure shown
-stop_program
+session_stop
 
 "$fill_tool" "$work/day/.local/share" || fail "could not write a day of activity"
 start_program "$work/day"
@@ -140,4 +100,4 @@ is_hidden() { [[ $(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print
 wait_for 20 is_hidden || fail "the window did not go to the tray"
 sleep 5
 measure hidden
-stop_program
+session_stop

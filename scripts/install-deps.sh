@@ -12,6 +12,7 @@ packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3 python3 tzdata fonts-noto-color-emoji
+  at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0
   nodejs chromium
 )
 

@@ -1,80 +1,93 @@
 #!/usr/bin/env bash
 # The whole program on a private Xvfb and a private session bus, with HOME and the XDG folders in
-# a fresh temporary folder: the user opens the settings and presses "Export CSV" (found by its
-# accessible name over the accessibility bus, as assistive tools find it), and the CSV file lands
-# in the Downloads folder that user-dirs.dirs names, next to a file of the same name that stays
-# untouched. Exits 77 (skipped) while the page offers no such button.
-# Usage: program_download.sh <path of the quorlane program>
+# a fresh temporary folder and two recorded days in its database. The user (whose controls are
+# found by their accessible names over the accessibility bus, as assistive tools find them):
+# - presses "Export CSV" in the settings: the CSV lands in the Downloads folder that
+#   user-dirs.dirs names, next to a file of the same name that stays untouched;
+# - exports the overview's picture: a PNG named after the profile lands there too;
+# - exports the .qlbak backup: the backup of every row lands there;
+# - imports another backup file, chosen in the file chooser by typing its path: the result shows
+#   and the program's database holds the new rows.
+# Usage: program_download.sh <quorlane program> <quorlane-harness>
 set -euo pipefail
 
 program=$1
+harness=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-app_pid=
-xvfb_pid=
-bus_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null || true
-  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/support/program_session.sh"
+session_begin
+session_display
+session_bus
 
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/stderr ]] && { echo "--- program's standard error:" >&2; tail -n 40 "$work/stderr" >&2; }
-  exit 1
-}
-
-wait_for() {
-  local seconds=$1
-  shift
-  for ((i = 0; i < seconds * 5; i++)); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-
-# The accessibility bus is started on demand by this private session bus.
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
-bus_pid=$!
-wait_for 20 test -s "$work/bus" || fail "dbus-daemon did not start"
-export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-
-home="$work/home"
 downloads="$home/Tải về"
-mkdir -p "$home/.config" "$work/run" "$downloads"
-chmod 700 "$work/run"
+mkdir -p "$downloads"
 echo 'XDG_DOWNLOAD_DIR="$HOME/Tải về"' >"$home/.config/user-dirs.dirs"
 name="quorlane_export_$(date -u +%Y-%m-%d).csv"
 echo "kept" >"$downloads/$name"
 
-env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
-  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/run" TZ=UTC \
-  ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" \
-  "$program" >"$work/stdout" 2>"$work/stderr" &
-app_pid=$!
+fill() { TZ=UTC node "$here/support/fill-database.mjs" --harness "$harness" "$@"; }
+fill --data "$home/.local/share" --days 2 --profile "Nguyễn Văn An" ||
+  fail "could not record the last two days"
+# Three days before those, in a backup file of their own.
+fill --data "$work/other" --days 3 --skip 2 --backup "$work/other days.qlbak" ||
+  fail "could not make the backup file to import"
+database="$home/.local/share/Quorlane/quorlane.db"
+count_rows() { sqlite3 "$1" "SELECT count(*) FROM activity_intervals"; }
+own_rows=$(count_rows "$database")
+other_rows=$(count_rows "$work/other/Quorlane/quorlane.db")
 
-title='Quorlane - Productivity & Activity Monitor'
-find_window() { window=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]; }
-wait_for 60 find_window || fail "no window titled '$title'"
+session_start "$program"
+session_window
+drive() { /usr/bin/python3 "$here/window_driver.py" quorlane "$@"; }
+saved() { [[ -n $(find "$downloads" -maxdepth 1 -name "$1" -size +0) ]]; }
 
-click() { /usr/bin/python3 "$here/atspi_click.py" quorlane "$1"; }
-if ! click Settings || ! click "Export CSV"; then
-  echo "SKIPPED: the page offers no 'Export CSV' button yet"
-  exit 77
-fi
-
-export_done() { [[ -f "$downloads/${name%.csv} (1).csv" ]] && head -n 1 "$downloads/${name%.csv} (1).csv" | grep -q '^id,start_time_iso,'; }
+drive click Settings || fail "could not open the settings"
+drive click "Export CSV" || fail "could not press 'Export CSV'"
+csv="$downloads/${name%.csv} (1).csv"
+export_done() { [[ -f $csv ]] && head -n 1 "$csv" | grep -q '^id,start_time_iso,'; }
 wait_for 60 export_done || fail "no CSV in $downloads: $(ls -A "$downloads")"
 [[ $(cat "$downloads/$name") == kept ]] || fail "the file that was there was replaced"
-[[ $(ls -A "$downloads" | wc -l) == 2 ]] || fail "unexpected files: $(ls -A "$downloads")"
 [[ ! -e $home/Downloads ]] || fail "saved in ~/Downloads instead of the folder user-dirs.dirs names"
+
+drive click "Export .qlbak Backup" || fail "could not press 'Export .qlbak Backup'"
+wait_for 60 saved 'quorlane_backup_*.qlbak' || fail "no backup in $downloads: $(ls -A "$downloads")"
+backup=$(find "$downloads" -maxdepth 1 -name 'quorlane_backup_*.qlbak')
+backup_rows=$(/usr/bin/python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))["intervals"]))' \
+  "$backup") || fail "the backup is not a backup file"
+((backup_rows >= own_rows)) || fail "the backup holds $backup_rows rows, the database $own_rows"
+
+drive click "Import & Merge (.qlbak)" || fail "could not press 'Import & Merge (.qlbak)'"
+chooser_open() {
+  chooser=$(xdotool search --name '^Select File$' 2>/dev/null | head -n 1) && [[ -n $chooser ]] &&
+    [[ $(xwininfo -id "$chooser" 2>/dev/null | awk '/Map State:/ {print $3}') == IsViewable ]]
+}
+chooser_closed() { ! xdotool search --name '^Select File$' >/dev/null 2>&1; }
+wait_for 30 chooser_open || fail "no file chooser opened"
+# The path goes into the chooser's location field (ctrl+L), then Enter; all again while the
+# chooser stays open, as keys sent before it takes them are lost.
+for _ in 1 2 3; do
+  sleep 1
+  xdotool windowfocus --sync "$chooser"
+  xdotool key --clearmodifiers ctrl+l
+  drive choose-file 'Select File' "$work/other days.qlbak" 10 || continue
+  xdotool key Return
+  wait_for 10 chooser_closed && break
+done
+chooser_closed || fail "the file chooser did not take the path"
+drive wait "Import completed" 120 || fail "the import did not complete"
+drive click OK || fail "could not close the import's result"
+
+drive click Overview || fail "could not open the overview"
+drive click "Export Infographic" || fail "could not press 'Export Infographic'"
+picture='Quorlane_Infographic_Nguyễn_Văn_An.png'
+wait_for 60 saved "$picture" || fail "no $picture in $downloads: $(ls -A "$downloads")"
+[[ $(head -c 8 "$downloads/$picture" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+  fail "$picture is not a PNG"
+
+session_stop
+[[ $stop_code == 0 ]] || fail "exit code $stop_code after SIGTERM"
+# The open interval of this run is stored at the end as well.
+rows=$(count_rows "$database")
+((rows >= own_rows + other_rows)) || fail "$rows rows after importing $other_rows into $own_rows"
+[[ $(ls -A "$downloads" | wc -l) == 4 ]] || fail "unexpected files: $(ls -A "$downloads")"
 echo "PASS"

@@ -1,8 +1,9 @@
-// Saves generated text as a file through an <a download> on a temporary object address.
+// Saves data the page made as a file, through an <a download> on a temporary object address:
+// the program's window saves only such addresses of the page's own, never a data address.
 const releaseAfterMs = 5000;
 
-export function downloadText(text: string, fileName: string, mimeType: string): void {
-  const url = URL.createObjectURL(new Blob([text], { type: mimeType }));
+export function downloadBlob(blob: Blob, fileName: string): void {
+  const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;
   link.download = fileName;
@@ -13,13 +14,6 @@ export function downloadText(text: string, fileName: string, mimeType: string): 
   setTimeout(() => URL.revokeObjectURL(url), releaseAfterMs);
 }
 
-// Saves a ready-made address (a data address of a picture, for example) under `fileName`.
-export function downloadUrl(url: string, fileName: string): void {
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  link.rel = 'noopener';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
+export function downloadText(text: string, fileName: string, mimeType: string): void {
+  downloadBlob(new Blob([text], { type: mimeType }), fileName);
 }

@@ -1,8 +1,8 @@
 // The dossier area as a PNG: measured, padded by 24 px on each side, drawn at pixel ratio 2 on a
 // canvas twice the padded size (so the picture is four times the padded size), on the theme's
 // background, and saved under a name made from the profile name.
-import { toPng } from 'html-to-image';
-import { downloadUrl } from '@/lib/download';
+import { toBlob } from 'html-to-image';
+import { downloadBlob } from '@/lib/download';
 
 const padding = 24;
 const fallbackWidth = 896;
@@ -55,6 +55,7 @@ export function pictureFileName(profileName: string | undefined): string {
 
 export async function exportPicture(area: HTMLElement, profileName: string | undefined): Promise<void> {
   const background = getComputedStyle(document.documentElement).getPropertyValue('--theme-bg').trim();
-  const dataUrl = await toPng(area, renderOptions(paddedSize(area), background));
-  downloadUrl(dataUrl, pictureFileName(profileName));
+  const picture = await toBlob(area, renderOptions(paddedSize(area), background));
+  if (picture === null) throw new Error('the picture could not be drawn');
+  downloadBlob(picture, pictureFileName(profileName));
 }

@@ -7,7 +7,7 @@ import { createFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
 import type { LifetimeOverview } from '@/types/ipc';
 
 const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
-const renderer = vi.hoisted(() => ({ toPng: vi.fn() }));
+const renderer = vi.hoisted(() => ({ toBlob: vi.fn() }));
 vi.mock('@/lib/ipc', () => ({
   invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
   onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
@@ -36,6 +36,7 @@ const overview = {
 } satisfies LifetimeOverview;
 
 let saved: string[];
+let pictures: Blob[];
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -44,6 +45,13 @@ beforeEach(() => {
     get_profile: { ok: { name: 'Ann   Lee', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 8 } },
   });
   saved = [];
+  pictures = [];
+  // The picture leaves as an object address of the page's own, which the window saves.
+  URL.createObjectURL = (blob: Blob) => {
+    pictures.push(blob);
+    return 'blob:picture';
+  };
+  URL.revokeObjectURL = vi.fn();
   vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
     saved.push(this.download);
   });
@@ -53,7 +61,7 @@ afterEach(() => {
   cleanup();
   vi.useRealTimers();
   vi.restoreAllMocks();
-  renderer.toPng.mockReset();
+  renderer.toBlob.mockReset();
 });
 
 async function mounted() {
@@ -65,15 +73,16 @@ async function mounted() {
 // The first render of the whole dossier is slow on a busy machine; the bound only stops a hang.
 describe('picture export', { timeout: 30_000 }, () => {
   it('is busy while rendering, saves under the profile name, then shows the notice for 3 s', async () => {
-    let finish: (url: string) => void = () => {};
-    renderer.toPng.mockReturnValue(new Promise((resolve) => (finish = resolve)));
+    let finish: (picture: Blob) => void = () => {};
+    renderer.toBlob.mockReturnValue(new Promise((resolve) => (finish = resolve)));
     const button = await mounted();
     fireEvent.click(button);
     expect(button.disabled).toBe(true);
     expect(button.textContent).toBe('Exporting...');
 
-    await act(async () => finish('data:image/png;base64,AAAA'));
+    await act(async () => finish(new Blob(['png'], { type: 'image/png' })));
     expect(saved).toEqual(['Quorlane_Infographic_Ann_Lee.png']);
+    expect(pictures.map((p) => p.type)).toEqual(['image/png']);
     expect(button.disabled).toBe(false);
     expect(button.textContent).toBe('Image saved!');
     act(() => vi.advanceTimersByTime(2999));
@@ -84,10 +93,11 @@ describe('picture export', { timeout: 30_000 }, () => {
 
   it('a failed render saves nothing, shows no notice and frees the button', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    renderer.toPng.mockRejectedValue(new Error('tainted canvas'));
+    renderer.toBlob.mockRejectedValue(new Error('tainted canvas'));
     const button = await mounted();
     await act(async () => fireEvent.click(button));
     expect(saved).toEqual([]);
+    expect(pictures).toEqual([]);
     expect(button.disabled).toBe(false);
     expect(button.textContent).toBe('Export Infographic');
     expect(error).toHaveBeenCalledWith('Failed to export infographic image:', expect.any(Error));

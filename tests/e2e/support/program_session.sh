@@ -1,0 +1,111 @@
+# The whole program in a session of its own, for the scripts that drive or measure it: a private
+# Xvfb, optionally a private session bus, HOME and the XDG folders in a fresh temporary folder,
+# and the program's window found by its title. Everything started here is stopped on exit.
+# Sourced (bash, set -euo pipefail); the caller then uses:
+#   session_begin                  the temporary folder ($work), the home folder ($home) with its
+#                                  .config and the runtime folder, and the exit trap
+#   session_display                a private Xvfb; exports DISPLAY
+#   session_bus                    a private session bus; exports DBUS_SESSION_BUS_ADDRESS
+#   session_no_bus                 points DBUS_SESSION_BUS_ADDRESS at nothing
+#   session_start PROGRAM [NAME=value...]   starts the program in that home ($app_pid)
+#   session_window                 waits for the window ($window) and makes it the active one
+#   session_stop                   SIGTERM, then waits; the exit code is in $stop_code
+#   wait_for SECONDS COMMAND...    polls COMMAND every 0.2 s
+#   fail TEXT                      prints TEXT and the program's last standard error, exits 1
+
+program_title='Quorlane - Productivity & Activity Monitor'
+work=
+home=
+app_pid=
+stop_code=
+xvfb_pid=
+bus_pid=
+window=
+
+session_cleanup() {
+  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null || true
+  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  [[ -n $work ]] && rm -rf "$work"
+  return 0
+}
+
+session_begin() {
+  work=$(mktemp -d)
+  trap session_cleanup EXIT
+  home="$work/home"
+  mkdir -p "$home/.config" "$work/run"
+  chmod 700 "$work/run"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -f $work/stderr ]]; then
+    echo "--- program's standard error:" >&2
+    tail -n 40 "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+wait_for() {
+  local seconds=$1 i
+  shift
+  for ((i = 0; i < seconds * 5; i++)); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Xvfb chooses a free display and writes its number once it accepts clients.
+session_display() {
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# The accessibility bus is started on demand by this bus, from at-spi2-core's service file, and
+# keeps its socket in the session's runtime folder.
+session_bus() {
+  HOME="$home" XDG_RUNTIME_DIR="$work/run" dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+  bus_pid=$!
+  wait_for 20 test -s "$work/bus" || fail "dbus-daemon did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+session_no_bus() {
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
+}
+
+# The XDG folders are left to their defaults under $home, so that a file written anywhere else
+# than where the program means to is found in $home too.
+session_start() {
+  local program=$1
+  shift
+  env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
+    HOME="$home" XDG_RUNTIME_DIR="$work/run" TZ=UTC \
+    ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}" UBSAN_OPTIONS="print_stacktrace=1:${UBSAN_OPTIONS:-}" \
+    "$@" "$program" >"$work/stdout" 2>"$work/stderr" &
+  app_pid=$!
+}
+
+session_find_window() {
+  window=$(xdotool search --name "^${program_title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]
+}
+
+# No window manager runs here: the program's window is made the active one by hand, after fresh
+# input so that the tracker does not count the user as idle.
+session_window() {
+  wait_for 60 session_find_window || fail "no window titled '$program_title'"
+  xdotool mousemove 10 10
+  xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$window"
+}
+
+session_stop() {
+  stop_code=0
+  kill -TERM "$app_pid" 2>/dev/null || true
+  wait "$app_pid" || stop_code=$?
+  app_pid=
+}

@@ -1,0 +1,249 @@
+#!/usr/bin/python3
+"""Drives the program's real window the way a user's assistive tool would: controls are found by
+their accessible name over the accessibility bus (AT-SPI) and pressed through their action;
+pictures of the window are taken from the X server.
+
+Usage: window_driver.py <app> click NAME [SECONDS]
+         presses the one control named NAME, or else the one whose name starts with "NAME "
+         (a sidebar entry is named by its label and its description)
+       window_driver.py <app> wait TEXT [SECONDS]
+         waits until some part of the page is named TEXT, or a name holds it
+       window_driver.py <app> pressed NAME [SECONDS]
+         waits until a control named NAME (matched as for click) is pressed or checked
+       window_driver.py <app> choose-file TITLE PATH [SECONDS]
+         in the application's file chooser called TITLE, whose location field is open (ctrl+L),
+         puts PATH into that field (the caller then presses Enter: the chooser takes neither
+         the field's nor the "Open" button's accessible action)
+       window_driver.py <app> labels TITLE
+         prints the texts of the application's window called TITLE (a message box), one a line
+       window_driver.py <app> shot WINDOW FILE
+         saves the X window WINDOW as a PNG; prints "<mean brightness 0-255> <distinct colours>"
+       window_driver.py <app> colour WINDOW RRGGBB [TOLERANCE]
+         prints how many pixels of WINDOW have that colour, each channel within TOLERANCE
+         (default 0: exactly)
+Waits up to 90 s for the application's web page, then up to SECONDS (default 30) for the rest.
+Exits 0 on success, 1 when what was asked for did not come in time.
+"""
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+gi.require_version("Gdk", "3.0")
+gi.require_version("GdkPixbuf", "2.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import Atspi, Gdk, GdkPixbuf, GdkX11, GLib  # noqa: E402
+
+CLICKABLE = {Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.LINK,
+             Atspi.Role.MENU_ITEM, Atspi.Role.PAGE_TAB, Atspi.Role.RADIO_BUTTON,
+             Atspi.Role.CHECK_BOX}
+PAGE_SECONDS = 90
+
+
+def walk(node, depth=0):
+    """Every accessible below `node`, depth first; parts that vanish meanwhile are skipped."""
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    except GLib.Error:
+        return
+    for child in children:
+        yield from walk(child, depth + 1)
+
+
+def name_of(node):
+    try:
+        return node.get_name() or ""
+    except GLib.Error:
+        return ""
+
+
+def role_of(node):
+    try:
+        return node.get_role()
+    except GLib.Error:
+        return None
+
+
+def page(app_name):
+    """The web document of the application, once it shows something."""
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or name_of(app).lower() != app_name.lower():
+            continue
+        for node in walk(app):
+            if role_of(node) == Atspi.Role.DOCUMENT_WEB and node.get_child_count() > 0:
+                return node
+    return None
+
+
+def controls(document, name):
+    """The controls named `name`, else those whose name starts with `name` and a space."""
+    exact, prefixed = [], []
+    for node in walk(document):
+        if role_of(node) not in CLICKABLE:
+            continue
+        found = name_of(node)
+        if found == name:
+            exact.append(node)
+        elif found.startswith(name + " "):
+            prefixed.append(node)
+    return exact or prefixed
+
+
+def control(document, name):
+    """The one control `name` stands for; None while there is none or more than one."""
+    found = controls(document, name)
+    return found[0] if len(found) == 1 else None
+
+
+def named(document, text):
+    return next((n for n in walk(document) if text in name_of(n)), None)
+
+
+def pressed(document, name):
+    def is_pressed(node):
+        states = node.get_state_set()
+        return states.contains(Atspi.StateType.PRESSED) or states.contains(Atspi.StateType.CHECKED)
+    return next((n for n in controls(document, name) if is_pressed(n)), None)
+
+
+def application(app_name):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and name_of(app).lower() == app_name.lower():
+            return app
+    return None
+
+
+def location_field(app_name, title):
+    """The editable, showing text field of the application's window called `title`."""
+    app = application(app_name)
+    for i in range(app.get_child_count() if app is not None else 0):
+        window = app.get_child_at_index(i)
+        if window is None or name_of(window) != title:
+            continue
+        for node in walk(window):
+            states = node.get_state_set()
+            if (role_of(node) == Atspi.Role.TEXT and states.contains(Atspi.StateType.EDITABLE)
+                    and states.contains(Atspi.StateType.SHOWING)):
+                return window, node
+    return None
+
+
+def choose_file(app_name, title, path, seconds):
+    """Typed keys race the field's completion of folder names; the text is set whole."""
+    found = wait(lambda: location_field(app_name, title), seconds)
+    if found is None:
+        print(f"no location field in a window called {title!r}", file=sys.stderr)
+        return 1
+    _, field = found
+    field.set_text_contents(path)
+    if Atspi.Text.get_text(field, 0, -1) != path:
+        print("the location field did not take the path", file=sys.stderr)
+        return 1
+    return 0
+
+
+def labels(app_name, title):
+    app = application(app_name)
+    for i in range(app.get_child_count() if app is not None else 0):
+        window = app.get_child_at_index(i)
+        if window is not None and name_of(window) == title:
+            for node in walk(window):
+                if role_of(node) == Atspi.Role.LABEL and name_of(node):
+                    print(name_of(node))
+            return 0
+    return 1
+
+
+def wait(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while True:
+        found = condition()
+        if found is not None or time.monotonic() >= deadline:
+            return found
+        time.sleep(0.3)
+
+
+def window_pixels(xid):
+    display = Gdk.Display.get_default()
+    window = GdkX11.X11Window.foreign_new_for_display(display, xid)
+    return Gdk.pixbuf_get_from_window(window, 0, 0, window.get_width(), window.get_height())
+
+
+def rgb_triples(pixbuf):
+    data = pixbuf.get_pixels()
+    stride, channels = pixbuf.get_rowstride(), pixbuf.get_n_channels()
+    for y in range(pixbuf.get_height()):
+        row = data[y * stride:y * stride + pixbuf.get_width() * channels]
+        for x in range(0, len(row), channels):
+            yield row[x], row[x + 1], row[x + 2]
+
+
+def shot(xid, path):
+    pixbuf = window_pixels(xid)
+    pixbuf.savev(path, "png", [], [])
+    # Every fourth row and column is enough to tell a blank or a dark window.
+    small = pixbuf.scale_simple(pixbuf.get_width() // 4, pixbuf.get_height() // 4,
+                                 GdkPixbuf.InterpType.NEAREST)
+    total, colours, count = 0, set(), 0
+    for r, g, b in rgb_triples(small):
+        total += (299 * r + 587 * g + 114 * b) // 1000
+        colours.add((r, g, b))
+        count += 1
+    print(f"{total // max(count, 1)} {len(colours)}")
+    return 0
+
+
+def colour(xid, hex_rgb, tolerance):
+    wanted = tuple(int(hex_rgb[i:i + 2], 16) for i in (0, 2, 4))
+    print(sum(1 for rgb in rgb_triples(window_pixels(xid))
+              if all(abs(a - b) <= tolerance for a, b in zip(rgb, wanted))))
+    return 0
+
+
+def main():
+    app_name, command, args = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if command == "shot":
+        Gdk.init([])
+        return shot(int(args[0], 0), args[1])
+    if command == "colour":
+        Gdk.init([])
+        return colour(int(args[0], 0), args[1].lstrip("#"), int(args[2]) if len(args) > 2 else 0)
+    if command == "labels":
+        return labels(app_name, args[0])
+    if command == "choose-file":
+        return choose_file(app_name, args[0], args[1], float(args[2]) if len(args) > 2 else 30)
+    seconds = float(args[1]) if len(args) > 1 else 30
+    document = wait(lambda: page(app_name), PAGE_SECONDS)
+    if document is None:
+        print(f"no web page in {app_name!r}", file=sys.stderr)
+        return 1
+    if command == "click":
+        found = wait(lambda: control(document, args[0]), seconds)
+        if found is None:
+            print(f"no single control named {args[0]!r}", file=sys.stderr)
+            return 1
+        found.do_action(0)
+        return 0
+    if command == "wait":
+        found = wait(lambda: named(document, args[0]), seconds)
+    elif command == "pressed":
+        found = wait(lambda: pressed(document, args[0]), seconds)
+    else:
+        print(__doc__, file=sys.stderr)
+        return 2
+    if found is None:
+        print(f"{command} {args[0]!r}: not seen in {seconds:.0f} s", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
