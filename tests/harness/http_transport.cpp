@@ -29,8 +29,8 @@ constexpr std::size_t kMaxStreams = 16;
 constexpr std::size_t kMaxQueuedEvents = 1024;
 constexpr std::size_t kMaxBodyBytes = std::size_t{10} << 20;
 
-// A body of known length goes out as it is: the library would otherwise brotli-compress every text
-// answer at its slowest setting, seconds for the page's script or a day's timeline.
+// A page file of known length goes out as it is: the library would otherwise brotli-compress every
+// text file at its slowest setting, seconds for the page's script.
 void set_uncompressed(httplib::Response& res, std::string body, std::string_view content_type) {
   auto shared = std::make_shared<const std::string>(std::move(body));
   res.set_content_provider(
@@ -182,7 +182,12 @@ class HttpServer final : public HttpTransport {
     } else {
       frame = harness_.request(command, std::move(*args));
     }
-    set_uncompressed(res, std::move(frame), "application/json");
+    // The body takes the frame over (an answer can be the whole export), and goes out whole even
+    // when the server is stopping after exit_app, which a content provider would cut short. The
+    // library brotli-compresses "application/json" alone, at its slowest setting: the same type
+    // with its charset is sent as it is.
+    res.body = std::move(frame);
+    res.set_header("Content-Type", "application/json; charset=utf-8");
     // The answer still goes out: stopping the server waits for the threads writing answers.
     if (harness_.exiting()) harness_.begin_exit();
   }
