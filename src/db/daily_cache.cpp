@@ -88,7 +88,7 @@ void delete_day(Connection& conn, std::string_view date_str) {
 // ---- The day's start hours ----
 
 // Active seconds of the rows starting in a day, per local start hour and weekday.
-constexpr std::size_t kHourCells = 24 * 7;
+constexpr std::size_t kHourCells = std::size_t{24} * 7;
 struct HourCells {
   GroupSums<kHourCells> cells;  // key: hour * 7 + weekday
 };
