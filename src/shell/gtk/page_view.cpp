@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "common/file_util.hpp"
-#include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "shell/gtk/page_downloads.hpp"
+#include "shell/gtk/script_message.hpp"
 #include "shell/page_response.hpp"
 
 namespace quorlane::shell::gtk {
@@ -119,20 +119,15 @@ void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     return_frame(reply, context, frame_error("Commands are only available to the program's page"));
     return;
   }
-  gchar* text = jsc_value_to_json(value, 0);
-  auto parsed = json::parse_strict(text != nullptr ? text : "");
-  g_free(text);
-  const json::Value* command = parsed ? json::find_member(*parsed, "cmd") : nullptr;
-  if (command == nullptr || !command->is_string()) {
+  auto message = read_script_message(value);
+  if (!message) {
     return_frame(reply, context, frame_error("Malformed command message"));
     return;
   }
   const CallId id = next_id_++;
   pending_.emplace(id, Pending{webkit_script_message_reply_ref(reply),
                                static_cast<JSCContext*>(g_object_ref(context))});
-  std::string name = command->get<std::string>();
-  auto args = json::take_member(*parsed, "args");
-  hooks_.call(std::move(name), Payload(args ? std::move(*args) : json::Value::object()), id);
+  hooks_.call(std::move(message->name), Payload(std::move(message->args)), id);
 }
 
 void PageView::reply(CallId id, Answer answer) {
