@@ -23,25 +23,10 @@ echo "backup file: $rows intervals, $(($(stat -c %s "$file") / 1024 / 1024)) MiB
 
 session_start "$program"
 session_window
-drive() { /usr/bin/python3 "$e2e/window_driver.py" quorlane "$@"; }
 drive click Settings || fail "could not open the settings"
 drive click "Import & Merge (.qlbak)" || fail "could not press 'Import & Merge (.qlbak)'"
-chooser_open() {
-  chooser=$(xdotool search --name '^Select File$' 2>/dev/null | head -n 1) && [[ -n $chooser ]] &&
-    [[ $(xwininfo -id "$chooser" 2>/dev/null | awk '/Map State:/ {print $3}') == IsViewable ]]
-}
-chooser_closed() { ! xdotool search --name '^Select File$' >/dev/null 2>&1; }
-wait_for 30 chooser_open || fail "no file chooser opened"
-for _ in 1 2 3; do
-  sleep 1
-  xdotool windowfocus --sync "$chooser"
-  xdotool key --clearmodifiers ctrl+l
-  drive choose-file 'Select File' "$file" 10 || continue
-  start=$(date +%s.%N)
-  xdotool key Return
-  wait_for 10 chooser_closed && break
-done
-chooser_closed || fail "the file chooser did not take the path"
+session_choose_file "$file"
+start=$chosen_at
 # The result, or the message box by which the page reports a failed import.
 alert_title='JavaScript - quorlane://app/index.html'
 finished() {

@@ -4,49 +4,18 @@
 // until it is shown again, when it catches up at once.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, until } from './support/browser.mjs';
-import { openFixturePage, status, summary, T0 } from './support/fixture-transport.mjs';
-import { serveFolder } from './support/static-server.mjs';
+import { describe, test } from 'node:test';
+import { until } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
+import { status, summary, T0 } from './support/fixture-transport.mjs';
+import { interval } from './support/fixtures.mjs';
 
-let browser;
-let server;
-
-before(async () => {
-  server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
-
-function interval(id, startMs, seconds, fields = {}) {
-  return {
-    id,
-    start_time: startMs,
-    end_time: startMs + seconds * 1000,
-    duration_seconds: seconds,
-    os_platform: 'linux',
-    device_name: 'desk',
-    process_name: 'code',
-    app_name: 'Visual Studio Code',
-    window_title: 'main.cpp - quorlane',
-    site_domain: null,
-    category: 'Core Work',
-    window_state: 'normal',
-    monitor_count: 1,
-    end_reason: 'app_switch',
-    is_idle: false,
-    ...fields,
-  };
-}
+const fixture = fixtureBrowser();
 
 const day = [
-  interval(1, T0 - 3_600_000, 1200),
-  interval(2, T0 - 2_400_000, 600, { app_name: 'Firefox', process_name: 'firefox', site_domain: 'github.com' }),
-  interval(3, T0 - 1_800_000, 900),
+  interval(T0 - 3_600_000, 1200, { id: 1 }),
+  interval(T0 - 2_400_000, 600, { id: 2, app_name: 'Firefox', process_name: 'firefox', site_domain: 'github.com' }),
+  interval(T0 - 1_800_000, 900, { id: 3 }),
 ];
 const apps = [{ name: 'Visual Studio Code', category: 'Core Work', total_seconds: 2100, session_count: 2 }];
 
@@ -91,7 +60,7 @@ describe('at rest', () => {
     assert.deepEqual(await changes(page), { main: 0, status: 0 });
 
     await fx.reply('get_dashboard_summary', { ok: summary({ total_active_seconds: 3600, top_apps: apps }) });
-    await fx.reply('get_day_timeline', { ok: [...day.slice(0, 2), interval(3, T0 - 1_800_000, 1800)] });
+    await fx.reply('get_day_timeline', { ok: [...day.slice(0, 2), interval(T0 - 1_800_000, 1800, { id: 3 })] });
     await page.clock.runFor(5000);
     await until(() => active.textContent(), (text) => text !== before, 'the active time to change');
     await until(
@@ -136,5 +105,5 @@ describe('at rest', () => {
 });
 
 function open(replies) {
-  return openFixturePage(browser, server.url, { replies });
+  return fixture.open({ replies });
 }

@@ -38,7 +38,6 @@ other_rows=$(count_rows "$work/other/Quorlane/quorlane.db")
 
 session_start "$program"
 session_window
-drive() { /usr/bin/python3 "$here/window_driver.py" quorlane "$@"; }
 saved() { [[ -n $(find "$downloads" -maxdepth 1 -name "$1" -size +0) ]]; }
 
 drive click Settings || fail "could not open the settings"
@@ -57,23 +56,7 @@ backup_rows=$(/usr/bin/python3 -c 'import json, sys; print(len(json.load(open(sy
 ((backup_rows >= own_rows)) || fail "the backup holds $backup_rows rows, the database $own_rows"
 
 drive click "Import & Merge (.qlbak)" || fail "could not press 'Import & Merge (.qlbak)'"
-chooser_open() {
-  chooser=$(xdotool search --name '^Select File$' 2>/dev/null | head -n 1) && [[ -n $chooser ]] &&
-    [[ $(xwininfo -id "$chooser" 2>/dev/null | awk '/Map State:/ {print $3}') == IsViewable ]]
-}
-chooser_closed() { ! xdotool search --name '^Select File$' >/dev/null 2>&1; }
-wait_for 30 chooser_open || fail "no file chooser opened"
-# The path goes into the chooser's location field (ctrl+L), then Enter; all again while the
-# chooser stays open, as keys sent before it takes them are lost.
-for _ in 1 2 3; do
-  sleep 1
-  xdotool windowfocus --sync "$chooser"
-  xdotool key --clearmodifiers ctrl+l
-  drive choose-file 'Select File' "$work/other days.qlbak" 10 || continue
-  xdotool key Return
-  wait_for 10 chooser_closed && break
-done
-chooser_closed || fail "the file chooser did not take the path"
+session_choose_file "$work/other days.qlbak"
 drive wait "Import completed" 120 || fail "the import did not complete"
 drive click OK || fail "could not close the import's result"
 

@@ -23,7 +23,6 @@ TZ=UTC node "$here/support/fill-database.mjs" --harness "$harness" --data "$home
 session_start "$program"
 session_window
 
-drive() { /usr/bin/python3 "$here/window_driver.py" quorlane "$@"; }
 shots=${keep:-$work/shots}
 mkdir -p "$shots"
 # Saves the window as $1.png; fails when the picture is all of a few colours.

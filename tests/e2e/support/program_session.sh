@@ -10,10 +10,13 @@
 #   session_start PROGRAM [NAME=value...]   starts the program in that home ($app_pid)
 #   session_window                 waits for the window ($window) and makes it the active one
 #   session_stop                   SIGTERM, then waits; the exit code is in $stop_code
+#   drive VERB ARGS...             the window's controls over the accessibility bus (window_driver.py)
+#   session_choose_file PATH       answers the open file chooser with PATH; $chosen_at is when
 #   wait_for SECONDS COMMAND...    polls COMMAND every 0.2 s
 #   fail TEXT                      prints TEXT and the program's last standard error, exits 1
 
 program_title='Quorlane - Productivity & Activity Monitor'
+session_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=
 home=
 app_pid=
@@ -108,4 +111,29 @@ session_stop() {
   kill -TERM "$app_pid" 2>/dev/null || true
   wait "$app_pid" || stop_code=$?
   app_pid=
+}
+
+drive() { /usr/bin/python3 "$session_dir/../window_driver.py" quorlane "$@"; }
+
+session_chooser_open() {
+  chooser=$(xdotool search --name '^Select File$' 2>/dev/null | head -n 1) && [[ -n $chooser ]] &&
+    [[ $(xwininfo -id "$chooser" 2>/dev/null | awk '/Map State:/ {print $3}') == IsViewable ]]
+}
+session_chooser_closed() { ! xdotool search --name '^Select File$' >/dev/null 2>&1; }
+
+# The path goes into the chooser's location field (ctrl+L), then Enter; all again while the
+# chooser stays open, as keys sent before it takes them are lost.
+session_choose_file() {
+  local path=$1 attempt
+  wait_for 30 session_chooser_open || fail "no file chooser opened"
+  for attempt in 1 2 3; do
+    sleep 1
+    xdotool windowfocus --sync "$chooser"
+    xdotool key --clearmodifiers ctrl+l
+    drive choose-file 'Select File' "$path" 10 || continue
+    chosen_at=$(date +%s.%N)
+    xdotool key Return
+    wait_for 10 session_chooser_closed && break
+  done
+  session_chooser_closed || fail "the file chooser did not take the path (tried $attempt times)"
 }
