@@ -19,6 +19,7 @@
 #include "db/aggregation_rules.hpp"
 #include "db/daily_cache.hpp"
 #include "db/open_database.hpp"
+#include "db/row_span.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/lifetime_overview.hpp"
@@ -55,6 +56,8 @@ struct History {
     if (auto filled = quorlane::db::fill_missing_daily_caches(*db.conn, clock); !filled) {
       throw std::runtime_error(filled.error());
     }
+    // The program learns the longest span in the background after its start.
+    (void)quorlane::db::known_longest_row_span(*db.conn->lock());
   }
   ~History() {
     db = Database{};

@@ -1,5 +1,7 @@
 #include "db/daily_cache_reader.hpp"
 
+#include <map>
+
 #include "db/row_reader.hpp"
 
 namespace quorlane::db {
@@ -30,17 +32,68 @@ constexpr std::string_view kLongestStreak =
     "SELECT COALESCE(MAX(longest_core_streak_seconds), 0) FROM daily_summary_cache WHERE date_str "
     "< ?1";
 
-// Cached days before ?1 whose start hours are stored: a summary row, and no hour row marking the
-// day as read directly.
+// Cached days before ?1 and their start-hour rows, both in date order so that one pass matches
+// them; the hour table's key gives its order without a sort.
 constexpr std::string_view kHourWindows =
-    "SELECT start_ms, end_ms FROM daily_summary_cache WHERE date_str < ?1 AND date_str NOT IN "
-    "(SELECT date_str FROM daily_hour_cache WHERE active_seconds IS NULL) ORDER BY date_str";
-constexpr std::string_view kHourCells =
-    "SELECT hour, weekday, SUM(active_seconds) FROM daily_hour_cache WHERE date_str < ?1 "
-    "AND active_seconds IS NOT NULL "
-    "AND date_str IN (SELECT date_str FROM daily_summary_cache WHERE date_str < ?1) "
-    "AND date_str NOT IN (SELECT date_str FROM daily_hour_cache WHERE active_seconds IS NULL) "
-    "GROUP BY hour, weekday";
+    "SELECT date_str, start_ms, end_ms FROM daily_summary_cache WHERE date_str < ?1 ORDER BY "
+    "date_str";
+constexpr std::string_view kHourRows =
+    "SELECT date_str, hour, weekday, active_seconds FROM daily_hour_cache WHERE date_str < ?1 "
+    "ORDER BY date_str";
+
+// Sums the start-hour rows of cached days per hour and weekday, as SUM() grouped by both would,
+// fed one day at a time: a day with a row marked as read directly adds nothing (however its other
+// rows look); any other day adds its window and rows, and fails the whole sum when one of its
+// rows is not all integers or a sum leaves the 64-bit range.
+class StartHourSums {
+ public:
+  void begin_day() {
+    rows_.clear();
+    read_directly_ = false;
+  }
+
+  void add_row(const Statement& s) {
+    if (s.is_null(3)) {
+      read_directly_ = true;
+      return;
+    }
+    RowReader r(s);
+    Row row{r.i64(1), r.i64(2), r.i64(3), false};
+    row.valid = r.ok();
+    rows_.push_back(row);
+  }
+
+  [[nodiscard]] bool end_day(const CachedHourWindow& window) {
+    if (read_directly_) return true;
+    for (const Row& row : rows_) {
+      if (!row.valid) return false;
+      std::int64_t& sum = cells_[{row.hour, row.weekday}];
+      if (__builtin_add_overflow(sum, row.seconds, &sum)) return false;
+    }
+    out_.windows.push_back(window);
+    return true;
+  }
+
+  CachedStartHours finish() {
+    for (const auto& [key, seconds] : cells_) {
+      out_.cells.push_back(CachedHourCell{key.first, key.second, seconds});
+    }
+    return std::move(out_);
+  }
+
+ private:
+  struct Row {
+    std::int64_t hour = 0;
+    std::int64_t weekday = 0;
+    std::int64_t seconds = 0;
+    bool valid = false;
+  };
+
+  std::vector<Row> rows_;
+  bool read_directly_ = false;
+  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> cells_;
+  CachedStartHours out_;
+};
 
 // Reads every row of `stmt` with `read` (which answers false for a row breaking its rule); none
 // when a row breaks its rule or a step fails.
@@ -226,18 +279,30 @@ std::optional<std::int64_t> read_cached_longest_streak(Connection& conn, std::st
   return streak;
 }
 
-std::optional<std::vector<CachedHourWindow>> read_cached_hour_windows(Connection& conn,
-                                                                      std::string_view date) {
-  return read_all<CachedHourWindow>(prepare_before(conn, kHourWindows, date), [](RowReader& r) {
-    return CachedHourWindow{r.i64(0), r.i64(1)};
-  });
-}
-
-std::optional<std::vector<CachedHourCell>> read_cached_hour_cells(Connection& conn,
-                                                                  std::string_view date) {
-  return read_all<CachedHourCell>(prepare_before(conn, kHourCells, date), [](RowReader& r) {
-    return CachedHourCell{r.i64(0), r.i64(1), r.i64(2)};
-  });
+std::optional<CachedStartHours> read_cached_start_hours(Connection& conn, std::string_view date) {
+  auto days = prepare_before(conn, kHourWindows, date);
+  auto hours = prepare_before(conn, kHourRows, date);
+  if (!days || !hours) return std::nullopt;
+  StartHourSums sums;
+  auto hour_row = hours->step();
+  const auto at_hour_row = [&] { return hour_row && *hour_row; };
+  for (;;) {
+    const auto more = days->step();
+    if (!more) return std::nullopt;
+    if (!*more) return sums.finish();
+    RowReader r(*days);
+    const std::string_view day = r.text_view(0);
+    const CachedHourWindow window{r.i64(1), r.i64(2)};
+    if (!r.ok()) return std::nullopt;
+    // Hour rows of a date without a summary row count for nothing.
+    while (at_hour_row() && hours->column_text_view(0) < day) hour_row = hours->step();
+    sums.begin_day();
+    while (at_hour_row() && hours->column_text_view(0) == day) {
+      sums.add_row(*hours);
+      hour_row = hours->step();
+    }
+    if (!hour_row || !sums.end_day(window)) return std::nullopt;
+  }
 }
 
 }  // namespace quorlane::db

@@ -104,13 +104,15 @@ struct CachedHourCell {
   std::int64_t seconds = 0;
 };
 
-// The windows of the cached days before `date` whose start hours are stored (not marked as read
-// directly), in date order; none when they cannot all be read.
-[[nodiscard]] std::optional<std::vector<CachedHourWindow>> read_cached_hour_windows(
-    Connection& conn, std::string_view date);
-// The start-hour seconds of those same days, summed per hour and weekday; none when they cannot
-// all be read or a sum leaves the 64-bit range.
-[[nodiscard]] std::optional<std::vector<CachedHourCell>> read_cached_hour_cells(
-    Connection& conn, std::string_view date);
+// The cached days before `date` whose start hours are stored (not marked as read directly):
+// their windows in date order, and their start-hour seconds summed per hour and weekday, in
+// (hour, weekday) order.
+struct CachedStartHours {
+  std::vector<CachedHourWindow> windows;
+  std::vector<CachedHourCell> cells;
+};
+// None when they cannot all be read or a sum leaves the 64-bit range.
+[[nodiscard]] std::optional<CachedStartHours> read_cached_start_hours(Connection& conn,
+                                                                      std::string_view date);
 
 }  // namespace quorlane::db

@@ -153,21 +153,23 @@ enum class SpanRead { kDone, kNeedsQueries, kFailed };
 // integer, a start time stored as a real number).
 SpanRead add_span_rows(db::Connection& conn, const StartSpan& span, Sums& sums) {
   const std::string_view sql = !span.lo ? kRowsBefore : !span.hi ? kRowsFrom : kRowsBetween;
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return SpanRead::kFailed;
-  if (span.lo) stmt->bind(1, *span.lo);
-  if (span.hi) stmt->bind(2, *span.hi);
-  for (auto more = stmt->step(); more; more = stmt->step()) {
+  // Cached: a long history has a span for every run of days without a summary row.
+  auto cached = conn.prepare_cached(sql);
+  if (!cached) return SpanRead::kFailed;
+  db::Statement& stmt = **cached;
+  if (span.lo) stmt.bind(1, *span.lo);
+  if (span.hi) stmt.bind(2, *span.hi);
+  for (auto more = stmt.step(); more; more = stmt.step()) {
     if (!*more) return SpanRead::kDone;
-    if (stmt->column_type(2) != SQLITE_INTEGER || stmt->column_type(3) == SQLITE_FLOAT) {
+    if (stmt.column_type(2) != SQLITE_INTEGER || stmt.column_type(3) == SQLITE_FLOAT) {
       return SpanRead::kNeedsQueries;
     }
     const auto key = [&](int column) -> std::optional<std::int64_t> {
-      if (stmt->is_null(column)) return std::nullopt;
-      return stmt->column_int64(column);
+      if (stmt.is_null(column)) return std::nullopt;
+      return stmt.column_int64(column);
     };
-    sums.hours.add(key(0), stmt->column_int64(2));
-    sums.weekdays.add(key(1), stmt->column_int64(2));
+    sums.hours.add(key(0), stmt.column_int64(2));
+    sums.weekdays.add(key(1), stmt.column_int64(2));
   }
   return SpanRead::kFailed;
 }
@@ -187,13 +189,12 @@ BusiestTimes busiest_start_times(db::Connection& conn) {
 }
 
 BusiestTimes busiest_start_times_cached(db::Connection& conn, std::string_view today) {
-  const auto windows = db::read_cached_hour_windows(conn, today);
-  if (!windows || windows->empty()) return busiest_start_times(conn);
-  const auto spans = uncovered_spans(*windows);
-  const auto cells = db::read_cached_hour_cells(conn, today);
-  if (!spans || !cells) return busiest_start_times(conn);
+  const auto cached = db::read_cached_start_hours(conn, today);
+  if (!cached || cached->windows.empty()) return busiest_start_times(conn);
+  const auto spans = uncovered_spans(cached->windows);
+  if (!spans) return busiest_start_times(conn);
   Sums sums;
-  for (const db::CachedHourCell& cell : *cells) {
+  for (const db::CachedHourCell& cell : cached->cells) {
     sums.hours.add(cell.hour, cell.seconds);
     sums.weekdays.add(cell.weekday, cell.seconds);
   }
