@@ -8,10 +8,12 @@
 // active_seconds is NULL, and its rows are read directly. A day has hour rows exactly when it
 // has a summary row; they are written and deleted together.
 // Thread: any. `fill_missing_daily_caches` takes the `conn` lock itself and holds it until every
-// missing day is built; `rebuild_daily_cache` runs under the lock its caller holds.
+// missing day is built; the other functions run under the lock their caller holds.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "common/guarded.hpp"
@@ -26,12 +28,37 @@ namespace quorlane::db {
 // REQUIRES: the caller holds the `conn` lock; the schema exists.
 [[nodiscard]] Result<void> track_cached_day_changes(Connection& conn);
 
-// Builds every past local day (by the local date of a row's start; rows with start_time <= 0, rows
+// A past local day that has rows but no summary row: its date ("%Y-%m-%d"), the window
+// [start_ms, end_ms) it is built over, and the end (exclusive) of the start times of its rows,
+// which begin at start_ms.
+struct MissingDay {
+  std::string date;
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+  std::int64_t rows_before_ms = 0;
+};
+
+// Every past local day (by the local date of a row's start; rows with start_time <= 0, rows
 // past the calendar of common/local_time.hpp and rows of today or later never make a day
-// appear) that has no summary row yet, in date order,
-// each over its local day window (a bound that the clocks skip falls back to the day's first
-// start_time or last end_time). "Today" is the local date of `clock`'s time. The error is
-// SQLite's text when the list of days cannot be read; failures while building a day are ignored.
+// appear) that has no summary row yet, in date order, each with its local day window (a bound
+// that the clocks skip falls back to the day's first start_time or last end_time). "Today" is
+// the local date of `clock`'s time. The error is SQLite's text when the days cannot be read.
+// REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] Result<std::vector<MissingDay>> list_missing_days(Connection& conn,
+                                                                const Clock& clock);
+
+// Builds a listed day over its window with `rebuild_daily_cache`.
+// REQUIRES: the caller holds the `conn` lock.
+void build_missing_day(Connection& conn, const MissingDay& day,
+                       std::optional<std::int64_t> longest_row_span);
+
+// Whether a day listed earlier still has no summary row and still has rows starting in it, so
+// that building it now writes what a fresh listing would. False when that cannot be read.
+// REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] bool is_still_missing(Connection& conn, const MissingDay& day);
+
+// Builds every day `list_missing_days` lists, in date order; failures while building a day are
+// ignored. The error is SQLite's text when the list of days cannot be read.
 // REQUIRES: `conn` not locked by the caller.
 [[nodiscard]] Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& clock);
 
