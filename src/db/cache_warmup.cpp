@@ -36,7 +36,7 @@ Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& 
   if (!days) return fail(days.error());
   const std::size_t per_step = std::max<std::size_t>(pace.days_per_step, 1);
   for (std::size_t first = 0; first < days->size(); first += per_step) {
-    if (first > 0) pace.pause();
+    pace.pause();
     const std::span step(days->begin() + static_cast<std::ptrdiff_t>(first),
                          std::min(per_step, days->size() - first));
     auto locked = conn.lock();

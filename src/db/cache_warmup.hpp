@@ -30,10 +30,11 @@ struct WarmupPace {
 [[nodiscard]] Result<void> learn_longest_row_span(Guarded<Connection>& conn,
                                                   const WarmupPace& pace);
 
-// Builds the days `list_missing_days` lists, a few per step, each step in one transaction. A
-// day is built only while it is still missing and still has rows (see `is_still_missing`): a
-// day cached, cleared or emptied meanwhile is left as it is. The error is SQLite's text when the
-// days cannot be listed; a step whose transaction fails is left for the reports to build.
+// Lists the missing days (see `list_missing_days`), then builds them a few per step, each step
+// after a pause and in one transaction. A day is built only while it is still missing and still
+// has rows (see `is_still_missing`): a day cached, cleared or emptied meanwhile is left as it
+// is. The error is SQLite's text when the days cannot be listed; a step whose transaction fails
+// is left for the reports to build.
 // REQUIRES: `conn` not locked by the caller.
 [[nodiscard]] Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& clock,
                                                       const WarmupPace& pace);

@@ -288,7 +288,7 @@ TEST_F(BatchedFillTest, LeavesTheCachesAsTheFillAtOnce) {
 TEST_F(BatchedFillTest, BuildsOnlyDaysStillMissingWithRows) {
   struct Case {
     const char* what;
-    std::function<void(TestDatabase&)> write;  // at the first pause, after the 10th is built
+    std::function<void(TestDatabase&)> write;  // at the second pause, after the 10th is built
     std::vector<std::string> cached;
   };
   const Case cases[] = {
@@ -315,7 +315,7 @@ TEST_F(BatchedFillTest, BuildsOnlyDaysStillMissingWithRows) {
     TestDatabase store(kApr2Noon);
     insert(store, history());
     PauseWrites hook;
-    hook.writes[1] = [&] { c.write(store); };
+    hook.writes[2] = [&] { c.write(store); };
     WarmupPace pace;
     pace.days_per_step = 1;
     pace.pause = std::ref(hook);
