@@ -32,13 +32,21 @@ Result<void> learn_longest_row_span(Guarded<Connection>& conn, const WarmupPace&
 
 Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& clock,
                                         const WarmupPace& pace) {
-  auto days = list_missing_days(*conn.lock(), clock);
-  if (!days) return fail(days.error());
-  const std::size_t per_step = std::max<std::size_t>(pace.days_per_step, 1);
-  for (std::size_t first = 0; first < days->size(); first += per_step) {
+  auto lister = MissingDayLister::start(*conn.lock(), clock);
+  if (!lister) return fail(lister.error());
+  std::vector<MissingDay> days;
+  for (bool more = true; more;) {
     pace.pause();
-    const std::span step(days->begin() + static_cast<std::ptrdiff_t>(first),
-                         std::min(per_step, days->size() - first));
+    auto listed =
+        lister->next(*conn.lock(), std::max<std::size_t>(pace.days_listed_per_step, 1), days);
+    if (!listed) return fail(listed.error());
+    more = *listed;
+  }
+  const std::size_t per_step = std::max<std::size_t>(pace.days_per_step, 1);
+  for (std::size_t first = 0; first < days.size(); first += per_step) {
+    pace.pause();
+    const std::span step(days.begin() + static_cast<std::ptrdiff_t>(first),
+                         std::min(per_step, days.size() - first));
     auto locked = conn.lock();
     std::vector<const MissingDay*> due;
     for (const MissingDay& day : step) {

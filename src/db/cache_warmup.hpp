@@ -17,8 +17,10 @@
 namespace quorlane::db {
 
 struct WarmupPace {
-  // Rows read per step of the span walk, and past days built per step of the fill.
+  // Rows read per step of the span walk, past days listed per step of the fill (each a read of
+  // the day's rows), and past days built per step.
   std::int64_t rows_per_step = 30'000;
+  std::size_t days_listed_per_step = 30;
   std::size_t days_per_step = 2;
   // Called with the lock released between two steps.
   std::function<void()> pause = [] {};
@@ -30,12 +32,11 @@ struct WarmupPace {
 [[nodiscard]] Result<void> learn_longest_row_span(Guarded<Connection>& conn,
                                                   const WarmupPace& pace);
 
-// Lists the missing days (see `list_missing_days`), then builds them a few per step, each step
-// after a pause and in one transaction. A day is built only while it is still missing and still
-// has rows (see `is_still_missing`): a day cached, cleared or emptied meanwhile is left as it
-// is. The error is SQLite's text when the days cannot be listed; a step whose transaction fails
-// is left for the reports to build.
-// REQUIRES: `conn` not locked by the caller.
+// Lists the missing days (see `MissingDayLister`), then builds them a few per step, each step
+// after a pause, and each build in one transaction. A day is built only while it is still missing
+// and still has rows (see `is_still_missing`): a day cached, cleared or emptied meanwhile is left
+// as it is. The error is SQLite's text when the days cannot be listed; a step whose transaction
+// fails is left for the reports to build. REQUIRES: `conn` not locked by the caller.
 [[nodiscard]] Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& clock,
                                                       const WarmupPace& pace);
 

@@ -1,6 +1,7 @@
 #include "db/daily_cache.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -278,14 +279,15 @@ MissingDay missing_day(year_month_day date, std::int64_t min_start, std::int64_t
                     window.hi.value_or(max_end), next_day};
 }
 
+}  // namespace
+
 // Lists the days the way one grouped query over every row would (rows with start_time > 0 grouped
 // by local start date, earlier than today, without a summary row), but seeks the start time
 // index from day to day and jumps over runs of cached dates, so that a fully cached history costs
 // a few seeks instead of a walk over every row. Rows starting beyond the local calendar have no
 // day and end the list.
-Result<std::vector<MissingDay>> list_days(Connection& conn, year_month_day today) {
-  auto cached = cached_dates(conn);
-  if (!cached) return fail(cached.error());
+Result<bool> MissingDayLister::next(Connection& conn, std::size_t days,
+                                    std::vector<MissingDay>& out) {
   // Only integer start times are readable; other values never make a day appear, nor do times
   // past the calendar the program writes (imported files may hold any 64-bit time), whose dates
   // the calendar types here cannot name.
@@ -298,30 +300,31 @@ Result<std::vector<MissingDay>> list_days(Connection& conn, year_month_day today
       "WHERE start_time >= ?1 AND start_time < ?2");
   if (!last_end) return fail(last_end.error());
 
-  std::vector<MissingDay> days;
-  std::int64_t cursor = 1;
-  for (;;) {
-    first_start->bind(1, cursor).bind(2, kLastCalendarMs);
+  for (std::size_t listed = 0; listed < days;) {
+    first_start->bind(1, cursor_).bind(2, kLastCalendarMs);
     const auto start = single_integer(*first_start);
-    if (!start || !within_local_calendar(*start)) break;
+    if (!start || !within_local_calendar(*start)) return false;
     year_month_day date = local_date_of(*start);
-    if (date >= today) break;
-    if (cached->contains(date)) {
-      while (next_date(date) < today && cached->contains(next_date(date))) {
+    if (date >= today_) return false;
+    if (cached_.contains(date)) {
+      while (next_date(date) < today_ && cached_.contains(next_date(date))) {
         date = next_date(date);
       }
-      cursor = start_of_next_day(date, *start);
+      cursor_ = start_of_next_day(date, *start);
       continue;
     }
     const std::int64_t next_day = start_of_next_day(date, *start);
     last_end->bind(1, *start).bind(2, next_day);
     if (auto end = single_integer(*last_end)) {
-      days.push_back(missing_day(date, *start, *end, next_day));
+      out.push_back(missing_day(date, *start, *end, next_day));
     }
-    cursor = next_day;
+    ++listed;
+    cursor_ = next_day;
   }
-  return days;
+  return true;
 }
+
+namespace {
 
 // Temporary, like the row-span triggers: this connection's writes only, nothing in the file.
 // A row that changes, or is added on or before the last cached day, takes with it the cached
@@ -401,8 +404,21 @@ Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str) 
   return {};
 }
 
+Result<MissingDayLister> MissingDayLister::start(Connection& conn, const Clock& clock) {
+  auto cached = cached_dates(conn);
+  if (!cached) return fail(cached.error());
+  return MissingDayLister(std::move(*cached), local_date_of(clock.now_ms()));
+}
+
 Result<std::vector<MissingDay>> list_missing_days(Connection& conn, const Clock& clock) {
-  return list_days(conn, local_date_of(clock.now_ms()));
+  auto lister = MissingDayLister::start(conn, clock);
+  if (!lister) return fail(lister.error());
+  std::vector<MissingDay> days;
+  for (;;) {
+    auto more = lister->next(conn, std::numeric_limits<std::size_t>::max(), days);
+    if (!more) return fail(more.error());
+    if (!*more) return days;
+  }
 }
 
 void build_missing_day(Connection& conn, const MissingDay& day,

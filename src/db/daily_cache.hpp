@@ -9,10 +9,14 @@
 // has a summary row; they are written and deleted together.
 // Thread: any. `fill_missing_daily_caches` takes the `conn` lock itself and holds it until every
 // missing day is built; the other functions run under the lock their caller holds.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/clock.hpp"
@@ -46,6 +50,27 @@ struct MissingDay {
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] Result<std::vector<MissingDay>> list_missing_days(Connection& conn,
                                                                 const Clock& clock);
+
+// The same list a few days at a time, in date order, for a caller that releases the lock
+// between parts (each day costs a read of its rows). The cached dates and "today" are those of
+// the start; the rows are those of each part's time, so a day listed earlier may have changed.
+class MissingDayLister {
+ public:
+  // The error is SQLite's text. REQUIRES: the caller holds the `conn` lock.
+  [[nodiscard]] static Result<MissingDayLister> start(Connection& conn, const Clock& clock);
+
+  // Appends the next missing days, looking at no more than `days` of them, to `out`; true while
+  // more may follow. The error is SQLite's text. REQUIRES: the caller holds the `conn` lock.
+  [[nodiscard]] Result<bool> next(Connection& conn, std::size_t days, std::vector<MissingDay>& out);
+
+ private:
+  MissingDayLister(std::set<std::chrono::year_month_day> cached, std::chrono::year_month_day today)
+      : cached_(std::move(cached)), today_(today) {}
+
+  std::set<std::chrono::year_month_day> cached_;
+  std::chrono::year_month_day today_;
+  std::int64_t cursor_ = 1;
+};
 
 // Builds a listed day over its window with `rebuild_daily_cache`.
 // REQUIRES: the caller holds the `conn` lock.

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "db/aggregation_rules.hpp"
@@ -265,15 +266,15 @@ class BatchedFillTest : public ::testing::Test {
 TEST_F(BatchedFillTest, LeavesTheCachesAsTheFillAtOnce) {
   const auto expected = filled_at_once();
   ASSERT_FALSE(expected.empty());
-  for (const std::size_t per_step :
-       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{100}}) {
-    SCOPED_TRACE(per_step);
+  // Days listed and days built per step.
+  const std::pair<std::size_t, std::size_t> steps[] = {{1, 1}, {2, 2}, {1, 3}, {30, 100}};
+  for (const auto& [listed, built] : steps) {
+    SCOPED_TRACE(std::to_string(listed) + " listed, " + std::to_string(built) + " built");
     TestDatabase store(kApr2Noon);
     insert(store, history());
-    PauseWrites hook;
     WarmupPace pace;
-    pace.days_per_step = per_step;
-    pace.pause = std::ref(hook);
+    pace.days_listed_per_step = listed;
+    pace.days_per_step = built;
     ASSERT_TRUE(fill_missing_days_in_steps(*store.db().conn, store.clock(), pace));
     EXPECT_EQ(cache_contents(store), expected);
   }
@@ -288,7 +289,7 @@ TEST_F(BatchedFillTest, LeavesTheCachesAsTheFillAtOnce) {
 TEST_F(BatchedFillTest, BuildsOnlyDaysStillMissingWithRows) {
   struct Case {
     const char* what;
-    std::function<void(TestDatabase&)> write;  // at the second pause, after the 10th is built
+    std::function<void(TestDatabase&)> write;  // once every day is listed and the 10th built
     std::vector<std::string> cached;
   };
   const Case cases[] = {
@@ -314,11 +315,15 @@ TEST_F(BatchedFillTest, BuildsOnlyDaysStillMissingWithRows) {
     SCOPED_TRACE(c.what);
     TestDatabase store(kApr2Noon);
     insert(store, history());
-    PauseWrites hook;
-    hook.writes[2] = [&] { c.write(store); };
+    bool written = false;
     WarmupPace pace;
     pace.days_per_step = 1;
-    pace.pause = std::ref(hook);
+    pace.pause = [&] {
+      if (!written && store.query_int("SELECT COUNT(*) FROM daily_summary_cache") == 1) {
+        c.write(store);
+        written = true;
+      }
+    };
     ASSERT_TRUE(fill_missing_days_in_steps(*store.db().conn, store.clock(), pace));
     std::vector<std::string> cached;
     {
@@ -328,6 +333,7 @@ TEST_F(BatchedFillTest, BuildsOnlyDaysStillMissingWithRows) {
         cached.push_back(stmt->column_text(0));
       }
     }
+    EXPECT_TRUE(written);
     EXPECT_EQ(cached, c.cached);
     EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM daily_hour_cache WHERE date_str NOT IN "
                               "(SELECT date_str FROM daily_summary_cache)"),
