@@ -1,12 +1,16 @@
 // Opening a database with three years of activity: the first open of a history without caches
 // (which leaves them to the reports), the first lifetime overview after it, which fills the daily
 // cache of every past day, and every later open, which must find nothing to do without walking
-// the history (also on one year and on no history, and the search for missing days alone). Beside
-// them, in the same run: one plain aggregate over all rows, and the grouped day-list query that
-// a walk over every row would cost.
+// the history (also on one year and on no history, and the search for missing days alone). The
+// background warm-up after such an open: its total time and its longest single lock hold, beside
+// the fill at once of the same days, and the first lifetime overview after it. Beside them, in
+// the same run: one plain aggregate over all rows, and the grouped day-list query that a walk
+// over every row would cost.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <string>
 
 #include "common/clock.hpp"
+#include "db/cache_warmup.hpp"
 #include "db/daily_cache.hpp"
 #include "db/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
@@ -98,6 +103,100 @@ void first_overview(benchmark::State& state, const HistoryFile* file) {
   state.counters["rows"] = static_cast<double>(file->rows);
 }
 
+// The fill at once of every past day after an uncached open, as the first overview runs it
+// (with the walk for the longest row span).
+void fill_at_once(benchmark::State& state, const HistoryFile* file) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Database db = file->open();
+    HistoryFile::drop_caches(db);
+    state.ResumeTiming();
+    auto filled = quorlane::db::fill_missing_daily_caches(*db.conn, file->clock);
+    if (!filled) throw std::runtime_error(filled.error());
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
+// Times the lock holds of a warm-up: each runs from the end of one pause to the start of the next.
+struct HoldTimer {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since = Clock::now();
+  double longest_ms = 0;
+  double total_ms = 0;
+  int holds = 0;
+
+  void end_hold() {
+    const auto now = Clock::now();
+    const double held = std::chrono::duration<double, std::milli>(now - since).count();
+    longest_ms = std::max(longest_ms, held);
+    total_ms += held;
+    ++holds;
+    since = now;
+  }
+  quorlane::db::WarmupPace pace(std::int64_t rows, std::size_t days) {
+    quorlane::db::WarmupPace p;
+    p.rows_per_step = rows;
+    p.days_per_step = days;
+    p.pause = [this] { end_hold(); };
+    return p;
+  }
+};
+
+// The warm-up without its pauses after an uncached open: arguments are rows per step of the span
+// walk and days per step of the fill. Counters: each part's time and longest lock hold.
+void warmup(benchmark::State& state, const HistoryFile* file) {
+  HoldTimer span;
+  HoldTimer days;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Database db = file->open();
+    HistoryFile::drop_caches(db);
+    span = HoldTimer{};
+    days = HoldTimer{};
+    state.ResumeTiming();
+    span.since = HoldTimer::Clock::now();
+    const auto span_pace = span.pace(state.range(0), 0);
+    if (auto learned = quorlane::db::learn_longest_row_span(*db.conn, span_pace); !learned) {
+      throw std::runtime_error(learned.error());
+    }
+    span.end_hold();
+    days.since = HoldTimer::Clock::now();
+    const auto day_pace = days.pace(0, static_cast<std::size_t>(state.range(1)));
+    auto filled = quorlane::db::fill_missing_days_in_steps(*db.conn, file->clock, day_pace);
+    if (!filled) throw std::runtime_error(filled.error());
+    days.end_hold();
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["span_ms"] = span.total_ms;
+  state.counters["span_hold_ms"] = span.longest_ms;
+  state.counters["fill_ms"] = days.total_ms;
+  state.counters["fill_hold_ms"] = days.longest_ms;
+  state.counters["holds"] = span.holds + days.holds;
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
+// The first lifetime overview once the warm-up has run.
+void overview_after_warmup(benchmark::State& state, const HistoryFile* file) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Database db = file->open();
+    HistoryFile::drop_caches(db);
+    quorlane::db::warm_caches(db, quorlane::db::WarmupPace{});
+    state.ResumeTiming();
+    auto overview = quorlane::reports::build_lifetime_overview(db);
+    benchmark::DoNotOptimize(overview.total_active_seconds);
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(file->rows);
+}
+
 void later_open(benchmark::State& state, const HistoryFile* file) {
   {
     // Every timed open finds the caches complete.
@@ -160,6 +259,18 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
   benchmark::RegisterBenchmark("FirstOverview/3y", first_overview, &three_years)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  benchmark::RegisterBenchmark("FillAtOnce/3y", fill_at_once, &three_years)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  benchmark::RegisterBenchmark("Warmup/3y", warmup, &three_years)
+      ->Args({30'000, 2})
+      ->Args({20'000, 1})
+      ->Args({50'000, 4})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2);
+  benchmark::RegisterBenchmark("OverviewAfterWarmup/3y", overview_after_warmup, &three_years)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
   benchmark::RegisterBenchmark("LaterOpen/1y", later_open, &one_year)

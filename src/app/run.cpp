@@ -11,6 +11,7 @@
 #include "commands/task_runtime.hpp"
 #include "common/app_handle_cell.hpp"
 #include "common/file_util.hpp"
+#include "db/cache_warmup.hpp"
 #include "db/interval_writer.hpp"
 #include "db/open_database.hpp"
 #include "db/settings.hpp"
@@ -108,6 +109,7 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   auto app_handle = std::make_shared<AppHandleCell>();
   std::thread(db::run_tracker_event_consumer, channel, db, app_handle).detach();
   std::thread(db::checkpoint_loop, db).detach();
+  std::thread(db::run_cache_warmup, db).detach();
   std::thread(google_drive::run_backup_scheduler, db, std::cref(cloud),
               google_drive::SchedulerSleep(sleep_for))
       .detach();

@@ -23,10 +23,12 @@ class Connection;
 
 // The longest end_time - start_time of any stored row as far as this connection has seen it
 // written: `longest` is none until first computed, and is only trusted while `tracked` (every
-// write on the connection reports its span).
+// write on the connection reports its span). While it is none, `noted_while_unknown` keeps the
+// longest span written meanwhile, for a walk in slices that cannot see rows written behind it.
 struct RowSpanBound {
   bool tracked = false;
   std::optional<std::int64_t> longest;
+  std::int64_t noted_while_unknown = 0;
 };
 
 // A statement lent by the connection's cache: used like a Statement, and given back (reset, its

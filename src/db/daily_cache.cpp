@@ -1,6 +1,7 @@
 #include "db/daily_cache.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <tuple>
@@ -21,14 +22,6 @@ namespace quorlane::db {
 namespace {
 
 using std::chrono::year_month_day;
-
-// A past day that has rows but no summary row: its date text, the smallest start_time and the
-// largest end_time of the rows that start on it.
-struct MissingDay {
-  std::string date;
-  std::int64_t min_start = 0;
-  std::int64_t max_end = 0;
-};
 
 // ---- Rebuilding one day ----
 
@@ -277,14 +270,24 @@ std::int64_t start_of_next_day(year_month_day date, std::int64_t instant_in_day)
   return after * 1000;
 }
 
+// The window a day is built over: its local day, where a bound that the clocks skip falls back
+// to the day's first start_time or last end_time.
+MissingDay missing_day(year_month_day date, std::int64_t min_start, std::int64_t max_end,
+                       std::int64_t next_day) {
+  const DayWindow window = local_day_window(date);
+  return MissingDay{local_date_text(date), window.lo.value_or(min_start),
+                    window.hi.value_or(max_end), next_day};
+}
+
+}  // namespace
+
 // Lists the days the way one grouped query over every row would (rows with start_time > 0 grouped
 // by local start date, earlier than today, without a summary row), but seeks the start time
 // index from day to day and jumps over runs of cached dates, so that a fully cached history costs
 // a few seeks instead of a walk over every row. Rows starting beyond the local calendar have no
 // day and end the list.
-Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_day today) {
-  auto cached = cached_dates(conn);
-  if (!cached) return fail(cached.error());
+Result<bool> MissingDayLister::next(Connection& conn, std::size_t days,
+                                    std::vector<MissingDay>& out) {
   // Only integer start times are readable; other values never make a day appear, nor do times
   // past the calendar the program writes (imported files may hold any 64-bit time), whose dates
   // the calendar types here cannot name.
@@ -297,30 +300,31 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, year_month_d
       "WHERE start_time >= ?1 AND start_time < ?2");
   if (!last_end) return fail(last_end.error());
 
-  std::vector<MissingDay> days;
-  std::int64_t cursor = 1;
-  for (;;) {
-    first_start->bind(1, cursor).bind(2, kLastCalendarMs);
+  for (std::size_t listed = 0; listed < days;) {
+    first_start->bind(1, cursor_).bind(2, kLastCalendarMs);
     const auto start = single_integer(*first_start);
-    if (!start || !within_local_calendar(*start)) break;
+    if (!start || !within_local_calendar(*start)) return false;
     year_month_day date = local_date_of(*start);
-    if (date >= today) break;
-    if (cached->contains(date)) {
-      while (next_date(date) < today && cached->contains(next_date(date))) {
+    if (date >= today_) return false;
+    if (cached_.contains(date)) {
+      while (next_date(date) < today_ && cached_.contains(next_date(date))) {
         date = next_date(date);
       }
-      cursor = start_of_next_day(date, *start);
+      cursor_ = start_of_next_day(date, *start);
       continue;
     }
     const std::int64_t next_day = start_of_next_day(date, *start);
     last_end->bind(1, *start).bind(2, next_day);
     if (auto end = single_integer(*last_end)) {
-      days.push_back(MissingDay{local_date_text(date), *start, *end});
+      out.push_back(missing_day(date, *start, *end, next_day));
     }
-    cursor = next_day;
+    ++listed;
+    cursor_ = next_day;
   }
-  return days;
+  return true;
 }
+
+namespace {
 
 // Temporary, like the row-span triggers: this connection's writes only, nothing in the file.
 // A row that changes, or is added on or before the last cached day, takes with it the cached
@@ -400,18 +404,48 @@ Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str) 
   return {};
 }
 
+Result<MissingDayLister> MissingDayLister::start(Connection& conn, const Clock& clock) {
+  auto cached = cached_dates(conn);
+  if (!cached) return fail(cached.error());
+  return MissingDayLister(std::move(*cached), local_date_of(clock.now_ms()));
+}
+
+Result<std::vector<MissingDay>> list_missing_days(Connection& conn, const Clock& clock) {
+  auto lister = MissingDayLister::start(conn, clock);
+  if (!lister) return fail(lister.error());
+  std::vector<MissingDay> days;
+  for (;;) {
+    auto more = lister->next(conn, std::numeric_limits<std::size_t>::max(), days);
+    if (!more) return fail(more.error());
+    if (!*more) return days;
+  }
+}
+
+void build_missing_day(Connection& conn, const MissingDay& day,
+                       std::optional<std::int64_t> longest_row_span) {
+  rebuild_daily_cache(conn, day.date, day.start_ms, day.end_ms, longest_row_span);
+}
+
+bool is_still_missing(Connection& conn, const MissingDay& day) {
+  auto cached = conn.prepare("SELECT 1 FROM daily_summary_cache WHERE date_str = ?1");
+  auto rows = conn.prepare(
+      "SELECT 1 FROM activity_intervals WHERE start_time >= ?1 AND start_time >= 1 AND "
+      "start_time < ?2 AND typeof(start_time) = 'integer' LIMIT 1");
+  if (!cached || !rows) return false;
+  cached->bind(1, day.date);
+  rows->bind(1, day.start_ms).bind(2, day.rows_before_ms);
+  const auto has_summary = cached->step();
+  const auto has_rows = rows->step();
+  return has_summary && !*has_summary && has_rows && *has_rows;
+}
+
 Result<void> fill_missing_daily_caches(Guarded<Connection>& conn, const Clock& clock) {
   auto locked = conn.lock();
-  const auto days = list_missing_days(*locked, local_date_of(clock.now_ms()));
+  const auto days = list_missing_days(*locked, clock);
   if (!days) return fail(days.error());
   if (days->empty()) return {};
   const auto span = known_longest_row_span(*locked);
-  for (const MissingDay& day : *days) {
-    DayWindow window;
-    if (const auto date = parse_date(day.date)) window = local_day_window(*date);
-    rebuild_daily_cache(*locked, day.date, window.lo.value_or(day.min_start),
-                        window.hi.value_or(day.max_end), span);
-  }
+  for (const MissingDay& day : *days) build_missing_day(*locked, day, span);
   return {};
 }
 

@@ -6,10 +6,13 @@
 // in the file); code that replaces or empties the table says so with the two calls below.
 // Thread: any, under the `conn` lock the caller holds; nothing here takes a lock.
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <variant>
 
 #include "common/result.hpp"
 #include "db/connection.hpp"
+#include "db/statement.hpp"
 
 namespace quorlane::db {
 
@@ -28,10 +31,33 @@ void note_row_span_written(Connection& conn, std::int64_t span_ms);
 // REQUIRES: the caller holds the `conn` lock.
 void note_rows_cleared(Connection& conn);
 
-// An upper bound on every stored row's span, at least 0: computed by one walk over the table the
-// first time it is asked for, then kept up to date by the notes above. None when spans are not
-// tracked on this connection or the walk fails.
+// An upper bound on every stored row's span, at least 0: learned by a `RowSpanWalk`, or else
+// computed by one walk over the table the first time it is asked for; then kept up to date by
+// the notes above. None when spans are not tracked on this connection or the walk fails.
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] std::optional<std::int64_t> known_longest_row_span(Connection& conn);
+
+// Learns the bound in slices of rows by id, so that no single lock hold walks a large table. The
+// lock may be released between steps: spans written meanwhile (behind the walk, or by updates
+// of rows already read) are kept by the notes above and joined with the walk's answer when it
+// ends, which weighs the spans as one walk over the table would. A bound that becomes known
+// meanwhile (asked for, or cleared) ends the walk without changing it.
+class RowSpanWalk {
+ public:
+  // Reads the spans of the next `rows` rows (at least 1); true while rows remain to be read.
+  // The step that reaches the end sets the bound. False at once when the bound is known or not
+  // tracked. The error is SQLite's message; the bound is left as it was.
+  // REQUIRES: the caller holds the `conn` lock.
+  [[nodiscard]] Result<bool> step(Connection& conn, std::int64_t rows);
+
+ private:
+  void take(const Statement& slice, int column);
+  [[nodiscard]] std::int64_t weighed() const;
+
+  std::int64_t next_id_ = std::numeric_limits<std::int64_t>::min();
+  // The largest difference read so far, compared as SQLite compares numbers; of equal values the
+  // first read is kept, as SQLite's MAX keeps it.
+  std::optional<std::variant<std::int64_t, double>> longest_;
+};
 
 }  // namespace quorlane::db
