@@ -87,15 +87,18 @@ void first_open(benchmark::State& state, const HistoryFile* file) {
   state.counters["rows"] = static_cast<double>(file->rows);
 }
 
-// The lifetime overview of a history without caches: it fills every past day first.
-void first_overview(benchmark::State& state, const HistoryFile* file) {
+// Runs `timed` for each iteration on a fresh open of `file` whose caches were dropped, after
+// `untimed` (outside the timing) on the same open.
+template <typename Timed, typename Untimed>
+void on_uncached_open(benchmark::State& state, const HistoryFile* file, Timed timed,
+                      Untimed untimed) {
   for (auto _ : state) {
     state.PauseTiming();
     Database db = file->open();
     HistoryFile::drop_caches(db);
+    untimed(db);
     state.ResumeTiming();
-    auto overview = quorlane::reports::build_lifetime_overview(db);
-    benchmark::DoNotOptimize(overview.total_active_seconds);
+    timed(db);
     state.PauseTiming();
     db = Database{};
     state.ResumeTiming();
@@ -103,21 +106,28 @@ void first_overview(benchmark::State& state, const HistoryFile* file) {
   state.counters["rows"] = static_cast<double>(file->rows);
 }
 
+void no_preparation(Database& /*db*/) {}
+
+void overview(Database& db) {
+  auto built = quorlane::reports::build_lifetime_overview(db);
+  benchmark::DoNotOptimize(built.total_active_seconds);
+}
+
+// The lifetime overview of a history without caches: it fills every past day first.
+void first_overview(benchmark::State& state, const HistoryFile* file) {
+  on_uncached_open(state, file, overview, no_preparation);
+}
+
 // The fill at once of every past day after an uncached open, as the first overview runs it
 // (with the walk for the longest row span).
 void fill_at_once(benchmark::State& state, const HistoryFile* file) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Database db = file->open();
-    HistoryFile::drop_caches(db);
-    state.ResumeTiming();
-    auto filled = quorlane::db::fill_missing_daily_caches(*db.conn, file->clock);
-    if (!filled) throw std::runtime_error(filled.error());
-    state.PauseTiming();
-    db = Database{};
-    state.ResumeTiming();
-  }
-  state.counters["rows"] = static_cast<double>(file->rows);
+  on_uncached_open(
+      state, file,
+      [file](Database& db) {
+        auto filled = quorlane::db::fill_missing_daily_caches(*db.conn, file->clock);
+        if (!filled) throw std::runtime_error(filled.error());
+      },
+      no_preparation);
 }
 
 // Times the lock holds of a warm-up: each runs from the end of one pause to the start of the next.
@@ -150,13 +160,7 @@ struct HoldTimer {
 void warmup(benchmark::State& state, const HistoryFile* file) {
   HoldTimer span;
   HoldTimer days;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Database db = file->open();
-    HistoryFile::drop_caches(db);
-    span = HoldTimer{};
-    days = HoldTimer{};
-    state.ResumeTiming();
+  const auto warm = [&](Database& db) {
     span.since = HoldTimer::Clock::now();
     const auto span_pace = span.pace(state.range(0), 0);
     if (auto learned = quorlane::db::learn_longest_row_span(*db.conn, span_pace); !learned) {
@@ -168,33 +172,22 @@ void warmup(benchmark::State& state, const HistoryFile* file) {
     auto filled = quorlane::db::fill_missing_days_in_steps(*db.conn, file->clock, day_pace);
     if (!filled) throw std::runtime_error(filled.error());
     days.end_hold();
-    state.PauseTiming();
-    db = Database{};
-    state.ResumeTiming();
-  }
+  };
+  on_uncached_open(state, file, warm, [&](Database& /*db*/) {
+    span = HoldTimer{};
+    days = HoldTimer{};
+  });
   state.counters["span_ms"] = span.total_ms;
   state.counters["span_hold_ms"] = span.longest_ms;
   state.counters["fill_ms"] = days.total_ms;
   state.counters["fill_hold_ms"] = days.longest_ms;
   state.counters["holds"] = span.holds + days.holds;
-  state.counters["rows"] = static_cast<double>(file->rows);
 }
 
 // The first lifetime overview once the warm-up has run.
 void overview_after_warmup(benchmark::State& state, const HistoryFile* file) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Database db = file->open();
-    HistoryFile::drop_caches(db);
-    quorlane::db::warm_caches(db, quorlane::db::WarmupPace{});
-    state.ResumeTiming();
-    auto overview = quorlane::reports::build_lifetime_overview(db);
-    benchmark::DoNotOptimize(overview.total_active_seconds);
-    state.PauseTiming();
-    db = Database{};
-    state.ResumeTiming();
-  }
-  state.counters["rows"] = static_cast<double>(file->rows);
+  on_uncached_open(state, file, overview,
+                   [](Database& db) { quorlane::db::warm_caches(db, quorlane::db::WarmupPace{}); });
 }
 
 void later_open(benchmark::State& state, const HistoryFile* file) {
