@@ -95,23 +95,6 @@ class StartHourSums {
   CachedStartHours out_;
 };
 
-// Reads every row of `stmt` with `read` (which answers false for a row breaking its rule); none
-// when a row breaks its rule or a step fails.
-template <typename T, typename Read>
-std::optional<std::vector<T>> read_all(Result<Statement> stmt, Read read) {
-  if (!stmt) return std::nullopt;
-  std::vector<T> rows;
-  for (;;) {
-    const auto more = stmt->step();
-    if (!more) return std::nullopt;
-    if (!*more) return rows;
-    RowReader r(*stmt);
-    T row = read(r);
-    if (!r.ok()) return std::nullopt;
-    rows.push_back(row);
-  }
-}
-
 // "?,?,...,?" with `n` parameters.
 std::string placeholders(std::size_t n) {
   std::string out;
