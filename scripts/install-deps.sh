@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev
   libbrotli-dev brotli
   libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-randr0-dev libxcb-res0-dev
-  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
+  libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3 python3 tzdata fonts-noto-color-emoji
   at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0

@@ -136,14 +136,16 @@ int run(shell::Shell& shell, const platform::Platform& platform,
                                }};
   shell.set_setup([hooks](shell::Shell& app) { return shell::setup_tray_and_menu(app, hooks); });
   if (instance.lock) {
-    // Kept for the life of the process: the lock ends with it.
-    auto* lock = instance.lock.release();
-    (void)lock->serve([&shell] { shell.post([&shell] { shell::show_main_window(shell); }); });
+    (void)instance.lock->serve(
+        [&shell] { shell.post([&shell] { shell::show_main_window(shell); }); });
   }
   // Both exit events run the flush (only the first does anything).
-  return shell.run(context, [&platform, &cloud](shell::Shell& app, shell::RunEvent) {
+  const int code = shell.run(context, [&platform, &cloud](shell::Shell& app, shell::RunEvent) {
     if (auto state = app.state<commands::AppState>()) shutdown_flush(state->db, platform, cloud);
   });
+  // A clean end takes the socket away and lets the next start have the folder.
+  instance.lock.reset();
+  return code;
 }
 
 }  // namespace quorlane::app

@@ -97,15 +97,18 @@ Result<void> write_file_atomic(const std::filesystem::path& path, std::string_vi
   return filled;
 }
 
+bool trusted_in_shared_place(const struct stat& info, uid_t user) {
+  return S_ISREG(info.st_mode) && (info.st_uid == user || info.st_uid == 0) &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::optional<std::string> read_file(const std::filesystem::path& path, Trust trust) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const int nofollow = trust == Trust::kShared ? O_NOFOLLOW : 0;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | nofollow));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (trust == Trust::kOwnerOnly &&
-      (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
-    return std::nullopt;
-  }
+  if (trust == Trust::kShared && !trusted_in_shared_place(st, ::geteuid())) return std::nullopt;
   std::string content;
   char buf[4096];
   for (;;) {

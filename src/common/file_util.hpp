@@ -3,6 +3,7 @@
 // files replaced atomically (temporary file in the same folder, then rename) with a chosen mode,
 // and the operating system's wording of an error ("Permission denied (os error 13)").
 // Thread: any; no shared state.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -47,12 +48,20 @@ AtomicWriteCalls TEST_set_atomic_write_calls(const AtomicWriteCalls& calls);
 
 // Who may have put a file where the program looks for it.
 enum class Trust {
-  kAny,        // the user's own folders: any file counts
-  kOwnerOnly,  // shared places: only a regular file of this user that no one else can write
+  kAny,     // the user's own folders: any regular file counts
+  kShared,  // places others may write to (the executable's folder, the start folder): only a
+            // regular file that is no link, owned by this user or by root, that no one else can
+            // write
 };
 
+// True when a file described by `info` may be read from a shared place by the user `user`: a
+// regular file owned by `user` or by root and writable by neither its group nor others.
+[[nodiscard]] bool trusted_in_shared_place(const struct stat& info, uid_t user);
+
 // The whole content of a regular file, or none when it is missing, unreadable, not a regular
-// file, or not trusted as `trust` asks.
+// file, or not trusted as `trust` asks. The file is opened without waiting (a FIFO or a device
+// left at the path answers none at once instead of blocking) and, for a shared place, without
+// following a link.
 [[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path,
                                                    Trust trust = Trust::kAny);
 

@@ -42,10 +42,10 @@ struct Candidate {
 std::vector<Candidate> candidates(const ConfigPlaces& places) {
   std::vector<Candidate> out;
   if (places.executable_folder) {
-    out.push_back({*places.executable_folder / kFileName, files::Trust::kOwnerOnly});
+    out.push_back({*places.executable_folder / kFileName, files::Trust::kShared});
   }
   if (places.current_folder) {
-    out.push_back({*places.current_folder / kFileName, files::Trust::kOwnerOnly});
+    out.push_back({*places.current_folder / kFileName, files::Trust::kShared});
   }
   for (const auto& known : {places.local_app_data, places.roaming_app_data}) {
     if (known) out.push_back({*known / kProductFolder / kFileName, files::Trust::kAny});

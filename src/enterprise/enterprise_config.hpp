@@ -3,8 +3,9 @@
 // organisation, and how. It is read afresh at every use from four places in order (beside the
 // executable, the current folder, then "Quorlane" under the local and the roaming application-data
 // folders) and written, atomically and with mode 0600, only into the application-data folder.
-// A file in the first two places counts only when it is this user's and no one else can write it,
-// since anyone may be able to put a file there.
+// A file in the first two places counts only when it is this user's or root's (an administrator's
+// deployment), is no link, and no one else can write it, since anyone may be able to put a file
+// there; it is opened without waiting, so a FIFO of that name cannot hang the reader.
 // Thread: any; nothing is cached and no lock is taken.
 #include <cstdint>
 #include <filesystem>

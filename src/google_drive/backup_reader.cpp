@@ -110,8 +110,9 @@ enum class Slot : std::uint8_t {
 enum class Frame : std::uint8_t { payload, metadata, list, interval };
 
 // Receives the parser's events (nlohmann's SAX interface) and builds the intervals as they end.
-// Known containers are at most three deep and kept in `frames_`; anything inside a skipped member
-// is only counted in `skip_depth_`.
+// Known containers are at most three deep and kept in `frames_` (a known member never holds a
+// deeper one: its type is checked as it opens); anything inside a skipped member is only counted
+// in `skip_depth_`, however deep it goes.
 class BackupSax {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -223,9 +224,6 @@ bool BackupSax::key(string_t& k) {
 
 bool BackupSax::open(bool is_object) {
   const Slot slot = skip_depth_ > 0 ? Slot::skipped : next_slot();
-  if (frames_.size() + skip_depth_ >= kMaxBackupNesting) {
-    return reject("nested deeper than " + std::to_string(kMaxBackupNesting) + " levels");
-  }
   switch (slot) {
     case Slot::skipped:
       ++skip_depth_;

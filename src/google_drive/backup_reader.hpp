@@ -4,9 +4,9 @@
 // interval objects. Interval members may come in any order; absent optional members take their
 // defaults, the device name that of the reading computer. One bad interval rejects the text.
 // The text is read in one pass without building a document, so memory follows the intervals
-// kept, and without recursion, so nesting cannot exhaust the stack; nesting is still bounded.
+// kept, and without recursion, so nesting cannot exhaust the stack. Nesting inside an unknown
+// member is passed over at any depth: it costs one bit per level while it is open.
 // Thread: any; no shared state.
-#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +14,6 @@
 #include "db/activity_interval.hpp"
 
 namespace quorlane::google_drive {
-
-// Containers deeper than this make the text unreadable.
-inline constexpr std::size_t kMaxBackupNesting = 512;
 
 // The intervals of `text` in file order, `id` as written (the importer ignores it), an absent
 // `device_name` taken as `reading_device`. The metadata, when the object form is used, must hold

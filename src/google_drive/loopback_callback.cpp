@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/request_reader.hpp"
 #include "common/text.hpp"
 
 namespace quorlane::google_drive {
@@ -23,6 +23,7 @@ constexpr std::int64_t kWaitLimitMs = 120'000;
 constexpr std::chrono::milliseconds kPollPause{200};
 constexpr std::size_t kReadLimit = 4096;
 constexpr std::chrono::milliseconds kRequestWait{2000};
+constexpr std::size_t kOpenRequests = 64;
 constexpr std::string_view kStateMismatch = "state_mismatch";
 
 constexpr std::string_view kSuccessPage =
@@ -85,28 +86,38 @@ void write_all(int fd, std::string_view data) {
   }
 }
 
-// Reads the request up to its first line feed, `kReadLimit` bytes, or the client's end of
-// sending. A browser's request may reach the socket a moment after its connection was accepted:
-// it is waited for up to `kRequestWait`, so that the provider's redirect is not answered "not
-// found"; a connection that stays silent that long counts as empty.
-std::string read_request(int fd) {
-  std::string buffer;
-  const auto deadline = std::chrono::steady_clock::now() + kRequestWait;
-  char chunk[kReadLimit];
-  while (buffer.size() < kReadLimit && buffer.find('\n') == std::string::npos) {
-    const ssize_t n = ::recv(fd, chunk, kReadLimit - buffer.size(), MSG_DONTWAIT);
-    if (n > 0) {
-      buffer.append(chunk, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd ready{fd, POLLIN, 0};
-    (void)::poll(&ready, 1, static_cast<int>(left.count()));
+// The limits of one request: its bytes (the browser's request may reach the socket a moment
+// after its connection was accepted, or in pieces, so it is given time), and how many are read
+// at once.
+constexpr net::ReaderLimits kRequestLimits{kReadLimit, kRequestWait, kOpenRequests};
+
+// Answers one request and closes its connection; the wait's outcome when it ends the wait.
+std::optional<Result<std::string>> answer(const net::ReadRequest& received,
+                                          std::string_view expected_state) {
+  const CallbackRequest request = parse_callback_request(received.bytes);
+  const int connection = received.fd.get();
+  if (request.path != kCallbackPath) {
+    write_all(connection, not_found_answer());
+    return std::nullopt;
   }
-  return buffer;
+  // A callback that is not the answer to this sign-in's request must not end it.
+  if (request.state != expected_state) {
+    write_all(connection, error_answer(kStateMismatch));
+    return std::nullopt;
+  }
+  if (request.code) {
+    write_all(connection, success_answer());
+    return *request.code;
+  }
+  const std::string error = request.error.value_or("missing_code");
+  write_all(connection, error_answer(error));
+  return fail("Không nhận được mã xác thực từ Google (" + error + ")");
+}
+
+// Ends the wait with `outcome`: connections still being read get the not-found answer.
+Result<std::string> end_wait(net::RequestReader& reader, Result<std::string> outcome) {
+  for (const auto& request : reader.take_open()) write_all(request.fd.get(), not_found_answer());
+  return outcome;
 }
 
 }  // namespace
@@ -224,42 +235,27 @@ std::uint16_t LoopbackListener::port() const {
 
 Result<std::string> LoopbackListener::wait_for_code(std::string_view expected_state,
                                                     const WaitClock& clock) {
+  net::RequestReader reader(fd_, kRequestLimits);
   const std::int64_t start = clock.monotonic_ms();
   for (;;) {
     if (clock.monotonic_ms() - start > kWaitLimitMs) {
-      return fail("Hết thời gian chờ đăng nhập Google (Timeout 120s)");
+      return end_wait(reader, fail("Hết thời gian chờ đăng nhập Google (Timeout 120s)"));
     }
-    // The connection keeps the listener's non-blocking mode; its request is waited for briefly.
-    const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (connection < 0) {
-      const int error = errno;
-      if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR && error != ECONNABORTED) {
-        return fail("Lỗi kết nối socket: " + system_error(error));
+    auto ended = reader.step();
+    if (!ended) return end_wait(reader, fail("Lỗi kết nối socket: " + system_error(ended.error())));
+    for (const auto& request : *ended) {
+      if (auto outcome = answer(request, expected_state)) {
+        return end_wait(reader, std::move(*outcome));
       }
+    }
+    // Served requests go back to accepting at once; requests being read are waited for on their
+    // sockets, and only a listener with nothing to read pauses between polls.
+    if (!ended->empty()) continue;
+    if (reader.idle()) {
       clock.sleep(kPollPause);
-      continue;
+    } else {
+      reader.wait(kPollPause);
     }
-    const CallbackRequest request = parse_callback_request(read_request(connection));
-    if (request.path != kCallbackPath) {
-      write_all(connection, not_found_answer());
-      ::close(connection);
-      continue;
-    }
-    // A callback that is not the answer to this sign-in's request must not end it.
-    if (request.state != expected_state) {
-      write_all(connection, error_answer(kStateMismatch));
-      ::close(connection);
-      continue;
-    }
-    if (request.code) {
-      write_all(connection, success_answer());
-      ::close(connection);
-      return *request.code;
-    }
-    const std::string error = request.error.value_or("missing_code");
-    write_all(connection, error_answer(error));
-    ::close(connection);
-    return fail("Không nhận được mã xác thực từ Google (" + error + ")");
   }
 }
 

@@ -2,7 +2,8 @@
 // The browser's side of the sign-in: the one-shot HTTP listener on 127.0.0.1 that receives the
 // provider's redirect, how its request is read, and the three answers it writes (not found,
 // error, and the success page). Per connection: its request line read as it arrives (at most
-// 4096 bytes, waited for up to 2 s), one answer, close.
+// 4096 bytes, waited for up to 2 s), one answer, close. Connections are read side by side, so a
+// silent or slow client delays no other.
 // Thread: the sign-in's thread. Locks: none.
 #include <chrono>
 #include <cstdint>
@@ -68,7 +69,8 @@ class LoopbackListener {
   // "state_mismatch" and the wait goes on; the first matching callback ends it: with its code
   // (success page), else with "Không nhận được mã xác thực từ Google (<error>)" (error answer;
   // "missing_code" when it named none). Other failures: the time-out text, or
-  // "Lỗi kết nối socket: <system text>".
+  // "Lỗi kết nối socket: <system text>". Connections still being read when the wait ends get the
+  // not-found answer.
   [[nodiscard]] Result<std::string> wait_for_code(std::string_view expected_state,
                                                   const WaitClock& clock);
 

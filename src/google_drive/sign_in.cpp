@@ -102,6 +102,22 @@ Result<void> store_sign_in(db::Database& db, const GoogleAuthResult& result,
   return {};
 }
 
+// Sends the browser to `url` and waits for the provider's redirect. The listener is up before
+// the browser is sent, so that a quick redirect cannot find the port closed and a second sign-in
+// fails before it opens a useless tab; it is closed on return, so that a retry can bind at once
+// while this sign-in still talks to the provider.
+Result<std::string> receive_code(const SignInContext& context, const std::string& url,
+                                 std::string_view state) {
+  auto listener = LoopbackListener::bind(context.port);
+  if (!listener) {
+    return fail("Không thể mở cổng " + std::to_string(context.port) +
+                " để nhận phản hồi từ Google: " + listener.error());
+  }
+  // A browser that cannot be opened is no reason to stop: the user may open the page by hand.
+  if (context.opener != nullptr) (void)context.opener->open(url);
+  return listener->wait_for_code(state, context.clock);
+}
+
 }  // namespace
 
 std::string redirect_uri(std::uint16_t port) {
@@ -137,18 +153,10 @@ Result<GoogleAuthResult> google_sign_in(const SignInContext& context, db::Databa
   auto state = random_token();
   if (!state) return fail(std::move(state.error()));
 
-  // The listener is up before the browser is sent to the provider, so that a quick redirect
-  // cannot find the port closed, and a second sign-in fails before it opens a useless tab.
-  auto listener = LoopbackListener::bind(context.port);
-  if (!listener) {
-    return fail("Không thể mở cổng " + std::to_string(context.port) +
-                " để nhận phản hồi từ Google: " + listener.error());
-  }
-  const std::string url =
-      consent_url(cloud.endpoints, client_id, context.port, code_challenge(*verifier), *state);
-  // A browser that cannot be opened is no reason to stop: the user may open the page by hand.
-  if (context.opener != nullptr) (void)context.opener->open(url);
-  auto code = listener->wait_for_code(*state, context.clock);
+  auto code = receive_code(context,
+                           consent_url(cloud.endpoints, client_id, context.port,
+                                       code_challenge(*verifier), *state),
+                           *state);
   if (!code) return fail(std::move(code.error()));
 
   auto token = exchange_code(context, client_id, secret, *code, *verifier);

@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "common/file_util.hpp"
+#include "common/request_reader.hpp"
+#include "common/unique_fd.hpp"
 #include "platform/wake_fd.hpp"
 
 namespace quorlane::platform {
@@ -28,26 +30,15 @@ constexpr std::string_view kShowRequest = "show\n";
 constexpr std::string_view kShownReply = "ok\n";
 // How long either side waits for the other's line once connected.
 constexpr int kLineWaitMs = 2000;
+constexpr std::size_t kLineLimit = 16;
+// Requests read side by side, so that a client that stays silent or sends slowly delays no other
+// start for longer than its own time limit.
+constexpr net::ReaderLimits kRequestLimits{kLineLimit, std::chrono::milliseconds(kLineWaitMs), 16};
+// How long the listener waits for work before it looks at the stop flag again.
+constexpr auto kIdleWait = std::chrono::seconds(60);
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using Fd = UniqueFd;
 
 // The socket's address: its path when that fits, else the same file reached through the open
 // folder `folder_fd`, whose path under /proc is always short.
@@ -69,7 +60,7 @@ Fd open_folder(const std::filesystem::path& folder) {
 // Waits for a line of at most 16 bytes on `fd`; empty when none came in time.
 std::string read_line(int fd) {
   std::string line;
-  while (line.size() < 16 && !line.ends_with('\n')) {
+  while (line.size() < kLineLimit && !line.ends_with('\n')) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, kLineWaitMs) <= 0) return {};
     char c = 0;
@@ -124,32 +115,38 @@ Result<std::optional<std::unique_ptr<InstanceLock>>> InstanceLock::acquire(
 InstanceLock::~InstanceLock() {
   state_->stopping = true;
   state_->stop.signal();
-  // Releases the lock now; the listener lets go of the socket when it sees the stop.
+  // Still holding the lock, no later holder can have bound a socket of its own yet. The lock file
+  // stays: removing a locked file would let two starts lock two different files.
+  if (state_->listen_fd.valid()) (void)::unlinkat(state_->folder_fd.get(), kSocketFile.data(), 0);
   state_->lock_fd = Fd();
 }
 
 Result<void> InstanceLock::serve(std::function<void()> on_show) {
   State& s = *state_;
-  s.listen_fd = Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  s.listen_fd = Fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!s.listen_fd.valid()) return fail(files::os_error_text(errno));
   const sockaddr_un address = socket_address(s.folder, s.folder_fd.get());
   // Holding the lock, any socket file here was left by an earlier holder.
   ::unlink(address.sun_path);
   if (::bind(s.listen_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(s.listen_fd.get(), 8) != 0) {
+      ::listen(s.listen_fd.get(), SOMAXCONN) != 0) {
     return fail(files::os_error_text(errno));
   }
   std::thread([state = state_, on_show = std::move(on_show)] {
+    net::RequestReader reader(state->listen_fd.get(), kRequestLimits, peer_is_same_user);
     while (!state->stopping) {
-      pollfd fds[2] = {{state->listen_fd.get(), POLLIN, 0}, {state->stop.fd(), POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-      if (state->stopping) return;
-      if ((fds[0].revents & POLLIN) == 0) continue;
-      const Fd peer(::accept4(state->listen_fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
-      if (!peer.valid() || !peer_is_same_user(peer.get())) continue;
-      if (read_line(peer.get()) != kShowRequest) continue;
-      on_show();
-      (void)write_all(peer.get(), kShownReply);
+      auto ended = reader.step();
+      if (!ended) {
+        // Out of descriptors or the like: try again later instead of spinning.
+        std::this_thread::sleep_for(kRetryDelay);
+        continue;
+      }
+      for (const auto& request : *ended) {
+        if (request.bytes != kShowRequest) continue;
+        on_show();
+        (void)write_all(request.fd.get(), kShownReply);
+      }
+      reader.wait(kIdleWait, state->stop.fd());
     }
   }).detach();
   return {};

@@ -2,8 +2,10 @@
 // One running program per data folder. The first start holds an advisory lock on "quorlane.lock"
 // in the folder and listens on the UNIX socket "quorlane.sock" beside it; a later start finds the
 // lock taken, asks the running one over the socket to show its window, and ends. Both files live in
-// the private (0700) data folder, and the listener serves only peers of the same user. The lock
-// goes with the process, however it ends; a socket file left behind is replaced by the next holder.
+// the private (0700) data folder, and the listener serves only peers of the same user, reading
+// their requests side by side so that a silent or slow one delays no other. The lock goes with the
+// process, however it ends; a clean end (destroying the holder) also removes the socket, and a
+// socket file left behind by a crash is replaced by the next holder. The lock file itself stays.
 // Thread: `acquire` and `ask_running_instance_to_show` from any thread; `serve` once, after which
 // the listener thread runs for the life of the lock.
 #include <chrono>
@@ -24,6 +26,7 @@ class InstanceLock {
   [[nodiscard]] static Result<std::optional<std::unique_ptr<InstanceLock>>> acquire(
       const std::filesystem::path& folder);
 
+  // Stops listening, removes the socket file it bound and releases the lock.
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;

@@ -98,11 +98,19 @@ void Harness::on_event(std::string_view name) {
 }
 
 std::string Harness::request(std::string_view command, json::Value args) {
-  if (command.starts_with("harness_")) return frame(harness_request(command, args));
+  return start_request(command, std::move(args))();
+}
+
+std::function<std::string()> Harness::start_request(std::string_view command, json::Value args) {
+  if (command.starts_with("harness_")) {
+    return [answer = frame(harness_request(command, args))]() mutable { return std::move(answer); };
+  }
   const shell::CallId id = shell_.call(std::string(command), std::move(args));
-  auto answer = shell_.take_answer(id);
-  if (!answer) return frame(fail("the program has exited"));
-  return shell::frame_answer(std::move(*answer));
+  return [this, id] {
+    auto answer = shell_.take_answer(id);
+    if (!answer) return frame(fail("the program has exited"));
+    return shell::frame_answer(std::move(*answer));
+  };
 }
 
 Harness::Answering::Answering(Harness& harness) : harness_(harness) {

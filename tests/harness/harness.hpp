@@ -50,6 +50,12 @@ class Harness {
   // ended, a request it did not answer gets an error frame instead of blocking.
   [[nodiscard]] std::string request(std::string_view command, json::Value args);
 
+  // `request` in two steps: starts it (a harness request runs to its end here, a command of the
+  // program is queued for the loop behind the ones started before it) and returns what blocks
+  // until its answer frame exists.
+  [[nodiscard]] std::function<std::string()> start_request(std::string_view command,
+                                                           json::Value args);
+
   // Held by a transport from taking a request until its answer is written out; the process waits
   // for every one before it ends, so that the answer to exit_app reaches its caller.
   class Answering {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "harness_process.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
 
@@ -29,136 +30,6 @@ extern char** environ;
 
 namespace quorlane::harness {
 namespace {
-
-// 2026-03-10 09:00:00 UTC.
-constexpr std::int64_t kStart = 1773133200000;
-
-// The configuration folder a harness in `data_dir` is given: never the developer's own.
-std::filesystem::path config_home(const std::filesystem::path& data_dir) {
-  return data_dir / "config";
-}
-
-// The environment of this test with XDG_CONFIG_HOME replaced.
-std::vector<std::string> child_environment(const std::filesystem::path& config) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (!std::string_view(*e).starts_with("XDG_CONFIG_HOME=")) env.emplace_back(*e);
-  }
-  env.push_back("XDG_CONFIG_HOME=" + config.string());
-  return env;
-}
-
-// One harness process on pipes, its standard error in `data_dir`/stderr.txt; ended (and waited
-// for) by the destructor at the latest.
-class HarnessProcess {
- public:
-  explicit HarnessProcess(const std::filesystem::path& data_dir,
-                          const std::vector<std::string>& mode = {"--stdio"},
-                          std::int64_t now_ms = kStart)
-      : stderr_path_(data_dir / "stderr.txt") {
-    int in[2];
-    int out[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string dir = data_dir.string();
-    const std::string now = std::to_string(now_ms);
-    std::vector<const char*> argv = {QUORLANE_HARNESS_PATH, "--data-dir", dir.c_str(), "--now-ms",
-                                     now.c_str()};
-    for (const auto& arg : mode) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    const std::vector<std::string> env = child_environment(config_home(data_dir));
-    std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()),
-                            envp.data()),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    to_child_ = in[1];
-    from_child_ = out[0];
-    serves_stdio_ = mode.size() == 1 && mode[0] == "--stdio";
-  }
-  ~HarnessProcess() {
-    ::close(to_child_);
-    ::close(from_child_);
-    // Over HTTP the end of its input does not end the harness.
-    if (pid_ > 0 && !serves_stdio_) ::kill(pid_, SIGKILL);
-    if (pid_ > 0) (void)wait_exit();
-  }
-
-  // Sends one request and answers the line that comes back (empty on timeout or end).
-  std::string request(const std::string& cmd, const std::string& args = "{}") {
-    const std::string line = R"({"id":)" + std::to_string(++next_id_) + R"(,"cmd":")" + cmd +
-                             R"(","args":)" + args + "}\n";
-    EXPECT_EQ(::write(to_child_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    return read_line();
-  }
-
-  // The answer of `cmd` without its id: {"ok":..} or {"err":..}.
-  std::string answer(const std::string& cmd, const std::string& args = "{}") {
-    const std::string prefix = R"({"id":)" + std::to_string(next_id_ + 1) + ",";
-    const std::string line = request(cmd, args);
-    EXPECT_TRUE(line.starts_with(prefix)) << line;
-    return "{" + line.substr(prefix.size());
-  }
-
-  // Sends one raw line as it stands and answers the line that comes back.
-  std::string send_line(const std::string& line) {
-    const std::string framed = line + "\n";
-    EXPECT_EQ(::write(to_child_, framed.data(), framed.size()),
-              static_cast<ssize_t>(framed.size()));
-    return read_line();
-  }
-
-  // The next line the harness writes (empty on timeout or end).
-  std::string next_line() { return read_line(); }
-
-  // What the harness wrote to standard error so far.
-  std::string error_output() const {
-    std::ifstream in(stderr_path_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // The exit status once the process has ended.
-  int wait_exit() {
-    int status = 0;
-    ::waitpid(std::exchange(pid_, -1), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  std::string read_line() {
-    for (;;) {
-      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      pollfd fd{from_child_, POLLIN, 0};
-      if (::poll(&fd, 1, 30'000) <= 0) return {};
-      char chunk[4096];
-      const ssize_t n = ::read(from_child_, chunk, sizeof chunk);
-      if (n <= 0) return {};
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
-  std::filesystem::path stderr_path_;
-  pid_t pid_ = -1;
-  bool serves_stdio_ = true;
-  int to_child_ = -1;
-  int from_child_ = -1;
-  int next_id_ = 0;
-  std::string buffer_;
-};
 
 std::string sample(const char* process, const char* title, std::int64_t at) {
   return std::string(R"({"type":"Sample","process_name":")") + process + R"(","window_title":")" +

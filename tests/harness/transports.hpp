@@ -12,8 +12,10 @@
 namespace quorlane::harness {
 
 // Reads requests {"id":..,"cmd":"..","args":{..}} until end of input or harness_exit; answers
-// {"id":..,"ok":..} or {"id":..,"err":".."} in request order. A line that is not such a request
-// is answered with "err" and id null.
+// {"id":..,"ok":..} or {"id":..,"err":".."}. Requests start in the order they come, and all but
+// the program's task commands are answered before the next one starts; a task command is
+// answered when it finishes, so its answer may come after those of later requests (the ids tell
+// them apart). A line that is not such a request is answered with "err" and id null (or its id).
 void serve_stdio(Harness& harness);
 
 class HttpTransport {

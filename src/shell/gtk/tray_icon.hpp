@@ -1,6 +1,6 @@
 #pragma once
-// The tray icon: an Ayatana indicator where a status-notifier host runs (it shows the menu; such
-// hosts deliver no clicks to the program), else a status icon, which reports button presses and
+// The tray icon: a status-notifier item where a panel's watcher runs (the host reports a left
+// click and opens the menu on a right click), else a status icon, which reports button presses and
 // releases and opens the menu on a right click. Both live for the rest of the process.
 // Thread: the GTK main thread.
 #include "common/result.hpp"

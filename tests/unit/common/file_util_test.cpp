@@ -1,5 +1,6 @@
 #include "common/file_util.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +9,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.hpp"
@@ -160,6 +164,63 @@ TEST_F(WriteFileAtomicTest, MissingFolderIsTheSystemsError) {
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), os_error_text(ENOENT));
   EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// A root-owned 0644 file that an administrator put beside the program was ignored; what another
+// user could have written stays refused.
+TEST(ReadFileTest, ASharedPlaceTrustsTheUserAndRootWhenNoOneElseCanWrite) {
+  constexpr uid_t kUser = 1000;
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"the user's own, private", kUser, S_IFREG | 0600, true},
+      {"the user's own, readable by all", kUser, S_IFREG | 0644, true},
+      {"root's, readable by all", 0, S_IFREG | 0644, true},
+      {"the user's own, group-writable", kUser, S_IFREG | 0664, false},
+      {"root's, group-writable", 0, S_IFREG | 0620, false},
+      {"the user's own, writable by all", kUser, S_IFREG | 0602, false},
+      {"another user's", kUser + 1, S_IFREG | 0644, false},
+      {"a FIFO of the user's", kUser, S_IFIFO | 0600, false},
+      {"a folder of root's", 0, S_IFDIR | 0755, false},
+  };
+  for (const auto& c : cases) {
+    struct stat info {};
+    info.st_uid = c.owner;
+    info.st_mode = c.mode;
+    EXPECT_EQ(trusted_in_shared_place(info, kUser), c.trusted) << c.what;
+  }
+}
+
+// A FIFO left where a file is looked for blocked open() for ever. Reading runs on a thread here;
+// a reader that blocks is released by opening the FIFO's other end, and the case fails.
+TEST(ReadFileTest, AFifoOrALinkAtThePathIsNoFile) {
+  testing::TempDir dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const Trust trust : {Trust::kAny, Trust::kShared}) {
+    std::promise<std::optional<std::string>> read;
+    auto result = read.get_future();
+    std::thread([&read, &fifo, trust] { read.set_value(read_file(fifo, trust)); }).detach();
+    const bool returned = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY);
+      ::close(writer);
+    }
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(result.get(), std::nullopt);
+  }
+
+  const fs::path target = dir.path() / "target";
+  std::ofstream(target) << "content";
+  ::chmod(target.c_str(), 0600);
+  fs::create_symlink(target, dir.path() / "link");
+  EXPECT_EQ(read_file(dir.path() / "link", Trust::kShared), std::nullopt);
+  EXPECT_EQ(read_file(dir.path() / "link", Trust::kAny), "content");
+  EXPECT_EQ(read_file(target, Trust::kShared), "content");
 }
 
 }  // namespace

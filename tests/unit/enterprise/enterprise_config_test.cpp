@@ -104,6 +104,24 @@ TEST_F(EnterpriseConfigTest, PlacesAreTriedInOrderAndSharedOnesMustBeTheUsersAlo
   EXPECT_EQ(load_enterprise_config(places())->organization_name, "cwd");
 }
 
+// An administrator's root-owned 0644 file beside the program was ignored, leaving the device
+// silently un-enrolled; a link or a file of another user in a shared place stays passed over.
+TEST_F(EnterpriseConfigTest, SharedPlacesTakeAnAdministratorsFileButNoLinkOrStrangersFile) {
+  const std::string usable =
+      R"({"server_url":"https://s","employee_token":"tok","organization_name":"here"})";
+  write(local() / "Quorlane" / "enterprise.json", R"({"server_url":"https://s",)"
+                                                   R"("employee_token":"t","organization_name":"local"})");
+  fs::create_directories(exe());
+  fs::create_symlink(local() / "Quorlane" / "enterprise.json", exe() / "enterprise.json");
+  write(cwd() / "enterprise.json", usable, 0644);
+  EXPECT_EQ(load_enterprise_config(places())->organization_name, "here");
+  // Ownership can only be given away by root; a run as root also makes the file above root's.
+  if (::geteuid() != 0) return;
+  constexpr uid_t kStranger = 65534;
+  ASSERT_EQ(::chown((cwd() / "enterprise.json").c_str(), kStranger, kStranger), 0);
+  EXPECT_EQ(load_enterprise_config(places())->organization_name, "local");
+}
+
 TEST_F(EnterpriseConfigTest, SaveWritesTrimmedPrivateFileThatLoadReadsBack) {
   write(local() / "Quorlane" / "enterprise.json",
         R"({"server_url":"x","employee_token":"y","organization_name":"z",)"

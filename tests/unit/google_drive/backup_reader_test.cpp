@@ -125,8 +125,11 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
                     {"start_time", "end_time", "monitor_count"}) +
            "]",
        {big}},
-      {"nesting within the bound in a skipped member",
-       R"([{"skip":)" + nested(kMaxBackupNesting - 2) + "," + interval().substr(1) + "]",
+      // Refused once an unknown member nested deeper than 512 levels.
+      {"100,000-deep nesting in skipped members of an interval, the metadata and the payload",
+       R"({"x":)" + nested_objects(100'000) + R"(,"metadata":)" +
+           metadata("1", R"(,"note":)" + nested(100'000)) + R"(,"intervals":[)" +
+           interval(R"("skip":)" + nested(100'000) + ",") + "]}",
        {expected_interval()}},
   };
   for (const Case& c : cases) {
@@ -191,7 +194,8 @@ TEST(BackupReaderTest, RejectsTheWholeTextForAnyFault) {
       {"one bad interval among good ones", "[" + good + "," + member("is_idle", "1").substr(1)},
       {"100,000-deep nesting in a skipped member", R"([{"skip":)" + nested(100'000) + "}]"},
       {"100,000-deep nesting at the top", nested_objects(100'000)},
-      {"nesting one past the bound", R"([{"skip":)" + nested(kMaxBackupNesting - 1) + "}]"},
+      {"a known member holding deep nesting", member("start_time", nested(100'000))},
+      {"metadata holding deep nesting", backup(good, nested(100'000))},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(read_backup(c.text, kReader).has_value()) << c.label;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -124,6 +126,12 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
+  // Makes `answer` give up after `limit` of silence instead of waiting for ever.
+  void limit_waiting(std::chrono::seconds limit) {
+    const timeval tv{static_cast<time_t>(limit.count()), 0};
+    EXPECT_EQ(::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv), 0);
+  }
+
   // Everything the listener wrote, up to its close.
   std::string answer() {
     std::string out;
@@ -179,6 +187,27 @@ TEST(LoopbackCallbackTest, ARequestArrivingAfterItsConnectionIsStillRead) {
     EXPECT_EQ(*code, "c");
     EXPECT_EQ(client.answer(), success_answer());
   }
+}
+
+// Connections were read one after the other, each silent one waited for 2 s: 65 local clients
+// that connected and said nothing held the browser's redirect back past the sign-in's time-out.
+TEST(LoopbackCallbackTest, SilentAndUnfinishedClientsHoldNoOtherConnectionBack) {
+  auto listener = LoopbackListener::bind(0);
+  ASSERT_TRUE(listener.has_value());
+  const std::uint16_t port = listener->port();
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 65; ++i) idle.push_back(std::make_unique<Client>(port, ""));
+  idle.push_back(std::make_unique<Client>(port, "GET /callback?co"));
+  Client browser(port, "GET /callback?code=c&state=s HTTP/1.1\r\n\r\n");
+  browser.limit_waiting(std::chrono::seconds(20));
+  ScriptedClock clock;
+  auto waited = std::async(std::launch::async, [&] { return listener->wait_for_code("s", clock.clock()); });
+  // Answered while every other client still holds its connection open without a request line.
+  EXPECT_EQ(browser.answer(), success_answer());
+  const auto code = waited.get();
+  ASSERT_TRUE(code.has_value()) << code.error();
+  EXPECT_EQ(*code, "c");
+  for (const auto& client : idle) EXPECT_EQ(client->answer(), not_found_answer());
 }
 
 TEST(LoopbackCallbackTest, ACallbackWithoutCodeEndsTheWaitWithItsError) {

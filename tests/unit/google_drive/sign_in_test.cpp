@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <regex>
 
@@ -97,6 +98,7 @@ class SignInTest : public ::testing::Test {
                    std::string(kGrantedScope) + R"(","token_type":"Bearer"})";
     provider_.set_script([this](const RecordedRequest& req, httplib::Response& res) {
       if (req.method == "POST" && req.path == "/token") {
+        port_free_at_exchange_ = LoopbackListener::bind(browser_.port).has_value();
         res.status = token_status_;
         res.set_content(token_reply_, "application/json");
       } else if (req.method == "GET" && req.path == "/oauth2/v2/userinfo") {
@@ -126,6 +128,7 @@ class SignInTest : public ::testing::Test {
   FakeHttpServer provider_;
   ScriptedBrowser browser_;
   CloudConfig cloud_;
+  std::atomic<bool> port_free_at_exchange_ = false;
   int token_status_ = 200;
   std::string token_reply_;
   int user_status_ = 200;
@@ -178,6 +181,13 @@ TEST_F(SignInTest, ASuccessfulSignInStoresTheAccountAndTheClient) {
   EXPECT_EQ(setting("google_user_picture"), "https://p/a");
   EXPECT_EQ(setting("google_client_id"), "builtin-id");
   EXPECT_EQ(setting("google_client_secret"), "builtin-secret");
+}
+
+// The listener stayed bound through the token exchange and the user-information request, so a
+// retry in that time failed with the port message.
+TEST_F(SignInTest, TheListenerIsClosedBeforeTheCodeIsExchanged) {
+  ASSERT_TRUE(sign_in().has_value());
+  EXPECT_TRUE(port_free_at_exchange_);
 }
 
 TEST_F(SignInTest, EachSignInDrawsFreshRandomValues) {

@@ -1,14 +1,19 @@
 #include "platform/instance_lock.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "common/unique_fd.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::platform {
@@ -34,6 +39,20 @@ class ShowCounter {
   std::mutex mutex_;
   int shown_ = 0;
 };
+
+// A client connected to the socket of `folder` (or, with `bind_instead`, a socket bound there and
+// then dropped without removing its file, as a crashed holder leaves it).
+UniqueFd connect_to(const std::filesystem::path& folder, bool bind_instead = false) {
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (folder / "quorlane.sock").string();
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const auto* at = reinterpret_cast<const sockaddr*>(&address);
+  const int done = bind_instead ? ::bind(fd.get(), at, sizeof address)
+                                : ::connect(fd.get(), at, sizeof address);
+  return done == 0 ? std::move(fd) : UniqueFd();
+}
 
 std::unique_ptr<InstanceLock> take(const std::filesystem::path& folder) {
   auto lock = InstanceLock::acquire(folder);
@@ -71,7 +90,8 @@ TEST(InstanceLockTest, OnlyTheFirstStartOfAFolderRunsAndLaterOnesReachIt) {
   }
 }
 
-TEST(InstanceLockTest, TheLockEndsWithItsHolderAndTheNextHolderReplacesTheSocket) {
+// A clean quit left quorlane.sock in the data folder.
+TEST(InstanceLockTest, ACleanEndRemovesTheSocketAndTheNextHolderReplacesAStaleOne) {
   testing::TempDir dir;
   const auto folder = dir.path() / "Quorlane";
   ShowCounter before;
@@ -80,7 +100,14 @@ TEST(InstanceLockTest, TheLockEndsWithItsHolderAndTheNextHolderReplacesTheSocket
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(first->serve(before.callback()).has_value());
   }
-  EXPECT_TRUE(std::filesystem::exists(folder / "quorlane.sock"));  // left behind
+  EXPECT_FALSE(std::filesystem::exists(folder / "quorlane.sock"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "quorlane.lock"));  // the lock file stays
+  // A holder that crashed leaves its socket file behind.
+  {
+    const UniqueFd stale = connect_to(folder, /*bind_instead=*/true);
+    ASSERT_TRUE(stale.valid());
+  }
+  ASSERT_TRUE(std::filesystem::exists(folder / "quorlane.sock"));
   auto next = take(folder);
   ASSERT_NE(next, nullptr);
   ShowCounter after;
@@ -88,6 +115,24 @@ TEST(InstanceLockTest, TheLockEndsWithItsHolderAndTheNextHolderReplacesTheSocket
   EXPECT_TRUE(ask_running_instance_to_show(folder));
   EXPECT_EQ(after.shown(), 1);
   EXPECT_EQ(before.shown(), 0);
+}
+
+// Requests were read one at a time, each waited for up to 2 s: a local client that connected and
+// said nothing, or sent its line slowly, made a second start fail to bring the window back.
+TEST(InstanceLockTest, SilentAndUnfinishedClientsHoldNoOtherStartBack) {
+  testing::TempDir dir;
+  const auto folder = dir.path() / "Quorlane";
+  auto holder = take(folder);
+  ASSERT_NE(holder, nullptr);
+  ShowCounter counter;
+  ASSERT_TRUE(holder->serve(counter.callback()).has_value());
+  std::vector<UniqueFd> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(connect_to(folder));
+  idle.push_back(connect_to(folder));
+  ASSERT_EQ(::send(idle.back().get(), "sh", 2, MSG_NOSIGNAL), 2);
+  for (const auto& fd : idle) ASSERT_TRUE(fd.valid());
+  EXPECT_TRUE(ask_running_instance_to_show(folder, 0ms));
+  EXPECT_EQ(counter.shown(), 1);
 }
 
 TEST(InstanceLockTest, AskingFailsWhenNobodyListens) {
