@@ -25,9 +25,9 @@ struct ReadRequest {
 };
 
 struct ReaderLimits {
-  std::size_t bytes = 4096;                             // read per connection, at most
-  std::chrono::milliseconds per_connection{2000};       // for a connection to send its line
-  std::size_t open_connections = 64;                    // read at once; the oldest goes first
+  std::size_t bytes = 4096;                        // read per connection, at most
+  std::chrono::milliseconds per_connection{2000};  // for a connection to send its line
+  std::size_t open_connections = 64;               // read at once; the oldest goes first
 };
 
 class RequestReader {

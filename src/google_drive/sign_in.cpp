@@ -153,10 +153,10 @@ Result<GoogleAuthResult> google_sign_in(const SignInContext& context, db::Databa
   auto state = random_token();
   if (!state) return fail(std::move(state.error()));
 
-  auto code = receive_code(context,
-                           consent_url(cloud.endpoints, client_id, context.port,
-                                       code_challenge(*verifier), *state),
-                           *state);
+  auto code = receive_code(
+      context,
+      consent_url(cloud.endpoints, client_id, context.port, code_challenge(*verifier), *state),
+      *state);
   if (!code) return fail(std::move(code.error()));
 
   auto token = exchange_code(context, client_id, secret, *code, *verifier);

@@ -100,8 +100,8 @@ void call_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
   // Answered first: the host does not wait for what the click does.
   g_dbus_method_invocation_return_value(invocation, nullptr);
   if (name == "Activate" && item->config.on_tray) {
-    item->config.on_tray(*item->app, TrayEvent{TrayEventKind::Click, MouseButton::Left,
-                                               ButtonState::Up});
+    item->config.on_tray(*item->app,
+                         TrayEvent{TrayEventKind::Click, MouseButton::Left, ButtonState::Up});
   } else if (name == "ContextMenu" && item->pop_up_menu) {
     gint32 x = 0;
     gint32 y = 0;
@@ -136,15 +136,15 @@ void export_menu(Item& item) {
 void register_with_watcher(GDBusConnection* bus, const gchar*, const gchar* owner, gpointer data) {
   const auto* item = static_cast<const Item*>(data);
   g_dbus_connection_call(bus, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", item->name.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, nullptr);
+                         g_variant_new("(s)", item->name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         kCallTimeoutMs, nullptr, nullptr, nullptr);
 }
 
 Result<void> request_name(GDBusConnection* bus, const std::string& name) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "RequestName", g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
   if (reply == nullptr) {
     std::string text = error->message;
@@ -194,8 +194,8 @@ Result<void> start_status_notifier_item(TrayConfig config, Shell& app,
     g_error_free(error);
     return fail("no session bus for the tray: " + text);
   }
-  auto* item = new Item{std::move(config), &app, std::move(pop_up_menu),
-                        status_notifier_item_name()};
+  auto* item =
+      new Item{std::move(config), &app, std::move(pop_up_menu), status_notifier_item_name()};
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);
   static const GDBusInterfaceVTable vtable{call_method, get_property, nullptr, {}};
   if (g_dbus_connection_register_object(bus, kItemPath,

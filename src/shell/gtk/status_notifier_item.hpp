@@ -24,7 +24,7 @@ namespace quorlane::shell::gtk {
 // Starts the item for `config` on the session bus; the handlers receive `app`, and
 // `pop_up_menu(x, y)` serves a host's ContextMenu call. The error when the bus or the item's name
 // cannot be had.
-[[nodiscard]] Result<void> start_status_notifier_item(TrayConfig config, Shell& app,
-                                                      std::function<void(int x, int y)> pop_up_menu);
+[[nodiscard]] Result<void> start_status_notifier_item(
+    TrayConfig config, Shell& app, std::function<void(int x, int y)> pop_up_menu);
 
 }  // namespace quorlane::shell::gtk

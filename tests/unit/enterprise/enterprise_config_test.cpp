@@ -109,8 +109,9 @@ TEST_F(EnterpriseConfigTest, PlacesAreTriedInOrderAndSharedOnesMustBeTheUsersAlo
 TEST_F(EnterpriseConfigTest, SharedPlacesTakeAnAdministratorsFileButNoLinkOrStrangersFile) {
   const std::string usable =
       R"({"server_url":"https://s","employee_token":"tok","organization_name":"here"})";
-  write(local() / "Quorlane" / "enterprise.json", R"({"server_url":"https://s",)"
-                                                   R"("employee_token":"t","organization_name":"local"})");
+  write(local() / "Quorlane" / "enterprise.json",
+        R"({"server_url":"https://s",)"
+        R"("employee_token":"t","organization_name":"local"})");
   fs::create_directories(exe());
   fs::create_symlink(local() / "Quorlane" / "enterprise.json", exe() / "enterprise.json");
   write(cwd() / "enterprise.json", usable, 0644);

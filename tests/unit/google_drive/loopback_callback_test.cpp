@@ -201,7 +201,8 @@ TEST(LoopbackCallbackTest, SilentAndUnfinishedClientsHoldNoOtherConnectionBack) 
   Client browser(port, "GET /callback?code=c&state=s HTTP/1.1\r\n\r\n");
   browser.limit_waiting(std::chrono::seconds(20));
   ScriptedClock clock;
-  auto waited = std::async(std::launch::async, [&] { return listener->wait_for_code("s", clock.clock()); });
+  auto waited =
+      std::async(std::launch::async, [&] { return listener->wait_for_code("s", clock.clock()); });
   // Answered while every other client still holds its connection open without a request line.
   EXPECT_EQ(browser.answer(), success_answer());
   const auto code = waited.get();

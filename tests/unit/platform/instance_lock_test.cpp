@@ -49,8 +49,8 @@ UniqueFd connect_to(const std::filesystem::path& folder, bool bind_instead = fal
   const std::string path = (folder / "quorlane.sock").string();
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const auto* at = reinterpret_cast<const sockaddr*>(&address);
-  const int done = bind_instead ? ::bind(fd.get(), at, sizeof address)
-                                : ::connect(fd.get(), at, sizeof address);
+  const int done =
+      bind_instead ? ::bind(fd.get(), at, sizeof address) : ::connect(fd.get(), at, sizeof address);
   return done == 0 ? std::move(fd) : UniqueFd();
 }
 

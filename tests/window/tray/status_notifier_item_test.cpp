@@ -155,10 +155,10 @@ class StatusNotifierItemTest : public ::testing::Test {
 TEST_F(StatusNotifierItemTest, RegistersAnItemThatIsNoMenuWithTheIconAndTheTitle) {
   EXPECT_EQ(watcher_->registered, std::vector<std::string>{status_notifier_item_name()});
   EXPECT_EQ(printed("ItemIsMenu"), "false");
-  EXPECT_EQ(printed("Menu"), "objectpath '/MenuBar'");
+  EXPECT_EQ(printed("Menu"), "'/MenuBar'");
   EXPECT_EQ(printed("Title"), "'Quorlane - Activity Monitor'");
-  EXPECT_EQ(printed("ToolTip"), "('', @a(iiay) [], 'Quorlane - Activity Monitor', '')");
-  EXPECT_EQ(printed("IconPixmap"), "[(2, 1, [byte 0x04, 0x01, 0x02, 0x03, 0x08, 0x05, 0x06, 0x07])]");
+  EXPECT_EQ(printed("ToolTip"), "('', [], 'Quorlane - Activity Monitor', '')");
+  EXPECT_EQ(printed("IconPixmap"), "[(2, 1, [0x04, 0x01, 0x02, 0x03, 0x08, 0x05, 0x06, 0x07])]");
   EXPECT_EQ(printed("Status"), "'Active'");
 }
 
@@ -174,16 +174,31 @@ TEST_F(StatusNotifierItemTest, ALeftClickTogglesTheWindowAndARightClickOnlyOpens
     std::size_t menus;  // menus popped up by the item so far
   };
   const Case cases[] = {
-      {"left click on a shown window hides it", "Activate", {true, false, true},
-       {false, false, false}, 0},
-      {"left click on a hidden window shows and focuses it", "Activate", {false, false, false},
-       {true, false, true}, 0},
-      {"left click on a minimised window restores it", "Activate", {true, true, false},
-       {true, false, true}, 0},
-      {"right click leaves the window as it is", "ContextMenu", {true, false, true},
-       {true, false, true}, 1},
-      {"middle click does nothing", "SecondaryActivate", {false, false, false},
-       {false, false, false}, 1},
+      {"left click on a shown window hides it",
+       "Activate",
+       {true, false, true},
+       {false, false, false},
+       0},
+      {"left click on a hidden window shows and focuses it",
+       "Activate",
+       {false, false, false},
+       {true, false, true},
+       0},
+      {"left click on a minimised window restores it",
+       "Activate",
+       {true, true, false},
+       {true, false, true},
+       0},
+      {"right click leaves the window as it is",
+       "ContextMenu",
+       {true, false, true},
+       {true, false, true},
+       1},
+      {"middle click does nothing",
+       "SecondaryActivate",
+       {false, false, false},
+       {false, false, false},
+       1},
   };
   for (const auto& c : cases) {
     shell_->set_window(kMainWindow, c.before);
