@@ -2,10 +2,12 @@
 // that waits for the browser on the loopback port 8765.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness_process.hpp"
 #include "support/test_support.hpp"
@@ -41,11 +43,19 @@ TEST(StdioTransportTest, AWaitingSignInHoldsNothingBackAndEndsWithTheProgram) {
     ASSERT_EQ(harness.send_only("google_start_auth"), 1);
     ASSERT_TRUE(wait_until_opened(harness));
     EXPECT_NE(harness.answer("get_settings").find(R"("language":"en")"), std::string::npos);
-    EXPECT_EQ(harness.answer(c.exit_command), c.exit_answer);
+    const std::string exit_id = std::to_string(harness.send_only(c.exit_command));
+    // The abandoned sign-in may be answered, with an error, before or after the exit.
+    std::vector<std::string> lines;
+    for (std::string line = harness.next_line(); !line.empty(); line = harness.next_line()) {
+      lines.push_back(line);
+    }
     EXPECT_EQ(harness.wait_exit_within(std::chrono::seconds(10)), 0);
-    // The abandoned sign-in stored nothing and the instance socket is gone with the program.
-    const std::string last = harness.next_line();
-    EXPECT_TRUE(last.empty() || last.starts_with(R"({"id":1,"err":)")) << last;
+    const std::string exit_line = R"({"id":)" + exit_id + "," + std::string(c.exit_answer + 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), exit_line), 1)
+        << ::testing::PrintToString(lines);
+    for (const auto& line : lines) {
+      EXPECT_TRUE(line == exit_line || line.starts_with(R"({"id":1,"err":)")) << line;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Quorlane" / "quorlane.sock"));
   }
 }
