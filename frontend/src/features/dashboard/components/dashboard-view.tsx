@@ -8,7 +8,7 @@ import { GoalRow } from '@/features/dashboard/components/goal-row';
 import { KeyFigures } from '@/features/dashboard/components/key-figures';
 import { TopAppsCard, WebActivityCard } from '@/features/dashboard/components/top-lists';
 import { kDefaultTargetHours, targetHoursFrom } from '@/features/dashboard/utils/daily-goal';
-import { dayType } from '@/lib/day-type';
+import { dayType } from '@/lib/day-rules';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
 
 export interface DashboardViewProps {
