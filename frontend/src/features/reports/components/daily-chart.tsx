@@ -4,7 +4,7 @@ import { ChartLegend } from '@/components/day-charts/chart-legend';
 import { HoverCard } from '@/components/day-charts/hover-card';
 import { kChartCategories } from '@/components/day-charts/hourly-column';
 import { CategoryIcon } from '@/components/ui/category-icon';
-import type { DailyStat } from '@/features/reports/api/get-periodic-report';
+import type { DailyStat } from '@/types/ipc';
 import { dayColumns, type DayColumn } from '@/features/reports/utils/daily-bars';
 import { categoryColor } from '@/lib/categories';
 import { dayType } from '@/lib/day-rules';

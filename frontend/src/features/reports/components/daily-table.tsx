@@ -1,6 +1,6 @@
 import { Flame } from 'lucide-react';
 import { DayTypeBadge } from '@/components/ui/day-type-badge';
-import type { DailyStat } from '@/features/reports/api/get-periodic-report';
+import type { DailyStat } from '@/types/ipc';
 import { dayType, hasSwitchRate, productivePercentage } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';

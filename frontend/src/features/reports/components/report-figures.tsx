@@ -1,6 +1,6 @@
 import { Award, Clock, Flame, Shuffle, TrendingUp, Zap } from 'lucide-react';
 import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
-import type { PeriodicReport } from '@/features/reports/api/get-periodic-report';
+import type { PeriodicReport } from '@/types/ipc';
 import { bestStreak } from '@/features/reports/utils/daily-bars';
 import type { Period } from '@/features/reports/utils/period-window';
 import { flowText, hasSwitchRate, switchValue } from '@/lib/day-rules';

@@ -2,7 +2,7 @@
 // never change once recorded, so a cached one is shown without asking again; clearing or
 // importing data empties the cache with the page's other caches. Views follow both through
 // `subscribeReports`.
-import type { PeriodicReport } from '@/features/reports/api/get-periodic-report';
+import type { PeriodicReport } from '@/types/ipc';
 import { createPageCache } from '@/lib/page-caches';
 
 const reports = createPageCache<PeriodicReport>();
