@@ -7,6 +7,7 @@ import { clearPageCaches } from '@/lib/page-caches';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { emptySummary } from '@/app/shell/empty-summary';
 import type { ActivityInterval, CurrentStatus, DashboardSummary, SettingsSnapshot } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export interface ActionInputs {
   currentStatus: CurrentStatus | undefined;
@@ -62,7 +63,7 @@ function shellActions(read: () => ActionInputs) {
         await pollStatus();
         await fetchDashboard(false);
       } catch (error) {
-        console.error('Failed to toggle tracking:', error);
+        reportFailure('Failed to toggle tracking:', error);
       }
     },
 
@@ -77,7 +78,7 @@ function shellActions(read: () => ActionInputs) {
         const csv = await invoke<string>('export_csv_data');
         downloadText(csv, csvFileName(now()), 'text/csv;charset=utf-8;');
       } catch (error) {
-        console.error('Failed to export CSV:', error);
+        reportFailure('Failed to export CSV:', error);
       }
     },
 
@@ -85,7 +86,7 @@ function shellActions(read: () => ActionInputs) {
       try {
         await invoke('clear_all_data');
       } catch (error) {
-        console.error('Failed to clear data:', error);
+        reportFailure('Failed to clear data:', error);
         return;
       }
       clearPageCaches();
@@ -102,7 +103,7 @@ function shellActions(read: () => ActionInputs) {
     },
 
     onExitApp: () => {
-      invoke('exit_app').catch((error: unknown) => console.error('Failed to exit app:', error));
+      invoke('exit_app').catch((error: unknown) => reportFailure('Failed to exit app:', error));
     },
   };
 }

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invoke } from '@/lib/ipc';
 import { keepUnchanged } from '@/lib/keep-unchanged';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 const timelineLimit = 3000;
 
@@ -51,7 +52,7 @@ export function useDashboardData(
         setTimeline((shown) => keepUnchanged(shown, nextTimeline));
       }
     } catch (error) {
-      console.error('Failed to fetch dashboard data:', error);
+      reportFailure('Failed to fetch dashboard data:', error);
     } finally {
       if (!silent) setIsLoading(false);
     }

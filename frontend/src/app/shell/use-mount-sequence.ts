@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { isLanguage, type Language } from '@/lib/i18n/catalogue';
 import { invoke } from '@/lib/ipc';
 import type { DeviceInfo, PlatformInfo, SettingsSnapshot } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export const defaultSettings: SettingsSnapshot = { idle_threshold_seconds: 30, autostart: false };
 
@@ -22,7 +23,7 @@ export function useMountSequence({ setLanguage, applySettings }: MountInputs) {
     try {
       setAvailableDevices(await invoke<DeviceInfo[]>('get_available_devices'));
     } catch (error) {
-      console.error('Failed to load available devices:', error);
+      reportFailure('Failed to load available devices:', error);
     }
   }, []);
 
@@ -32,17 +33,17 @@ export function useMountSequence({ setLanguage, applySettings }: MountInputs) {
     void loadDevices();
     invoke<PlatformInfo>('get_platform_info')
       .then(setPlatformInfo)
-      .catch((error: unknown) => console.error('Failed to load platform info:', error));
+      .catch((error: unknown) => reportFailure('Failed to load platform info:', error));
     invoke<SettingsSnapshot>('get_settings')
       .then((snapshot) => {
         setSettings(snapshot);
         if (isLanguage(snapshot.language)) setLanguage(snapshot.language);
         applySettings(snapshot);
       })
-      .catch((error: unknown) => console.error('Failed to load settings:', error));
+      .catch((error: unknown) => reportFailure('Failed to load settings:', error));
     invoke<number | null>('get_earliest_timestamp')
       .then(setEarliestMs)
-      .catch((error: unknown) => console.error('Failed to load earliest timestamp:', error));
+      .catch((error: unknown) => reportFailure('Failed to load earliest timestamp:', error));
     // Once, when the page starts.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);

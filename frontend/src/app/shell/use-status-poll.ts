@@ -7,6 +7,7 @@ import { followsLiveDay, statusChangeKey } from '@/app/shell/status-key';
 import { invoke } from '@/lib/ipc';
 import { visibleInterval } from '@/lib/visible-interval';
 import type { CurrentStatus } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 const pollMs = 1000;
 
@@ -38,7 +39,7 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
       }
       lastActivityKey.current = key;
     } catch (error) {
-      console.error('Failed to fetch current status:', error);
+      reportFailure('Failed to fetch current status:', error);
     }
   }, [live]);
 
