@@ -4,7 +4,7 @@
 // dashboard or the activity history; the first answer after loading never does.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { followsLiveDay, statusChangeKey } from '@/app/shell/status-key';
-import { invoke } from '@/lib/ipc';
+import { getCurrentStatus } from '@/lib/api/shell-data';
 import { visibleInterval } from '@/lib/visible-interval';
 import type { CurrentStatus } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
@@ -25,7 +25,7 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
 
   const pollStatus = useCallback(async () => {
     try {
-      const status = await invoke<CurrentStatus>('get_current_status');
+      const status = await getCurrentStatus();
       // An unchanged answer keeps the same object, so nothing redraws for it.
       const text = JSON.stringify(status);
       if (text !== lastAnswer.current) {
