@@ -32,7 +32,8 @@ class DayRulesCasesTest : public ::testing::Test {
       testing::TestRow stored = testing::span_row(kDayStart + row.at(1).get<std::int64_t>() * kS,
                                                   row.at(2).get<std::int64_t>(),
                                                   row.at(0).get<std::string>(), "Core Work");
-      if (row.size() > 3 && row.at(3).is_string()) stored.site_domain = row.at(3).get<std::string>();
+      if (row.size() > 3 && row.at(3).is_string())
+        stored.site_domain = row.at(3).get<std::string>();
       stored.is_idle = row.size() > 4 && row.at(4).get<bool>();
       testing::insert_row(*conn, stored);
     }
@@ -69,7 +70,9 @@ TEST_F(DayRulesCasesTest, SwitchRateOnlyFromFifteenActiveMinutes) {
     const ContextSwitches result = switches_of(rows, active);
     EXPECT_EQ(result.count, count);
     EXPECT_DOUBLE_EQ(result.rate_per_hour, c.at("rate").get<double>());
-    if (c.at("measuring").get<bool>()) EXPECT_EQ(result.rate_per_hour, 0.0);
+    if (c.at("measuring").get<bool>()) {
+      EXPECT_EQ(result.rate_per_hour, 0.0);
+    }
     store_.exec("DELETE FROM activity_intervals");
   }
 }
