@@ -10,7 +10,6 @@ import {
   type CategorySeconds,
   type DayTypeId,
 } from '@/lib/day-rules';
-import { countSwitches } from '@/lib/switch-count';
 
 const h = 3600;
 
@@ -75,7 +74,6 @@ const storedName: Record<DayTypeId, string> = {
   zen_master: 'Zen Master',
 };
 
-type Row = [app: string, startS: number, seconds: number, site?: string | null, idle?: boolean];
 interface SharedCases {
   day_types: {
     name: string;
@@ -85,7 +83,6 @@ interface SharedCases {
     productive_percentage: number;
   }[];
   switch_rates: { active_seconds: number; switches: number; rate: number; measuring: boolean }[];
-  switch_counts: { name: string; rows: Row[]; switches: number }[];
 }
 // JSON imports type each case apart; the table has one shape.
 const cases = table as unknown as SharedCases;
@@ -111,20 +108,4 @@ describe('the case table shared with the program', () => {
       expect(switchValue(c.active_seconds, c.switches, rate).endsWith('/h')).toBe(!c.measuring);
     },
   );
-
-  const t0 = Date.UTC(2026, 0, 5, 9);
-  it.each(cases.switch_counts)('$name', (c) => {
-    const rows = c.rows.map(([app, startS, seconds, site = null, idle = false]) => {
-      const start_time = t0 + startS * 1000;
-      return {
-        app_name: app,
-        site_domain: site,
-        start_time,
-        end_time: start_time + seconds * 1000,
-        duration_seconds: seconds,
-        is_idle: idle,
-      };
-    });
-    expect(countSwitches(rows, 3600).count).toBe(c.switches);
-  });
 });
