@@ -10,7 +10,13 @@ export default defineConfig({
   base: './',
   plugins: [react(), tailwindcss()],
   define: { __APP_VERSION__: JSON.stringify(manifest.version) },
-  resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
+  resolve: {
+    alias: {
+      '@': fileURLToPath(new URL('./src', import.meta.url)),
+      // Case tables that the program's tests read too.
+      '@cases': fileURLToPath(new URL('../tests/cases', import.meta.url)),
+    },
+  },
   build: { outDir: 'dist', emptyOutDir: true, modulePreload: false },
   test: {
     environment: 'node',

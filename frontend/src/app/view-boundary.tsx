@@ -3,6 +3,7 @@
 import { TriangleAlert } from 'lucide-react';
 import { Component, type ReactNode } from 'react';
 import { useLanguage } from '@/lib/i18n/use-language';
+import { reportFailure } from '@/lib/report-failure';
 
 interface Props {
   children: ReactNode;
@@ -20,7 +21,7 @@ export class ViewBoundary extends Component<Props, State> {
   }
 
   componentDidCatch(error: unknown) {
-    console.error('View failed to render:', error);
+    reportFailure('View failed to render:', error);
   }
 
   render() {

@@ -3,6 +3,7 @@
 // colour variables every view uses.
 import type { TranslationKey } from '@/lib/i18n/keys';
 import { invoke } from '@/lib/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export type Theme = 'system' | 'light' | 'dark';
 export const THEME_STORAGE_KEY = 'quorlane_theme';
@@ -68,7 +69,7 @@ export function writeStored(key: string, value: string, failureText: string): vo
     unsaved.delete(key);
   } catch (error) {
     unsaved.set(key, value);
-    console.error(failureText, error);
+    reportFailure(failureText, error);
   }
 }
 
@@ -94,7 +95,7 @@ export function setTheme(theme: Theme): void {
   writeStored(THEME_STORAGE_KEY, theme, 'Failed to write theme to localStorage:');
   applyAppearance(theme, readStoredPalette());
   invoke('save_theme', { theme }).catch((error: unknown) => {
-    console.error('Failed to save theme to SQLite:', error);
+    reportFailure('Failed to save theme to SQLite:', error);
   });
 }
 
@@ -102,7 +103,7 @@ export function setPalette(palette: string): void {
   writeStored(PALETTE_STORAGE_KEY, palette, 'Failed to write palette to localStorage:');
   applyAppearance(readStoredTheme(), palette);
   invoke('save_palette', { palette }).catch((error: unknown) => {
-    console.error('Failed to save palette to SQLite:', error);
+    reportFailure('Failed to save palette to SQLite:', error);
   });
 }
 

@@ -1,8 +1,8 @@
 // The page's own count of context switches over a list of intervals, and the rate per active hour.
+import { shortestBlockSeconds, switchGapMs, switchRate } from '@/lib/day-rules';
 import type { ActivityInterval } from '@/types/ipc';
 
 const browserMarks = ['chrome', 'edge', 'firefox', 'brave', 'opera', 'arc', 'vivaldi', 'safari'];
-const maxGapMs = 120_000;
 
 type SwitchInterval = Pick<
   ActivityInterval,
@@ -22,7 +22,7 @@ export interface SwitchCount {
 
 export function countSwitches(intervals: SwitchInterval[], activeSeconds: number): SwitchCount {
   const kept = intervals
-    .filter((i) => !i.is_idle && i.duration_seconds >= 5)
+    .filter((i) => !i.is_idle && i.duration_seconds >= shortestBlockSeconds)
     .sort((a, b) => a.start_time - b.start_time);
   let count = 0;
   for (let n = 1; n < kept.length; n++) {
@@ -32,9 +32,7 @@ export function countSwitches(intervals: SwitchInterval[], activeSeconds: number
     const changed =
       previous.app_name.toLowerCase() !== next.app_name.toLowerCase() ||
       siteKey(previous) !== siteKey(next);
-    if (changed && gap <= maxGapMs) count++;
+    if (changed && gap <= switchGapMs) count++;
   }
-  const rate =
-    activeSeconds >= 900 && count > 0 ? Math.round((count / (activeSeconds / 3600)) * 10) / 10 : 0;
-  return { count, rate };
+  return { count, rate: switchRate(count, activeSeconds) };
 }

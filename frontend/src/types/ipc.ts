@@ -71,6 +71,38 @@ export interface DashboardSummary {
   total_sessions: number;
 }
 
+// One local day of a periodic report, as the page asks for it and the program answers it.
+export interface DayRange {
+  date_str: string;
+  day_label: string;
+  start_ms: number;
+  end_ms: number;
+}
+
+export interface DailyStat {
+  date_str: string;
+  day_label: string;
+  start_ms: number;
+  end_ms: number;
+  active_seconds: number;
+  idle_seconds: number;
+  top_app: string | null;
+  categories: Record<string, number>;
+  longest_core_work_streak_seconds: number;
+  context_switches_count: number;
+  context_switching_rate: number;
+}
+
+export interface PeriodicReport {
+  start_ms: number;
+  end_ms: number;
+  summary: DashboardSummary;
+  daily_stats: DailyStat[];
+  daily_average_active_seconds: number;
+  peak_day_label: string | null;
+  peak_day_active_seconds: number;
+}
+
 export interface DeviceInfo {
   device_name: string;
   os_platform: string;

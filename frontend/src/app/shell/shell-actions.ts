@@ -2,11 +2,18 @@
 // the console) except saving settings, whose promise rejects with the program's error text.
 import { utcDateText } from '@/lib/dates';
 import { downloadText } from '@/lib/download';
-import { invoke } from '@/lib/ipc';
 import { clearPageCaches } from '@/lib/page-caches';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { emptySummary } from '@/app/shell/empty-summary';
+import {
+  clearAllData,
+  exportCsvData,
+  saveSettings,
+  toggleTracking,
+} from '@/features/settings/api/data-and-settings';
+import { exitApp } from '@/lib/api/shell-data';
 import type { ActivityInterval, CurrentStatus, DashboardSummary, SettingsSnapshot } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export interface ActionInputs {
   currentStatus: CurrentStatus | undefined;
@@ -20,17 +27,6 @@ export interface ActionInputs {
 
 export function csvFileName(now: Date): string {
   return `quorlane_export_${utcDateText(now)}.csv`;
-}
-
-export function saveSettingsArgs(settings: SettingsSnapshot): Record<string, unknown> {
-  const args: Record<string, unknown> = {
-    idleThresholdSeconds: settings.idle_threshold_seconds,
-    autostart: settings.autostart,
-  };
-  if (settings.language) args.language = settings.language;
-  if (settings.theme) args.theme = settings.theme;
-  if (settings.palette) args.palette = settings.palette;
-  return args;
 }
 
 export type ShellActions = ReturnType<typeof shellActions>;
@@ -58,34 +54,34 @@ function shellActions(read: () => ActionInputs) {
       const status = read().currentStatus;
       if (!status) return;
       try {
-        await invoke('toggle_tracking', { paused: !status.is_paused });
+        await toggleTracking(!status.is_paused);
         await pollStatus();
         await fetchDashboard(false);
       } catch (error) {
-        console.error('Failed to toggle tracking:', error);
+        reportFailure('Failed to toggle tracking:', error);
       }
     },
 
     onSaveSettings: async (settings: SettingsSnapshot) => {
-      await invoke('save_settings', saveSettingsArgs(settings));
+      await saveSettings(settings);
       read().setSettings(settings);
       void pollStatus();
     },
 
     onExportCsv: async () => {
       try {
-        const csv = await invoke<string>('export_csv_data');
+        const csv = await exportCsvData();
         downloadText(csv, csvFileName(now()), 'text/csv;charset=utf-8;');
       } catch (error) {
-        console.error('Failed to export CSV:', error);
+        reportFailure('Failed to export CSV:', error);
       }
     },
 
     onClearData: async () => {
       try {
-        await invoke('clear_all_data');
+        await clearAllData();
       } catch (error) {
-        console.error('Failed to clear data:', error);
+        reportFailure('Failed to clear data:', error);
         return;
       }
       clearPageCaches();
@@ -102,7 +98,7 @@ function shellActions(read: () => ActionInputs) {
     },
 
     onExitApp: () => {
-      invoke('exit_app').catch((error: unknown) => console.error('Failed to exit app:', error));
+      exitApp().catch((error: unknown) => reportFailure('Failed to exit app:', error));
     },
   };
 }

@@ -3,9 +3,10 @@
 // of a reply that equal what is shown keep their objects, so the 5 s refresh of an unchanged day
 // redraws nothing and that of a changed one only what changed.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invoke } from '@/lib/ipc';
+import { getDashboardSummary, getDayTimeline } from '@/lib/api/shell-data';
 import { keepUnchanged } from '@/lib/keep-unchanged';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 const timelineLimit = 3000;
 
@@ -35,23 +36,19 @@ export function useDashboardData(
   const fetchDashboard = useCallback(async (silent: boolean) => {
     const asked = current.current;
     const deviceName = asked.selectedDevice === 'all' ? null : asked.selectedDevice;
-    const range = { startMs: asked.dayStartMs, endMs: asked.dayEndMs };
+    const day = { startMs: asked.dayStartMs, endMs: asked.dayEndMs, deviceName };
     if (!silent) setIsLoading(true);
     try {
       const [nextSummary, nextTimeline] = await Promise.all([
-        invoke<DashboardSummary>('get_dashboard_summary', { ...range, deviceName }),
-        invoke<ActivityInterval[]>('get_day_timeline', {
-          ...range,
-          limit: timelineLimit,
-          deviceName,
-        }),
+        getDashboardSummary(day),
+        getDayTimeline(day, timelineLimit),
       ]);
       if (asked.windowKey === current.current.windowKey) {
         setSummary((shown) => keepUnchanged(shown, nextSummary));
         setTimeline((shown) => keepUnchanged(shown, nextTimeline));
       }
     } catch (error) {
-      console.error('Failed to fetch dashboard data:', error);
+      reportFailure('Failed to fetch dashboard data:', error);
     } finally {
       if (!silent) setIsLoading(false);
     }

@@ -1,11 +1,15 @@
 // What the shell loads once when the page starts: devices, platform information, the settings
 // (applied to language, theme and palette) and the earliest recorded time.
-import { useCallback, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
+import { getAvailableDevices, getPlatformInfo, getSettings } from '@/lib/api/shell-data';
+import { useEarliestTimestamp } from '@/lib/api/get-earliest-timestamp';
 import { isLanguage, type Language } from '@/lib/i18n/catalogue';
-import { invoke } from '@/lib/ipc';
-import type { DeviceInfo, PlatformInfo, SettingsSnapshot } from '@/types/ipc';
+import { useCommand } from '@/lib/use-command';
+import type { DeviceInfo, SettingsSnapshot } from '@/types/ipc';
 
 export const defaultSettings: SettingsSnapshot = { idle_threshold_seconds: 30, autostart: false };
+
+const noDevices: DeviceInfo[] = [];
 
 export interface MountInputs {
   setLanguage: (lang: Language) => void;
@@ -13,39 +17,31 @@ export interface MountInputs {
 }
 
 export function useMountSequence({ setLanguage, applySettings }: MountInputs) {
-  const [availableDevices, setAvailableDevices] = useState<DeviceInfo[]>([]);
-  const [platformInfo, setPlatformInfo] = useState<PlatformInfo>();
-  const [settings, setSettings] = useState<SettingsSnapshot>(defaultSettings);
-  const [earliestMs, setEarliestMs] = useState<number | null>(null);
+  const devices = useCommand(getAvailableDevices, [], { failure: 'Failed to load available devices:' });
+  const platform = useCommand(getPlatformInfo, [], { failure: 'Failed to load platform info:' });
+  const stored = useCommand(getSettings, [], { failure: 'Failed to load settings:' });
+  const earliestMs = useEarliestTimestamp('Failed to load earliest timestamp:');
 
-  const loadDevices = useCallback(async () => {
-    try {
-      setAvailableDevices(await invoke<DeviceInfo[]>('get_available_devices'));
-    } catch (error) {
-      console.error('Failed to load available devices:', error);
-    }
-  }, []);
+  // The settings shown: the program's once read, then what the page saved.
+  const [settings, setSettings] = useState<SettingsSnapshot>(defaultSettings);
+  const [read, setRead] = useState<SettingsSnapshot>();
+  if (stored.data && stored.data !== read) {
+    setRead(stored.data);
+    setSettings(stored.data);
+  }
 
   useEffect(() => {
-    // The state is set when the reply arrives, not during the effect.
-    // eslint-disable-next-line react-hooks/set-state-in-effect
-    void loadDevices();
-    invoke<PlatformInfo>('get_platform_info')
-      .then(setPlatformInfo)
-      .catch((error: unknown) => console.error('Failed to load platform info:', error));
-    invoke<SettingsSnapshot>('get_settings')
-      .then((snapshot) => {
-        setSettings(snapshot);
-        if (isLanguage(snapshot.language)) setLanguage(snapshot.language);
-        applySettings(snapshot);
-      })
-      .catch((error: unknown) => console.error('Failed to load settings:', error));
-    invoke<number | null>('get_earliest_timestamp')
-      .then(setEarliestMs)
-      .catch((error: unknown) => console.error('Failed to load earliest timestamp:', error));
-    // Once, when the page starts.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+    if (!stored.data) return;
+    if (isLanguage(stored.data.language)) setLanguage(stored.data.language);
+    applySettings(stored.data);
+  }, [stored.data, setLanguage, applySettings]);
 
-  return { availableDevices, platformInfo, settings, setSettings, earliestMs, loadDevices };
+  return {
+    availableDevices: devices.data ?? noDevices,
+    platformInfo: platform.data,
+    settings,
+    setSettings,
+    earliestMs,
+    loadDevices: devices.refetch,
+  };
 }

@@ -4,9 +4,10 @@
 // dashboard or the activity history; the first answer after loading never does.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { followsLiveDay, statusChangeKey } from '@/app/shell/status-key';
-import { invoke } from '@/lib/ipc';
+import { getCurrentStatus } from '@/lib/api/shell-data';
 import { visibleInterval } from '@/lib/visible-interval';
 import type { CurrentStatus } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 const pollMs = 1000;
 
@@ -24,7 +25,7 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
 
   const pollStatus = useCallback(async () => {
     try {
-      const status = await invoke<CurrentStatus>('get_current_status');
+      const status = await getCurrentStatus();
       // An unchanged answer keeps the same object, so nothing redraws for it.
       const text = JSON.stringify(status);
       if (text !== lastAnswer.current) {
@@ -38,7 +39,7 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
       }
       lastActivityKey.current = key;
     } catch (error) {
-      console.error('Failed to fetch current status:', error);
+      reportFailure('Failed to fetch current status:', error);
     }
   }, [live]);
 

@@ -3,7 +3,7 @@ import type { ReactNode } from 'react';
 import { DayNavigation } from '@/components/ui/day-navigation';
 import { DayTypeBadge } from '@/components/ui/day-type-badge';
 import { usShortDate } from '@/lib/dates';
-import type { DayTypeId } from '@/lib/day-type';
+import type { DayTypeId } from '@/lib/day-rules';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { TranslationKey } from '@/lib/i18n/keys';
 

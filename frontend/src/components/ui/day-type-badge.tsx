@@ -1,5 +1,6 @@
 import { tintClasses } from '@/components/ui/tint';
-import { dayTypes, type DayTypeId } from '@/lib/day-type';
+import type { DayTypeId } from '@/lib/day-rules';
+import { dayTypes } from '@/lib/day-type';
 import { useLanguage } from '@/lib/i18n/use-language';
 
 // The day type's icon and label, tinted like a category badge, with the label as tooltip.

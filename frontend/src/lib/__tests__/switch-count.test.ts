@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import table from '@cases/day_rules.json';
 import { countSwitches } from '@/lib/switch-count';
 
 const t0 = Date.UTC(2026, 0, 5, 9);
@@ -60,5 +61,16 @@ describe('client switch count', () => {
   ])('over %s active seconds, %s switches make a rate of %s', (active, switches, rate) => {
     const rows = Array.from({ length: switches + 1 }, (_, n) => row(n % 2 ? 'Slack' : 'Code', n * 60, 60));
     expect(countSwitches(rows, active)).toEqual({ count: switches, rate });
+  });
+});
+
+// The switch counts of the case table that the program's tests read too.
+type Row = [app: string, startS: number, seconds: number, site?: string | null, idle?: boolean];
+const shared = table as unknown as { switch_counts: { name: string; rows: Row[]; switches: number }[] };
+
+describe('client switch count on the shared cases', () => {
+  it.each(shared.switch_counts)('$name', (c) => {
+    const rows = c.rows.map(([app, startS, seconds, site = null, idle = false]) => row(app, startS, seconds, site, idle));
+    expect(countSwitches(rows, 3600).count).toBe(c.switches);
   });
 });

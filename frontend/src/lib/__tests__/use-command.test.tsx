@@ -11,6 +11,9 @@ vi.mock('@/lib/ipc', () => ({
 }));
 
 const { useCommand } = await import('@/lib/use-command');
+const { invoke } = await import('@/lib/ipc');
+const getDay = (day: string) => invoke<string>('cmd', { day });
+const getPlain = () => invoke<string>('cmd', {});
 
 afterEach(() => {
   cleanup();
@@ -19,7 +22,7 @@ afterEach(() => {
 
 describe('useCommand', () => {
   it('keeps the answer to the newest request when an older one answers last', async () => {
-    const { result, rerender } = renderHook(({ day }) => useCommand<string>('cmd', { day }), {
+    const { result, rerender } = renderHook(({ day }) => useCommand(getDay, [day]), {
       initialProps: { day: 'A' },
     });
     rerender({ day: 'B' });
@@ -34,17 +37,35 @@ describe('useCommand', () => {
 
   it('ignores a late failure of an older request and shows a failure of the newest', async () => {
     const quiet = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const { result } = renderHook(() => useCommand<string>('cmd'));
-    act(() => result.current.refetch());
+    const { result } = renderHook(() => useCommand(getPlain, [], { failure: 'Failed to load:' }));
+    act(() => {
+      void result.current.refetch();
+    });
     await act(async () => pending[1].resolve('fresh'));
     await act(async () => pending[0].reject(new Error('old failure')));
     expect(result.current.data).toBe('fresh');
     expect(result.current.error).toBeUndefined();
 
-    act(() => result.current.refetch());
+    act(() => {
+      void result.current.refetch();
+    });
     await act(async () => pending[2].reject(new Error('Database is locked')));
     expect(result.current.error).toBe('Database is locked');
     expect(result.current.data).toBe('fresh');
+    expect(quiet.mock.calls).toEqual([
+      ['Failed to load:', 'old failure'],
+      ['Failed to load:', 'Database is locked'],
+    ]);
+    quiet.mockRestore();
+  });
+
+  it('keeps a failure without a text to write in its state alone', async () => {
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { result } = renderHook(() => useCommand(getPlain, []));
+    await act(async () => pending[0].reject(new Error('no profile')));
+    expect(result.current.error).toBe('no profile');
+    expect(result.current.loading).toBe(false);
+    expect(quiet).not.toHaveBeenCalled();
     quiet.mockRestore();
   });
 });

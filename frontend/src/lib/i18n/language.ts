@@ -2,6 +2,7 @@
 // every mounted component in step, and the program's "language" setting.
 import { isLanguage, type Language } from '@/lib/i18n/catalogue';
 import { invoke } from '@/lib/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export const LANGUAGE_STORAGE_KEY = 'quorlane_language';
 export const LANGUAGE_EVENT = 'quorlane_language_changed';
@@ -21,10 +22,10 @@ export function storeLanguage(lang: Language): void {
   try {
     window.localStorage.setItem(LANGUAGE_STORAGE_KEY, lang);
   } catch (error) {
-    console.error('Failed to write language to localStorage:', error);
+    reportFailure('Failed to write language to localStorage:', error);
   }
   window.dispatchEvent(new CustomEvent(LANGUAGE_EVENT, { detail: lang }));
   invoke('save_language', { language: lang }).catch((error: unknown) => {
-    console.error('Failed to save language to SQLite:', error);
+    reportFailure('Failed to save language to SQLite:', error);
   });
 }

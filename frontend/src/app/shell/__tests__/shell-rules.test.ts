@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { emptySummary } from '@/app/shell/empty-summary';
-import { saveSettingsArgs } from '@/app/shell/shell-actions';
+import { saveSettingsArgs } from '@/features/settings/api/data-and-settings';
 import { followsLiveDay, statusChangeKey } from '@/app/shell/status-key';
 
 const status = {

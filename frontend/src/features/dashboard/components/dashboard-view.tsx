@@ -1,14 +1,14 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { CategoryCard } from '@/components/day-charts/category-card';
 import { DayTimeline } from '@/components/day-charts/day-timeline';
 import { HourlyChart } from '@/components/day-charts/hourly-chart';
 import { DayHeader } from '@/components/day-nav/day-header';
-import { getProfile } from '@/features/dashboard/api/get-profile';
 import { GoalRow } from '@/features/dashboard/components/goal-row';
 import { KeyFigures } from '@/features/dashboard/components/key-figures';
 import { TopAppsCard, WebActivityCard } from '@/features/dashboard/components/top-lists';
-import { kDefaultTargetHours, targetHoursFrom } from '@/features/dashboard/utils/daily-goal';
-import { dayType } from '@/lib/day-type';
+import { targetHoursFrom } from '@/features/dashboard/utils/daily-goal';
+import { useProfile } from '@/lib/api/get-profile';
+import { dayType } from '@/lib/day-rules';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
 
 export interface DashboardViewProps {
@@ -28,13 +28,8 @@ export interface DashboardViewProps {
 // chart, the top lists and the categories.
 export function DashboardView(props: DashboardViewProps) {
   const { summary } = props;
-  const [targetHours, setTargetHours] = useState(kDefaultTargetHours);
-
-  useEffect(() => {
-    getProfile()
-      .then((profile) => setTargetHours(targetHoursFrom(profile?.daily_target_hours)))
-      .catch(() => undefined);
-  }, []);
+  // The default target stands until the profile answers, and when it fails.
+  const targetHours = targetHoursFrom(useProfile().data?.daily_target_hours);
 
   const type = useMemo(() => {
     if (!summary) return null;

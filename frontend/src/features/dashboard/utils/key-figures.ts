@@ -1,6 +1,6 @@
 // The seven key figures of the dashboard: value and caption texts from a day's summary, with the
 // empty texts when there is none.
-import { flowText, switchValue } from '@/components/ui/flow-text';
+import { flowText, switchValue } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
 import type { TranslationKey } from '@/lib/i18n/keys';
 import type { DashboardSummary } from '@/types/ipc';

@@ -1,7 +1,7 @@
 import { Clock, Coffee, Filter, Layers, Shuffle } from 'lucide-react';
 import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
-import { flowText, switchValue } from '@/components/ui/flow-text';
 import type { DayStats, PageSlice } from '@/features/history/utils/history-filter';
+import { flowText, switchValue } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { SwitchCount } from '@/lib/switch-count';

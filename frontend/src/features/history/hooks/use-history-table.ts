@@ -10,7 +10,7 @@ import {
   type StatusFilter,
 } from '@/features/history/utils/history-filter';
 import { countSwitches } from '@/lib/switch-count';
-import { dayType } from '@/lib/day-type';
+import { dayType } from '@/lib/day-rules';
 import type { ActivityInterval } from '@/types/ipc';
 
 export function useHistoryTable(intervals: ActivityInterval[], dayKey: number) {

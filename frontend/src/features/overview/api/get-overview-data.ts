@@ -1,7 +1,17 @@
-// The lifetime overview and the profile, asked for together once per visit and stored together.
-import { useEffect, useState } from 'react';
+// The lifetime overview and the profile, asked for together once per visit and kept together.
+import { getProfile } from '@/lib/api/get-profile';
 import { invoke } from '@/lib/ipc';
+import { useCommand } from '@/lib/use-command';
 import type { LifetimeOverview, UserProfileDto } from '@/types/ipc';
+
+export function getLifetimeOverview(): Promise<LifetimeOverview> {
+  return invoke<LifetimeOverview>('get_lifetime_overview');
+}
+
+async function getOverviewData(): Promise<{ overview: LifetimeOverview; profile: UserProfileDto }> {
+  const [overview, profile] = await Promise.all([getLifetimeOverview(), getProfile()]);
+  return { overview, profile };
+}
 
 export interface OverviewData {
   overview: LifetimeOverview | undefined;
@@ -10,20 +20,6 @@ export interface OverviewData {
 }
 
 export function useOverviewData(): OverviewData {
-  const [data, setData] = useState<OverviewData>({ overview: undefined, profile: undefined, loading: true });
-  useEffect(() => {
-    let live = true;
-    Promise.all([invoke<LifetimeOverview>('get_lifetime_overview'), invoke<UserProfileDto>('get_profile')])
-      .then(([overview, profile]) => {
-        if (live) setData({ overview, profile, loading: false });
-      })
-      .catch((error: unknown) => {
-        console.error('Failed to load overview data:', error);
-        if (live) setData((d) => ({ ...d, loading: false }));
-      });
-    return () => {
-      live = false;
-    };
-  }, []);
-  return data;
+  const { data, loading } = useCommand(getOverviewData, [], { failure: 'Failed to load overview data:' });
+  return { overview: data?.overview, profile: data?.profile, loading };
 }

@@ -10,6 +10,7 @@ import { exportPicture } from '@/features/overview/export-picture';
 import { choosePersona } from '@/features/overview/persona';
 import { useLanguage } from '@/lib/i18n/use-language';
 import { VERSION_LABEL } from '@/lib/version';
+import { reportFailure } from '@/lib/report-failure';
 
 const noticeMs = 3000;
 
@@ -40,7 +41,7 @@ export function OverviewView() {
       clearTimeout(noticeTimer.current);
       noticeTimer.current = setTimeout(() => setExported(false), noticeMs);
     } catch (error) {
-      console.error('Failed to export infographic image:', error);
+      reportFailure('Failed to export infographic image:', error);
     } finally {
       setExporting(false);
     }

@@ -1,4 +1,4 @@
-// The user's profile: read once per visit, written back whole.
+// The user's profile, written back whole; an empty one stands for it until it is read.
 import { invoke } from '@/lib/ipc';
 import type { UserProfileDto } from '@/types/ipc';
 
@@ -10,10 +10,6 @@ export const emptyProfile: UserProfileDto = {
   avatar_base64: '',
   daily_target_hours: 8,
 };
-
-export function getProfile(): Promise<UserProfileDto> {
-  return invoke<UserProfileDto>('get_profile');
-}
 
 export function saveProfile(profile: UserProfileDto): Promise<void> {
   return invoke<void>('save_profile', { profile });

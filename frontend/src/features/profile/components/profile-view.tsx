@@ -1,9 +1,11 @@
 import { ArrowRight, Briefcase, Building2, Check, Quote, Save, ShieldCheck, User, type LucideIcon } from 'lucide-react';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
-import { emptyProfile, getProfile, saveProfile } from '@/features/profile/api/profile';
+import { emptyProfile, saveProfile } from '@/features/profile/api/profile';
 import { AvatarField } from '@/features/profile/components/avatar-field';
 import { DailyTarget } from '@/features/profile/components/daily-target';
+import { useProfile } from '@/lib/api/get-profile';
 import { useLanguage } from '@/lib/i18n/use-language';
+import { reportFailure } from '@/lib/report-failure';
 import type { UserProfileDto } from '@/types/ipc';
 
 const noticeMs = 3000;
@@ -41,27 +43,20 @@ function TextField(props: {
 // exactly as typed.
 export function ProfileView({ onNavigateOverview }: { onNavigateOverview?: () => void }) {
   const { t } = useLanguage();
+  const { data: stored, loading } = useProfile({ failure: 'Failed to load user profile:' });
   const [form, setForm] = useState<UserProfileDto>(emptyProfile);
-  const [loading, setLoading] = useState(true);
+  const [shown, setShown] = useState<UserProfileDto>();
   const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
   const noticeTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
 
-  useEffect(() => {
-    let live = true;
-    getProfile()
-      .then((profile) => {
-        if (live) setForm(profile);
-      })
-      .catch((error: unknown) => console.error('Failed to load user profile:', error))
-      .finally(() => {
-        if (live) setLoading(false);
-      });
-    return () => {
-      live = false;
-      clearTimeout(noticeTimer.current);
-    };
-  }, []);
+  // The form starts from the stored profile once it has been read.
+  if (stored && stored !== shown) {
+    setShown(stored);
+    setForm(stored);
+  }
+
+  useEffect(() => () => clearTimeout(noticeTimer.current), []);
 
   if (loading) {
     return (
@@ -83,7 +78,7 @@ export function ProfileView({ onNavigateOverview }: { onNavigateOverview?: () =>
       clearTimeout(noticeTimer.current);
       noticeTimer.current = setTimeout(() => setSaved(false), noticeMs);
     } catch (error) {
-      console.error('Failed to save user profile:', error);
+      reportFailure('Failed to save user profile:', error);
     } finally {
       setSaving(false);
     }

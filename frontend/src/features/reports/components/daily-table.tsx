@@ -1,9 +1,8 @@
 import { Flame } from 'lucide-react';
 import { DayTypeBadge } from '@/components/ui/day-type-badge';
-import type { DailyStat } from '@/features/reports/api/get-periodic-report';
-import { dayType } from '@/lib/day-type';
+import type { DailyStat } from '@/types/ipc';
+import { dayType, hasSwitchRate, productivePercentage } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
-import { productivePercentage } from '@/lib/productivity';
 import { useLanguage } from '@/lib/i18n/use-language';
 
 function focusColour(percent: number): string {
@@ -36,7 +35,7 @@ function DayRow({ day }: { day: DailyStat }) {
       </td>
       <td className={`${cell} font-mono`}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
       <td className={`${cell} font-mono`}>
-        {day.active_seconds >= 900
+        {hasSwitchRate(day.active_seconds)
           ? `${day.context_switching_rate}/h (${day.context_switches_count})`
           : day.context_switches_count > 0
             ? day.context_switches_count

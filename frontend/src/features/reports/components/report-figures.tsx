@@ -1,10 +1,10 @@
 import { Award, Clock, Flame, Shuffle, TrendingUp, Zap } from 'lucide-react';
 import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
-import type { PeriodicReport } from '@/features/reports/api/get-periodic-report';
+import type { PeriodicReport } from '@/types/ipc';
 import { bestStreak } from '@/features/reports/utils/daily-bars';
 import type { Period } from '@/features/reports/utils/period-window';
+import { flowText, hasSwitchRate, switchValue } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
-import { flowLabel } from '@/lib/productivity';
 import { useLanguage } from '@/lib/i18n/use-language';
 
 export function ReportFigures({ report, period }: { report: PeriodicReport | undefined; period: Period }) {
@@ -63,8 +63,8 @@ export function ReportFigures({ report, period }: { report: PeriodicReport | und
         label={t('contextSwitching')}
         icon={Shuffle}
         style={kSwitchGradient}
-        value={active >= 900 ? `${rate}/h` : switches > 0 ? String(switches) : '—'}
-        caption={active >= 900 ? `${switches} • ${t(flowLabel(active, rate))}` : t('noData')}
+        value={switchValue(active, switches, rate)}
+        caption={hasSwitchRate(active) ? flowText(t, active, switches, rate) : t('noData')}
       />
     </div>
   );

@@ -1,5 +1,5 @@
 import { CategoryIcon } from '@/components/ui/category-icon';
-import type { ReportSummary } from '@/features/reports/api/get-periodic-report';
+import type { DashboardSummary } from '@/types/ipc';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
 
@@ -37,7 +37,7 @@ function Card({ title, count, children, testId }: { title: string; count: string
   );
 }
 
-export function ReportTopLists({ summary }: { summary: ReportSummary | undefined }) {
+export function ReportTopLists({ summary }: { summary: DashboardSummary | undefined }) {
   const { t, translateCategory } = useLanguage();
   const apps = summary?.top_apps ?? [];
   const sites = summary?.top_websites ?? [];

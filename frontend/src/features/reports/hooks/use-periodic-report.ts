@@ -2,8 +2,8 @@
 // for, and the view shows the cached report of the window now shown, so a slow answer never puts
 // one period's figures under another period's title.
 import { useCallback, useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import { getEarliestTimestamp } from '@/features/reports/api/get-earliest-timestamp';
 import { getPeriodicReport } from '@/features/reports/api/get-periodic-report';
+import { useEarliestTimestamp } from '@/lib/api/get-earliest-timestamp';
 import {
   anchorForPeriod,
   isCurrentPeriod,
@@ -23,19 +23,13 @@ import {
 export function usePeriodicReport() {
   const [period, setPeriodValue] = useState<Period>('week');
   const [anchor, setAnchor] = useState(() => new Date());
-  const [earliestMs, setEarliestMs] = useState<number | null>(null);
+  const earliestMs = useEarliestTimestamp('Failed to fetch earliest timestamp:');
   const [reloads, setReloads] = useState(0);
 
   const window = useMemo(() => periodWindow(period, anchor), [period, anchor]);
   const isCurrent = isCurrentPeriod(period, anchor, new Date());
   const cached = useSyncExternalStore(subscribeReports, () => cachedReport(window.key));
   const loading = useSyncExternalStore(subscribeReports, () => isLoading(window.key));
-
-  useEffect(() => {
-    getEarliestTimestamp()
-      .then((ms) => setEarliestMs(typeof ms === 'number' ? ms : null))
-      .catch((error: unknown) => console.error('Failed to fetch earliest timestamp:', error));
-  }, []);
 
   // Runs on every new window (and on a reload of the current one): a past period already cached
   // is not asked for again.

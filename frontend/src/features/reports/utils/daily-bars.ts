@@ -1,6 +1,6 @@
 // The daily distribution chart of a report: one stacked column per day against a shared scale,
 // the peak days, and the numbers of a day's hover card.
-import type { DailyStat } from '@/features/reports/api/get-periodic-report';
+import type { DailyStat } from '@/types/ipc';
 import { barHeightPct, stackSegments, type HourSegment } from '@/components/day-charts/hourly-column';
 
 const kMinScaleSeconds = 3600;

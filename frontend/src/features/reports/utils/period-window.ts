@@ -1,14 +1,8 @@
 // The week (Monday to Sunday) or month a report covers, built from local midnights so that a day
 // of 23 or 25 hours is still one day, and the moves of the anchor date between periods.
+import type { DayRange } from '@/types/ipc';
 
 export type Period = 'week' | 'month';
-
-export interface DayRange {
-  date_str: string;
-  day_label: string;
-  start_ms: number;
-  end_ms: number;
-}
 
 export interface PeriodWindow {
   period: Period;

@@ -2,8 +2,9 @@
 // never change once recorded, so a cached one is shown without asking again; clearing or
 // importing data empties the cache with the page's other caches. Views follow both through
 // `subscribeReports`.
-import type { PeriodicReport } from '@/features/reports/api/get-periodic-report';
+import type { PeriodicReport } from '@/types/ipc';
 import { createPageCache } from '@/lib/page-caches';
+import { reportFailure } from '@/lib/report-failure';
 
 const reports = createPageCache<PeriodicReport>();
 const running = new Map<string, number>();
@@ -33,7 +34,7 @@ export function loadReport(key: string, load: () => Promise<PeriodicReport>): vo
   changed();
   load()
     .then((report) => reports.set(key, report))
-    .catch((error: unknown) => console.error('Failed to load periodic report:', error))
+    .catch((error: unknown) => reportFailure('Failed to load periodic report:', error))
     .finally(() => {
       const left = (running.get(key) ?? 1) - 1;
       if (left > 0) running.set(key, left);

@@ -1,6 +1,7 @@
 // The cloud-drive commands of the settings view. The page never sends its own client
 // credentials: null means the stored or built-in client applies.
 import { invoke } from '@/lib/ipc';
+import { useCommand } from '@/lib/use-command';
 import type { GoogleAuthResult, GoogleStatus, ImportResult } from '@/types/ipc';
 
 export const notConnected: GoogleStatus = {
@@ -22,6 +23,10 @@ export const backupSchedules = [
 
 export function getGoogleStatus(): Promise<GoogleStatus> {
   return invoke<GoogleStatus>('google_get_status');
+}
+
+export function useGoogleStatus() {
+  return useCommand(getGoogleStatus, [], { failure: 'Failed to load Google Drive status:' });
 }
 
 // Opens the system browser and waits for the provider's answer (up to two minutes).

@@ -18,6 +18,7 @@ import { isEnrolled, isPauseLocked } from '@/features/settings/lib/settings-rule
 import type { Theme } from '@/lib/appearance';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { ImportResult, PlatformInfo, SettingsSnapshot } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export interface SettingsViewProps {
   theme: Theme;
@@ -63,7 +64,7 @@ export function SettingsView(props: SettingsViewProps) {
       await onSaveSettings({ ...next, language: lang, theme: props.theme, palette: props.palette });
       showSaved();
     } catch (error) {
-      console.error(failure, error);
+      reportFailure(failure, error);
     }
   };
 

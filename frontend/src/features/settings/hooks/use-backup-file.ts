@@ -5,6 +5,7 @@ import { exportBackupData, importBackupData } from '@/features/settings/api/back
 import { backupFileName, errorText } from '@/features/settings/lib/settings-rules';
 import { downloadText } from '@/lib/download';
 import type { ImportResult } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
 
 export interface BackupFileInputs {
   onImportResult: (result: ImportResult) => void;
@@ -22,7 +23,7 @@ export function useBackupFile({ onImportResult, onDataImported, now = () => new 
       const text = await exportBackupData();
       downloadText(text, backupFileName(now()), 'application/json');
     } catch (error) {
-      console.error('Failed to export .qlbak:', error);
+      reportFailure('Failed to export .qlbak:', error);
       window.alert(`Export failed: ${errorText(error, String(error))}`);
     } finally {
       setExporting(false);
@@ -48,7 +49,7 @@ export function useBackupFile({ onImportResult, onDataImported, now = () => new 
         onImportResult(result);
         onDataImported();
       } catch (error) {
-        console.error('Failed to import backup:', error);
+        reportFailure('Failed to import backup:', error);
         window.alert(`Import error: ${errorText(error, String(error))}`);
       } finally {
         setImporting(false);

@@ -4,16 +4,17 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   backupNow,
   disconnectGoogle,
-  getGoogleStatus,
   notConnected,
   restoreLatest,
   saveBackupSchedule,
+  useGoogleStatus,
 } from '@/features/settings/api/cloud-drive';
 import { beginSignIn, signInUnderWay } from '@/features/settings/hooks/sign-in-flight';
 import type { Message } from '@/features/settings/hooks/use-enterprise';
 import { errorText } from '@/features/settings/lib/settings-rules';
 import type { TranslationKey } from '@/lib/i18n/keys';
-import type { GoogleAuthResult, GoogleStatus, ImportResult } from '@/types/ipc';
+import { reportFailure } from '@/lib/report-failure';
+import type { GoogleAuthResult, ImportResult } from '@/types/ipc';
 
 export interface CloudInputs {
   t: (key: TranslationKey) => string;
@@ -23,7 +24,7 @@ export interface CloudInputs {
 }
 
 export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }: CloudInputs) {
-  const [status, setStatus] = useState<GoogleStatus>(notConnected);
+  const { data: status = notConnected, refetch: refresh, setData: setStatus } = useGoogleStatus();
   const [connecting, setConnecting] = useState(() => signInUnderWay() !== undefined);
   const [backingUp, setBackingUp] = useState(false);
   const [restoring, setRestoring] = useState(false);
@@ -36,14 +37,6 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
     latestT.current = t;
   });
 
-  const refresh = useCallback(async () => {
-    try {
-      setStatus(await getGoogleStatus());
-    } catch (error) {
-      console.error('Failed to load Google Drive status:', error);
-    }
-  }, []);
-
   // Shows the outcome of a sign-in; a view that has been left meanwhile shows nothing.
   const followSignIn = useCallback(
     async (signIn: Promise<GoogleAuthResult>) => {
@@ -54,7 +47,7 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
         setMessage({ type: 'success', text: latestT.current('statusConnected') });
       } catch (error) {
         if (!mounted.current) return;
-        console.error('Google OAuth error:', error);
+        reportFailure('Google OAuth error:', error);
         setMessage({ type: 'error', text: errorText(error, String(error)) });
       } finally {
         if (mounted.current) setConnecting(false);
@@ -65,15 +58,12 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
 
   useEffect(() => {
     mounted.current = true;
-    // The state is set when the reply arrives, not during the effect.
-    // eslint-disable-next-line react-hooks/set-state-in-effect
-    void refresh();
     const underWay = signInUnderWay();
     if (underWay) void followSignIn(underWay);
     return () => {
       mounted.current = false;
     };
-  }, [refresh, followSignIn]);
+  }, [followSignIn]);
 
   const signIn = useCallback(() => {
     setMessage(undefined);
@@ -85,7 +75,7 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
     try {
       await disconnectGoogle();
     } catch (error) {
-      console.error('Failed to disconnect:', error);
+      reportFailure('Failed to disconnect:', error);
       return;
     }
     setConfirmingDisconnect(false);
@@ -98,13 +88,13 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
       try {
         await saveBackupSchedule(schedule);
       } catch (error) {
-        console.error('Failed to update schedule:', error);
+        reportFailure('Failed to update schedule:', error);
         return;
       }
-      setStatus((current) => ({ ...current, backup_schedule: schedule }));
+      setStatus((current) => ({ ...(current ?? notConnected), backup_schedule: schedule }));
       showSaved();
     },
-    [showSaved],
+    [setStatus, showSaved],
   );
 
   const runBackup = useCallback(async () => {
@@ -115,7 +105,7 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
       await refresh();
       setMessage({ type: 'success', text: t('backupSuccess') });
     } catch (error) {
-      console.error('Backup failed:', error);
+      reportFailure('Backup failed:', error);
       setMessage({ type: 'error', text: errorText(error, String(error)) });
     } finally {
       setBackingUp(false);
@@ -133,7 +123,7 @@ export function useCloudBackup({ t, onImportResult, onDataImported, showSaved }:
       onDataImported();
       setMessage({ type: 'success', text: t('restoreSuccess') });
     } catch (error) {
-      console.error('Restore failed:', error);
+      reportFailure('Restore failed:', error);
       setMessage({ type: 'error', text: errorText(error, String(error)) });
     } finally {
       setRestoring(false);

@@ -1,8 +1,7 @@
 // The enterprise card's state: the last status, an upload on demand and its message.
-import { useCallback, useEffect, useState } from 'react';
-import { enterpriseSyncNow, getEnterpriseStatus } from '@/features/settings/api/enterprise';
+import { useCallback, useState } from 'react';
+import { enterpriseSyncNow, useEnterpriseStatus } from '@/features/settings/api/enterprise';
 import { errorText } from '@/features/settings/lib/settings-rules';
-import type { EnterpriseStatus } from '@/types/ipc';
 
 export interface Message {
   type: 'success' | 'error';
@@ -12,23 +11,9 @@ export interface Message {
 const syncMessageMs = 4000;
 
 export function useEnterprise(successText: string) {
-  const [status, setStatus] = useState<EnterpriseStatus>();
+  const { data: status, refetch: load } = useEnterpriseStatus();
   const [syncing, setSyncing] = useState(false);
   const [message, setMessage] = useState<Message>();
-
-  const load = useCallback(async () => {
-    try {
-      setStatus(await getEnterpriseStatus());
-    } catch (error) {
-      console.error('Failed to load enterprise status:', error);
-    }
-  }, []);
-
-  useEffect(() => {
-    // The state is set when the reply arrives, not during the effect.
-    // eslint-disable-next-line react-hooks/set-state-in-effect
-    void load();
-  }, [load]);
 
   const syncNow = useCallback(async () => {
     setSyncing(true);

@@ -1,6 +1,7 @@
-import { useEffect, useState } from 'react';
+// The company card of the sidebar: the built-in one until the program names another.
 import { invoke } from '@/lib/ipc';
 import { COMPANY_URL } from '@/lib/links';
+import { useCommand } from '@/lib/use-command';
 import type { CompanyInfoDto } from '@/types/ipc';
 
 export const defaultCompany: CompanyInfoDto = {
@@ -9,15 +10,12 @@ export const defaultCompany: CompanyInfoDto = {
   website_url: COMPANY_URL,
 };
 
+export function getCompanyInfo(): Promise<CompanyInfoDto | null> {
+  return invoke<CompanyInfoDto | null>('get_company_info');
+}
+
 // The company card, asked for once; a card without a web site is ignored as a whole.
 export function useCompanyInfo(): CompanyInfoDto {
-  const [company, setCompany] = useState(defaultCompany);
-  useEffect(() => {
-    invoke<CompanyInfoDto | null>('get_company_info')
-      .then((card) => {
-        if (card && card.website_url) setCompany(card);
-      })
-      .catch((error: unknown) => console.error('Failed to fetch company info:', error));
-  }, []);
-  return company;
+  const { data } = useCommand(getCompanyInfo, [], { failure: 'Failed to fetch company info:' });
+  return data && data.website_url ? data : defaultCompany;
 }

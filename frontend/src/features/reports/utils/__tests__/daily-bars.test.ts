@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { DailyStat } from '@/features/reports/api/get-periodic-report';
+import type { DailyStat } from '@/types/ipc';
 import { bestStreak, chartScale, dayColumns } from '@/features/reports/utils/daily-bars';
 
 function day(label: string, active: number, categories: Record<string, number> = {}, streak = 0): DailyStat {
