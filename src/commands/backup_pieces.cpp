@@ -13,12 +13,11 @@ struct Staged {
 };
 
 std::mutex staged_mutex;
-Staged staged;  // guarded by staged_mutex; an empty id means none
+Staged staged;                                // guarded by staged_mutex; an empty id means none
 std::uint64_t ceiling = kImportCeilingBytes;  // guarded by staged_mutex
 
 std::string too_large() {
-  return "The backup file is larger than the import limit of " + std::to_string(ceiling) +
-         " bytes";
+  return "The backup file is larger than the import limit of " + std::to_string(ceiling) + " bytes";
 }
 
 std::string not_started(std::string_view id) {

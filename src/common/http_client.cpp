@@ -69,8 +69,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.has_location = true;
   } else if (line == "\r\n" || line == "\n") {
     const bool interim = transfer.status >= 100 && transfer.status < 200;
-    const bool redirect = transfer.follow_redirects && is_followed_redirect(transfer.status) &&
-                          transfer.has_location;
+    const bool redirect =
+        transfer.follow_redirects && is_followed_redirect(transfer.status) && transfer.has_location;
     transfer.final_reply = !interim && !redirect;
   }
   return length;

@@ -1,10 +1,10 @@
 #pragma once
 // The one HTTP client of the program (cloud drive and enterprise server), over libcurl. Rules
 // every request follows, whatever the caller asks: only http and https, for the request and for
-// every redirect (at most 5, unless the request follows none); an "Authorization" header is never sent to another host, port or
-// scheme after a redirect; TLS peers and host names are always verified; no
-// "Expect: 100-continue" pause; nothing of a request or a reply (header or body) is ever logged.
-// Reply bodies are read whole up to a cap, 10 MiB unless the request lifts it.
+// every redirect (at most 5, unless the request follows none); an "Authorization" header is never
+// sent to another host, port or scheme after a redirect; TLS peers and host names are always
+// verified; no "Expect: 100-continue" pause; nothing of a request or a reply (header or body) is
+// ever logged. Reply bodies are read whole up to a cap, 10 MiB unless the request lifts it.
 // Thread: any; requests share no state. Locks: none.
 #include <chrono>
 #include <cstddef>

@@ -72,8 +72,7 @@ std::optional<Config> read_candidate(const Candidate& candidate) {
 Result<void> check_text(std::string_view what, std::string_view value, std::size_t limit) {
   if (!text::is_valid_utf8(value)) return fail("The " + std::string(what) + " is not valid UTF-8");
   if (value.size() > limit) {
-    return fail("The " + std::string(what) + " is longer than " + std::to_string(limit) +
-                " bytes");
+    return fail("The " + std::string(what) + " is longer than " + std::to_string(limit) + " bytes");
   }
   return {};
 }

@@ -39,8 +39,7 @@ inline constexpr std::string_view kMultipartBoundary = "QuorlaneMultipartBoundar
 // "Khong tim thay refresh_token Google", the refresh's, the export's or the send's text, or the
 // store's when the time cannot be written (the file is on the drive then). Each request ends by
 // `deadline` at the latest.
-[[nodiscard]] Result<std::string> upload_backup_to_drive(db::Database& db,
-                                                         const CloudConfig& cloud,
+[[nodiscard]] Result<std::string> upload_backup_to_drive(db::Database& db, const CloudConfig& cloud,
                                                          Deadline deadline = kNoDeadline);
 
 }  // namespace quorlane::google_drive

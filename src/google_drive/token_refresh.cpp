@@ -23,8 +23,7 @@ std::string missing_drive_scope(std::string_view scope) {
 Result<std::string> refresh_google_access_token(const CloudConfig& cloud,
                                                 std::string_view client_id,
                                                 std::optional<std::string_view> client_secret,
-                                                std::string_view refresh_token,
-                                                Deadline deadline) {
+                                                std::string_view refresh_token, Deadline deadline) {
   const std::string_view secret = client_secret && !text::trim(*client_secret).empty()
                                       ? *client_secret
                                       : std::string_view(cloud.builtin_client_secret);

@@ -29,8 +29,8 @@ inline constexpr mode_t kDownloadFileMode = 0600;
 
 // Creates `folder` when missing and a new empty file in it named after `suggested`
 // (sanitize_download_name(), then "name (1).ext", "name (2).ext", ... while a name is taken, by
-// any kind of entry, a dangling link included), with kDownloadFileMode. Returns the file's path, always directly inside
-// `folder`. The error says which folder could not be written, and why.
+// any kind of entry, a dangling link included), with kDownloadFileMode. Returns the file's path,
+// always directly inside `folder`. The error says which folder could not be written, and why.
 [[nodiscard]] Result<std::filesystem::path> reserve_download_file(
     const std::filesystem::path& folder, std::string_view suggested);
 

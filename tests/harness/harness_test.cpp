@@ -333,7 +333,9 @@ TEST(HarnessTest, BackupPiecesImportUnderTheCeilingAndAreRefusedPastIt) {
   } refused[] = {
       {"announced over the ceiling", {{0, "["}}, 401, too_large},
       {"pieces past the ceiling", {{0, backup}, {1, backup}}, 100, too_large},
-      {"a piece out of order", {{0, "["}, {2, "]"}}, 2,
+      {"a piece out of order",
+       {{0, "["}, {2, "]"}},
+       2,
        R"({"err":"The backup import b expected piece 1"})"},
   };
   for (const auto& c : refused) {

@@ -116,7 +116,9 @@ TEST(EnrollCommandLineTest, ServerTextsAreEscapedAndBadTypedTextsRefused) {
        0,
        "Organization: Ac\\u009Bme\\u000D\\u000A\n",
        ""},
-      {{"--token", "abc\xFF\xFE" "def"},
+      {{"--token",
+        "abc\xFF\xFE"
+        "def"},
        "",
        1,
        "",

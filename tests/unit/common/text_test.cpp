@@ -45,7 +45,7 @@ TEST(TextTest, EscapeControlLeavesNothingATerminalWouldObey) {
       {"Acme \xC4\x90\xE1\xBB\x98NG", "Acme \xC4\x90\xE1\xBB\x98NG"},
       {"\x1B]0;pwned\x07", "\\u001B]0;pwned\\u0007"},
       {"a\r\nb\tc\x7F", "a\\u000D\\u000Ab\\u0009c\\u007F"},
-      {"\xC2\x9B" "31m", "\\u009B31m"},  // the one-character CSI
+      {"\xC2\x9B[31m", "\\u009B[31m"},  // the one-character CSI
       {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},
       {"bad \xFF", "bad \xEF\xBF\xBD"},
       {std::string_view("nul\0", 4), "nul\\u0000"},

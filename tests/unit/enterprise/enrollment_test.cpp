@@ -124,7 +124,13 @@ TEST_F(EnrollmentTest, TypedTextsTheFileCouldNotHoldAreRefusedBeforeAnyRequest) 
     EnrollmentRequest request;
     const char* error;
   } cases[] = {
-      {{server, "abc\xFF\xFE" "def", {}, {}, false}, "The employee token is not valid UTF-8"},
+      {{server,
+        "abc\xFF\xFE"
+        "def",
+        {},
+        {},
+        false},
+       "The employee token is not valid UTF-8"},
       {{server + "/\xC3", {}, {}, {}, false}, "The server address is not valid UTF-8"},
       {{server, {}, {}, "Org\xE2\x82", false}, "The organization name is not valid UTF-8"},
       {{server, {}, "pc\xFF", {}, false}, "The device name is not valid UTF-8"},
@@ -203,7 +209,8 @@ TEST_F(EnrollmentTest, AnUnreadableReplyBodyIsInvalidJson) {
     auto result = enroll_enterprise(places(), request, "this-pc", limits);
     *stop = true;
     ASSERT_FALSE(result) << c.label;
-    EXPECT_TRUE(result.error().starts_with("Invalid JSON response from server: ")) << result.error();
+    EXPECT_TRUE(result.error().starts_with("Invalid JSON response from server: "))
+        << result.error();
     EXPECT_FALSE(result.error().starts_with("Invalid JSON response from server: Failed to read"))
         << result.error();
     EXPECT_FALSE(fs::exists(config_path())) << c.label;

@@ -39,7 +39,8 @@ class FakeProvider {
   void add_file(std::string id, std::string name, std::string content);
   // From now on `path` answers `reply` instead of its usual answer; none restores it.
   void answer(const std::string& path, std::optional<Reply> reply);
-  // From now on `path` answers a redirect of `status` to `location`; answer(path, none) restores it.
+  // From now on `path` answers a redirect of `status` to `location`; answer(path, none) restores
+  // it.
   void redirect(const std::string& path, int status, std::string location);
   // The scope the token endpoint says it granted.
   void set_granted_scope(std::string scope);
