@@ -332,7 +332,10 @@ TEST(HarnessTest, BackupPiecesImportUnderTheCeilingAndAreRefusedPastIt) {
     std::string last_answer;  // of the last piece
   } refused[] = {
       {"announced over the ceiling", {{0, "["}}, 401, too_large},
-      {"pieces past the ceiling", {{0, backup}, {1, backup}}, 100, too_large},
+      {"pieces past the ceiling",
+       {{0, std::string(300, ' ')}, {1, std::string(101, ' ')}},
+       100,
+       too_large},
       {"a piece out of order",
        {{0, "["}, {2, "]"}},
        2,

@@ -145,9 +145,10 @@ TEST_F(EnterpriseUploadTest, ARedirectIsAFailureAndIsNotFollowed) {
   });
   add_rows(3);
   for (const int status : {301, 302, 303, 307, 308}) {
-    server_.set_script([&](const testing::RecordedRequest&, httplib::Response& response) {
+    server_.set_script([status, login = portal.base_url() + "/login"](
+                           const testing::RecordedRequest&, httplib::Response& response) {
       response.status = status;
-      response.set_header("Location", portal.base_url() + "/login");
+      response.set_header("Location", login);
     });
     auto outcome = sync_enterprise_batch(db(), config(), true);
     ASSERT_FALSE(outcome) << status;
