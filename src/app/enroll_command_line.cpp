@@ -78,11 +78,12 @@ std::optional<int> run_enroll_command_line(std::span<const std::string> args,
   const auto& request = std::get<EnrollCommand>(line).request;
   auto enrolled = enterprise::enroll_enterprise(places, request, tracker::device_name());
   if (!enrolled) {
-    err << "Failed to enroll enterprise: " << enrolled.error() << '\n';
+    // The error may quote the server: its control characters must not reach the terminal.
+    err << "Failed to enroll enterprise: " << text::escape_control(enrolled.error()) << '\n';
     return 1;
   }
   out << "Enterprise configuration saved successfully to: " << enrolled->path << '\n'
-      << "Organization: " << enrolled->organization_name << '\n'
+      << "Organization: " << text::escape_control(enrolled->organization_name) << '\n'
       << "Server URL: " << request.server_url << '\n'
       << "Device Token: " << enterprise::mask_token(enrolled->token) << '\n';
   return 0;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/deadline.hpp"
 #include "db/interval_writer.hpp"
 #include "db/settings.hpp"
 #include "enterprise/enterprise_upload.hpp"
@@ -20,15 +21,24 @@ std::atomic<bool> shutdown_done{false};
 void shutdown_flush(db::Database& db, const platform::Platform& platform,
                     const google_drive::CloudConfig& cloud) {
   if (shutdown_done.exchange(true)) return;
+  flush_within(db, enterprise::config_places(platform), cloud, kShutdownBudget);
+}
+
+void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
+                  const google_drive::CloudConfig& cloud, std::chrono::milliseconds budget) {
+  const Deadline deadline = std::chrono::steady_clock::now() + budget;
   {
     std::lock_guard events(*db.event_lock);
     db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
   }
   // The uploads come after the close, so that they hold the interval that just ended; a failed
-  // enterprise upload still lets the backup run.
-  enterprise::final_enterprise_upload(db, enterprise::config_places(platform));
-  if (db::get_setting(*db.conn, google_drive::kBackupScheduleKey, "off") == "on_exit") {
-    (void)google_drive::upload_backup_to_drive(db, cloud);
+  // enterprise upload still lets the backup run in the time that is left.
+  if (time_left(deadline).count() > 0) {
+    enterprise::final_enterprise_upload(db, places, time_left(deadline));
+  }
+  if (time_left(deadline).count() > 0 &&
+      db::get_setting(*db.conn, google_drive::kBackupScheduleKey, "off") == "on_exit") {
+    (void)google_drive::upload_backup_to_drive(db, cloud, deadline);
   }
 }
 

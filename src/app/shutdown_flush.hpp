@@ -1,22 +1,36 @@
 #pragma once
 // The once-only flush at the end of the program: the open interval is closed with the end reason
 // "shutdown"; then, on an enrolled device, every finished interval goes to the organisation's
-// server (30 s at the most), and a cloud backup is uploaded when the stored schedule is "on_exit".
+// server, and a cloud backup is uploaded when the stored schedule is "on_exit". The whole flush
+// ends within 30 s, however the servers behave: what could not be sent by then stays queued (rows
+// unmarked, no backup time stored) for the next start.
 // Every way out (the tray's quit item, the exit command, the shell's exit events) calls it; only
 // the first call in the process does anything, later ones return at once.
-// Thread: the shell's loop thread. Locks: `event_lock` while the interval is closed, none during
-// the uploads, whose request time limits bound how long the exit waits.
+// Thread: any; the quit item and the exit command run it off the loop thread, so the window is
+// not frozen meanwhile. Locks: `event_lock` while the interval is closed, none during the
+// uploads.
+#include <chrono>
+
 #include "db/database.hpp"
+#include "enterprise/enterprise_config.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "platform/platform.hpp"
 
 namespace quorlane::app {
 
-// On the first call in the process: closes the open interval at the clock's time with
-// "shutdown", then runs the final enterprise upload when the device is enrolled, then uploads a
-// backup through `cloud` when "google_backup_schedule" (default "off") is exactly "on_exit".
-// Reports nothing. REQUIRES: no lock of `db` held.
+// How long the whole flush may take.
+inline constexpr std::chrono::seconds kShutdownBudget{30};
+
+// On the first call in the process: flush_within(kShutdownBudget). Reports nothing.
+// REQUIRES: no lock of `db` held.
 void shutdown_flush(db::Database& db, const platform::Platform& platform,
                     const google_drive::CloudConfig& cloud);
+
+// The flush itself, every time it is called: closes the open interval at the clock's time with
+// "shutdown", then runs the final enterprise upload when the device is enrolled, then uploads a
+// backup through `cloud` when "google_backup_schedule" (default "off") is exactly "on_exit"; no
+// request outlasts `budget` counted from the call, and a step that finds no time left is skipped.
+void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
+                  const google_drive::CloudConfig& cloud, std::chrono::milliseconds budget);
 
 }  // namespace quorlane::app

@@ -52,6 +52,11 @@ Result<std::string> exit_app(CommandCall& call);
 Result<std::string> export_backup_data(CommandCall& call);
 Result<std::string> import_backup_data(CommandCall& call);
 
+// backup_piece_commands.cpp: a backup file too large for one page message, handed over in pieces
+// (each staged at once) and then imported as a task, as `import_backup_data` imports its text.
+Result<std::string> import_backup_piece(CommandCall& call);
+Result<std::string> import_backup_pieces(CommandCall& call);
+
 // cloud_commands.cpp: the cloud-drive status and settings, the sign-in, upload and restore (the
 // last three are tasks).
 Result<std::string> google_get_status(CommandCall& call);

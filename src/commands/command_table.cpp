@@ -32,6 +32,8 @@ constexpr CommandEntry kTable[] = {
     {"clear_all_data", clear_all_data, {}},
     {"export_backup_data", export_backup_data, "Backup export task failed: "},
     {"import_backup_data", import_backup_data, "Backup import task failed: "},
+    {"import_backup_piece", import_backup_piece, {}},
+    {"import_backup_pieces", import_backup_pieces, "Backup import task failed: "},
     {"get_platform_info", get_platform_info, {}},
     {"install_linux_wayland_bridge", install_linux_wayland_bridge, {}},
     {"open_macos_accessibility_settings", open_macos_accessibility_settings, {}},

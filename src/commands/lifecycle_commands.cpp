@@ -3,6 +3,7 @@
 #include "commands/command_bodies.hpp"
 #include "db/recorded_data.hpp"
 #include "enterprise/enterprise_config.hpp"
+#include "shell/tray_handlers.hpp"
 #include "tracker/tracker_reset.hpp"
 
 namespace quorlane::commands {
@@ -26,8 +27,9 @@ Result<std::string> exit_app(CommandCall& call) {
   shell::Shell& app = call.app();
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  if (call.env().shutdown_flush) call.env().shutdown_flush((*state)->db);
-  app.exit(0);
+  shell::quit_program(app, [flush = call.env().shutdown_flush, db = (*state)->db]() mutable {
+    if (flush) flush(db);
+  });
   return std::string(kNullAnswer);
 }
 

@@ -30,6 +30,7 @@ struct ListDeleter {
 // What the callbacks learn while the transfer runs.
 struct Transfer {
   std::optional<std::size_t> max_body;
+  bool follow_redirects = true;
   std::string body;
   bool body_too_long = false;
   // Set once the header block of a reply that curl will not follow has ended.
@@ -68,7 +69,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.has_location = true;
   } else if (line == "\r\n" || line == "\n") {
     const bool interim = transfer.status >= 100 && transfer.status < 200;
-    const bool redirect = is_followed_redirect(transfer.status) && transfer.has_location;
+    const bool redirect =
+        transfer.follow_redirects && is_followed_redirect(transfer.status) && transfer.has_location;
     transfer.final_reply = !interim && !redirect;
   }
   return length;
@@ -93,7 +95,7 @@ std::unique_ptr<curl_slist, ListDeleter> configure(CURL* curl, const Request& re
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -176,6 +178,7 @@ std::expected<Response, Error> send(const Request& request) {
   if (!curl) return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, "cannot start a request"});
   Transfer transfer;
   transfer.max_body = request.max_body_bytes;
+  transfer.follow_redirects = request.follow_redirects;
   char error_buffer[CURL_ERROR_SIZE] = {};
   const auto headers = configure(curl.get(), request, transfer, error_buffer);
   const CURLcode code = curl_easy_perform(curl.get());

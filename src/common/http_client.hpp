@@ -1,10 +1,10 @@
 #pragma once
 // The one HTTP client of the program (cloud drive and enterprise server), over libcurl. Rules
 // every request follows, whatever the caller asks: only http and https, for the request and for
-// every redirect (at most 5); an "Authorization" header is never sent to another host, port or
-// scheme after a redirect; TLS peers and host names are always verified; no
-// "Expect: 100-continue" pause; nothing of a request or a reply (header or body) is ever logged.
-// Reply bodies are read whole up to a cap, 10 MiB unless the request lifts it.
+// every redirect (at most 5, unless the request follows none); an "Authorization" header is never
+// sent to another host, port or scheme after a redirect; TLS peers and host names are always
+// verified; no "Expect: 100-continue" pause; nothing of a request or a reply (header or body) is
+// ever logged. Reply bodies are read whole up to a cap, 10 MiB unless the request lifts it.
 // Thread: any; requests share no state. Locks: none.
 #include <chrono>
 #include <cstddef>
@@ -38,6 +38,10 @@ struct Request {
   std::optional<std::chrono::milliseconds> read_timeout;
   // Longest reply body read; none reads any size (bounded by memory).
   std::optional<std::size_t> max_body_bytes = kDefaultMaxBodyBytes;
+  // When false, a redirect is the final reply: its 3xx status comes back as the Response, so that
+  // an upload counts only when the server asked accepts it (a followed 302 would turn the POST
+  // into a GET of a login page, and a 307 would send the body to another host).
+  bool follow_redirects = true;
 };
 
 struct Response {

@@ -96,6 +96,8 @@ class DomBuilder {
 
 Result<Value> parse_strict(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return fail("byte-order mark before the JSON value");
+  // The parser takes a NUL byte for the end of the text and would accept what stands before it.
+  if (text.find('\0') != std::string_view::npos) return fail("a NUL byte in the JSON text");
   Value root;
   DomBuilder builder(root);
   const bool ok = Value::sax_parse(text, &builder, nlohmann::detail::input_format_t::json, true,

@@ -23,8 +23,9 @@ inline constexpr std::size_t kMaxNestingDepth = 128;
 
 // Parses exactly one JSON value with optional space, tab, line feed or carriage return around it.
 // Fails (with the parser's own message) on malformed JSON, ill-formed UTF-8, a byte-order mark,
-// anything after the value, or arrays and objects nested more than kMaxNestingDepth deep.
-// Parsing never copies a parsed value, so its cost grows with the text, not with its nesting.
+// a NUL byte anywhere, anything after the value, or arrays and objects nested more than
+// kMaxNestingDepth deep. Parsing never copies a parsed value, so its cost grows with the text, not
+// with its nesting.
 [[nodiscard]] Result<Value> parse_strict(std::string_view text);
 
 // The member `key` of `object`; when it occurs more than once, the last one (as a plain map

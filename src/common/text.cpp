@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace quorlane::text {
 namespace {
@@ -98,6 +99,27 @@ std::string to_valid_utf8(std::string_view s) {
 
 bool equals_ascii_ignore_case(std::string_view s, std::string_view other) {
   return s.size() == other.size() && to_ascii_lower(s) == to_ascii_lower(other);
+}
+
+std::string escape_control(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  const auto size = static_cast<std::int32_t>(s.size());
+  std::int32_t i = 0;
+  while (i < size) {
+    const std::int32_t start = i;
+    const UChar32 c = next_code_point(s, i);
+    if (c < 0) {
+      out += "\xEF\xBF\xBD";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out.append(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+  }
+  return out;
 }
 
 }  // namespace quorlane::text

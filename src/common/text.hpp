@@ -25,4 +25,8 @@ namespace quorlane::text {
 // True when `s` equals `other` ignoring ASCII letter case.
 [[nodiscard]] bool equals_ascii_ignore_case(std::string_view s, std::string_view other);
 
+// `s` safe to write to a terminal: every control character (C0, DEL, C1) written as "\u" and four
+// upper-case hex digits, ill-formed UTF-8 sequences as U+FFFD; everything else as it is.
+[[nodiscard]] std::string escape_control(std::string_view s);
+
 }  // namespace quorlane::text

@@ -15,9 +15,6 @@ namespace {
 constexpr std::string_view kRegisterPath = "/api/v1/enrollment/register";
 constexpr std::string_view kRejected = "Enrollment rejected by server";
 constexpr std::string_view kDefaultOrganization = "Enterprise Organization";
-constexpr std::chrono::seconds kConnectLimit{10};
-constexpr std::chrono::seconds kReadLimit{20};
-constexpr std::chrono::hours kNoOverallLimit{24};
 
 bool is_blank(const std::optional<std::string>& text) { return !text || text::trim(*text).empty(); }
 
@@ -50,18 +47,22 @@ struct Registration {
   std::optional<std::string> organization_name;
 };
 
-Result<Registration> register_device(std::string_view server_url, std::string_view device_name) {
+Result<Registration> register_device(std::string_view server_url, std::string_view device_name,
+                                     const RegistrationLimits& limits) {
   http::Request request;
   request.method = "POST";
   request.url = server_address(server_url, kRegisterPath);
   request.headers = {{"Content-Type", "application/json"}};
   request.body =
       registration_body(device_name, utc_offset_minutes(SystemClock::instance().now_ms()));
-  // Bounded by connecting and by each wait for data, not as a whole: a day stands for no limit.
-  request.timeout = kNoOverallLimit;
-  request.connect_timeout = kConnectLimit;
-  request.read_timeout = kReadLimit;
+  // A server that drips its reply slowly enough to pass the read limit still meets the overall one.
+  request.timeout = limits.overall;
+  request.connect_timeout = limits.connect;
+  request.read_timeout = limits.read;
   auto reply = http::send(request);
+  if (!reply && reply.error().kind == http::ErrorKind::kBodyUnreadable) {
+    return fail("Invalid JSON response from server: " + reply.error().description);
+  }
   if (!reply) {
     const auto& error = reply.error();
     const std::string detail = error.kind == http::ErrorKind::kStatus
@@ -93,13 +94,30 @@ bool is_boundary(std::string_view text, std::size_t at) {
   return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
 }
 
+// The typed texts, as the file would hold them, before anything is sent or written.
+Result<void> check_typed_texts(std::string_view server, const EnrollmentRequest& request) {
+  if (auto checked = check_config_texts(text::trim(server), text::trim(request.token.value_or("")),
+                                        text::trim(request.organization_name.value_or("")));
+      !checked) {
+    return checked;
+  }
+  if (!text::is_valid_utf8(request.device_name.value_or(""))) {
+    return fail("The device name is not valid UTF-8");
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<EnrollmentResult> enroll_enterprise(const ConfigPlaces& places,
                                            const EnrollmentRequest& request,
-                                           std::string_view this_device_name) {
+                                           std::string_view this_device_name,
+                                           const RegistrationLimits& limits) {
   std::string_view server = request.server_url;
   while (server.ends_with('/')) server.remove_suffix(1);
+  if (auto checked = check_typed_texts(server, request); !checked) {
+    return fail(std::move(checked.error()));
+  }
 
   std::string token;
   std::optional<std::string> server_organization;
@@ -109,7 +127,7 @@ Result<EnrollmentResult> enroll_enterprise(const ConfigPlaces& places,
     const std::string device = is_blank(request.device_name)
                                    ? std::string(this_device_name)
                                    : std::string(text::trim(*request.device_name));
-    auto registration = register_device(server, device);
+    auto registration = register_device(server, device, limits);
     if (!registration) return fail(std::move(registration.error()));
     token = std::move(registration->token);
     server_organization = std::move(registration->organization_name);

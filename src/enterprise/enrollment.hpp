@@ -1,7 +1,9 @@
 #pragma once
 // Enrolment: putting this device into enterprise mode by writing "enterprise.json", with a token
 // given by the administrator or one that the organisation's server issues at registration.
-// Thread: any; the registration request blocks for up to 10 s to connect and 20 s per read.
+// Thread: any; the registration request blocks for up to 10 s to connect, 20 s per read and 60 s
+// in all.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,14 +27,25 @@ struct EnrollmentResult {
   std::string token;              // as saved (trimmed)
 };
 
+// How long the registration may take: to connect, between two reads, and in all.
+struct RegistrationLimits {
+  std::chrono::milliseconds connect{10'000};
+  std::chrono::milliseconds read{20'000};
+  std::chrono::milliseconds overall{60'000};
+};
+
 // Saves the configuration at once when a non-blank token is given; otherwise registers with the
-// server, which must answer `success` true and a non-blank `token`. Errors:
-// "Failed to reach enrollment server <address>: <client text>", "Invalid JSON response from
-// server: Failed to read JSON: <parser text>", the reply's `error` or `message` text, "Enrollment
-// rejected by server", "The employee token contains a control character", and the writer's texts.
+// server, which must answer `success` true and a non-blank `token`. Before any request, the typed
+// texts must pass check_config_texts (the device name must be valid UTF-8). Errors: those of
+// check_config_texts, "The device name is not valid UTF-8", "Failed to reach enrollment server
+// <address>: <client text>", "Invalid JSON response from server: <reading error>" (a body that
+// is not JSON, cut short or stalled), the reply's `error` or `message` text, "Enrollment rejected
+// by server", "The employee token contains a control character", and the writer's texts. Texts
+// that come from the server are returned as they are: escape them before showing them.
 [[nodiscard]] Result<EnrollmentResult> enroll_enterprise(const ConfigPlaces& places,
                                                          const EnrollmentRequest& request,
-                                                         std::string_view this_device_name);
+                                                         std::string_view this_device_name,
+                                                         const RegistrationLimits& limits = {});
 
 // The token as it may be shown: up to three bytes at each end around "***", cut only at
 // character boundaries, and "******" for a token of six bytes or fewer. The rest is never shown.

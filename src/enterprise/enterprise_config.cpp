@@ -63,10 +63,32 @@ std::optional<Config> read_candidate(const Candidate& candidate) {
   if (text::trim(config->server_url).empty() || text::trim(config->employee_token).empty()) {
     return std::nullopt;
   }
+  if (!check_config_texts(config->server_url, config->employee_token, config->organization_name)) {
+    return std::nullopt;
+  }
   return std::move(*config);
 }
 
+Result<void> check_text(std::string_view what, std::string_view value, std::size_t limit) {
+  if (!text::is_valid_utf8(value)) return fail("The " + std::string(what) + " is not valid UTF-8");
+  if (value.size() > limit) {
+    return fail("The " + std::string(what) + " is longer than " + std::to_string(limit) + " bytes");
+  }
+  return {};
+}
+
 }  // namespace
+
+Result<void> check_config_texts(std::string_view server_url, std::string_view employee_token,
+                                std::string_view organization_name) {
+  if (auto checked = check_text("server address", server_url, kMaxFieldBytes); !checked) {
+    return checked;
+  }
+  if (auto checked = check_text("employee token", employee_token, kMaxTokenBytes); !checked) {
+    return checked;
+  }
+  return check_text("organization name", organization_name, kMaxFieldBytes);
+}
 
 ConfigPlaces config_places(const platform::Platform& platform) {
   ConfigPlaces places;
@@ -106,6 +128,12 @@ Result<std::string> save_enterprise_config(const ConfigPlaces& places, std::stri
                                            std::string_view employee_token,
                                            std::string_view organization_name,
                                            std::optional<bool> allow_pause) {
+  const std::string_view server = text::trim(server_url);
+  const std::string_view token = text::trim(employee_token);
+  const std::string_view organization = text::trim(organization_name);
+  if (auto checked = check_config_texts(server, token, organization); !checked) {
+    return fail(std::move(checked.error()));
+  }
   const auto& known = places.local_app_data ? places.local_app_data : places.roaming_app_data;
   std::filesystem::path target(kFileName);
   if (known) {
@@ -115,9 +143,8 @@ Result<std::string> save_enterprise_config(const ConfigPlaces& places, std::stri
     }
     target = folder / kFileName;
   }
-  const EnterpriseConfig config{
-      std::string(text::trim(server_url)), std::string(text::trim(employee_token)),
-      std::string(text::trim(organization_name)), 300, allow_pause.value_or(false)};
+  const EnterpriseConfig config{std::string(server), std::string(token), std::string(organization),
+                                300, allow_pause.value_or(false)};
   if (auto written = files::write_file_atomic(target, write_enterprise_config(config), 0600);
       !written) {
     return fail("Failed to write enterprise.json: " + written.error());

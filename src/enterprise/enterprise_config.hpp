@@ -7,6 +7,7 @@
 // deployment), is no link, and no one else can write it, since anyone may be able to put a file
 // there; it is opened without waiting, so a FIFO of that name cannot hang the reader.
 // Thread: any; nothing is cached and no lock is taken.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -38,20 +39,33 @@ struct ConfigPlaces {
   std::optional<std::filesystem::path> roaming_app_data;  // the known folder itself
 };
 
+// Longest employee token and longest text of any other field, in bytes: a larger value could only
+// come from a faulty or hostile server, and each upload would carry it.
+inline constexpr std::size_t kMaxTokenBytes = 8 * 1024;
+inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+
+// Whether the three texts can stand in the file so that it reads back: each valid UTF-8 and no
+// longer than its limit. Both the writer and the reader apply it. Errors: "The server address is
+// not valid UTF-8", "The employee token is longer than 8192 bytes" and the like.
+[[nodiscard]] Result<void> check_config_texts(std::string_view server_url,
+                                              std::string_view employee_token,
+                                              std::string_view organization_name);
+
 // The places of this process: the executable's folder (when known), the current folder as it is
 // now, and the platform's application-data folders.
 [[nodiscard]] ConfigPlaces config_places(const platform::Platform& platform);
 
 // The first usable configuration in place order, or none (the device is not enrolled). A
 // candidate that is missing, unreadable, not valid UTF-8, not a valid configuration (object of the
-// five keys or array of three to five values), or whose server address or token is blank, is
-// passed over. Never fails.
+// five keys or array of three to five values), whose server address or token is blank, or whose
+// texts fail check_config_texts, is passed over. Never fails.
 [[nodiscard]] std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places);
 
 // Writes a configuration of the three texts (trimmed), interval 300 and `allow_pause` (false when
 // none) to "Quorlane/enterprise.json" under the local application-data folder, else the roaming
-// one, else to the relative "enterprise.json"; answers that path. Errors:
-// "Failed to create directory: <os text>" and "Failed to write enterprise.json: <os text>".
+// one, else to the relative "enterprise.json"; answers that path. Errors: those of
+// check_config_texts (nothing is written), "Failed to create directory: <os text>" and "Failed to
+// write enterprise.json: <os text>".
 [[nodiscard]] Result<std::string> save_enterprise_config(const ConfigPlaces& places,
                                                          std::string_view server_url,
                                                          std::string_view employee_token,

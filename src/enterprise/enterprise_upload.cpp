@@ -44,6 +44,8 @@ Result<void> post_batch(const EnterpriseConfig& config, const std::string& body,
   request.body = body;
   request.timeout = timeout;
   request.connect_timeout = timeout;
+  // Only the configured server's own 200 or 201 marks rows sent; a redirect is a failure.
+  request.follow_redirects = false;
   auto reply = http::send(request);
   if (!reply && reply.error().kind != http::ErrorKind::kBodyUnreadable) {
     return fail(std::string(kHttpError) + describe(reply.error(), request.url));

@@ -418,6 +418,8 @@ Result<std::vector<db::ActivityInterval>> read_backup(std::string_view text,
                                                       std::string_view reading_device) {
   // The parser would pass over a byte-order mark; only blanks may stand before the value.
   if (text.starts_with("\xEF\xBB\xBF")) return fail("a byte-order mark before the value");
+  // The parser would end the text at a NUL byte and drop whatever follows it.
+  if (text.find('\0') != std::string_view::npos) return fail("a NUL byte in the text");
   BackupSax sax(reading_device);
   const bool ok = Json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json,
                                   /*strict=*/true, /*ignore_comments=*/false);

@@ -2,7 +2,8 @@
 // The strict reader of backup files. Two forms are read: the backup object (`metadata` and
 // `intervals` in either order, other members skipped whatever they hold) and a bare list of
 // interval objects. Interval members may come in any order; absent optional members take their
-// defaults, the device name that of the reading computer. One bad interval rejects the text.
+// defaults, the device name that of the reading computer. One bad interval rejects the text, and
+// so does a NUL byte or anything but blanks after the value.
 // The text is read in one pass without building a document, so memory follows the intervals
 // kept, and without recursion, so nesting cannot exhaust the stack. Nesting inside an unknown
 // member is passed over at any depth: it costs one bit per level while it is open.

@@ -51,7 +51,8 @@ std::string multipart_body(std::string_view file_name, std::string_view backup_t
 }
 
 Result<void> send_backup_file(const CloudConfig& cloud, std::string_view access_token,
-                              std::string_view file_name, std::string_view backup_text) {
+                              std::string_view file_name, std::string_view backup_text,
+                              Deadline deadline) {
   http::Request request;
   request.method = "POST";
   request.url = cloud.endpoints.api_base + "/upload/drive/v3/files?uploadType=multipart";
@@ -60,7 +61,9 @@ Result<void> send_backup_file(const CloudConfig& cloud, std::string_view access_
       {"Content-Type", "multipart/related; boundary=" + std::string(kMultipartBoundary)},
   };
   request.body = multipart_body(file_name, backup_text);
-  request.timeout = kUploadTimeout;
+  request.timeout = limit_by(kUploadTimeout, deadline);
+  // A success must come from the drive itself: a redirect fails with its status.
+  request.follow_redirects = false;
   auto reply = http::send(request);
   long status = 0;
   if (reply) {
@@ -80,13 +83,15 @@ Result<void> send_backup_file(const CloudConfig& cloud, std::string_view access_
   return {};
 }
 
-Result<std::string> upload_backup_to_drive(db::Database& db, const CloudConfig& cloud) {
-  auto access_token = drive_access_token(db, cloud, kSignedOut);
+Result<std::string> upload_backup_to_drive(db::Database& db, const CloudConfig& cloud,
+                                           Deadline deadline) {
+  auto access_token = drive_access_token(db, cloud, kSignedOut, deadline);
   if (!access_token) return fail(std::move(access_token.error()));
   auto backup_text = export_backup_json(db, std::nullopt, std::nullopt);
   if (!backup_text) return fail(std::move(backup_text.error()));
   std::string file_name = backup_file_name(db.clock->now_ms());
-  if (auto sent = send_backup_file(cloud, *access_token, file_name, *backup_text); !sent) {
+  if (auto sent = send_backup_file(cloud, *access_token, file_name, *backup_text, deadline);
+      !sent) {
     return fail(std::move(sent.error()));
   }
   const std::string done_at = std::to_string(db.clock->now_ms());

@@ -23,7 +23,7 @@ std::string missing_drive_scope(std::string_view scope) {
 Result<std::string> refresh_google_access_token(const CloudConfig& cloud,
                                                 std::string_view client_id,
                                                 std::optional<std::string_view> client_secret,
-                                                std::string_view refresh_token) {
+                                                std::string_view refresh_token, Deadline deadline) {
   const std::string_view secret = client_secret && !text::trim(*client_secret).empty()
                                       ? *client_secret
                                       : std::string_view(cloud.builtin_client_secret);
@@ -35,7 +35,7 @@ Result<std::string> refresh_google_access_token(const CloudConfig& cloud,
                                     {"refresh_token", refresh_token},
                                     {"grant_type", "refresh_token"},
                                     {"client_secret", secret}});
-  request.timeout = kRefreshTimeout;
+  request.timeout = limit_by(kRefreshTimeout, deadline);
   auto reply = http::send(request);
   if (!reply) {
     const http::Error& error = reply.error();
@@ -57,7 +57,7 @@ Result<std::string> refresh_google_access_token(const CloudConfig& cloud,
 }
 
 Result<std::string> drive_access_token(db::Database& db, const CloudConfig& cloud,
-                                       const SignedOutTexts& texts) {
+                                       const SignedOutTexts& texts, Deadline deadline) {
   const GoogleStatus status = read_google_status(db);
   if (!status.is_connected) return fail(std::string(texts.not_connected));
   const std::string client_id = status.client_id.value_or(cloud.builtin_client_id);
@@ -65,7 +65,7 @@ Result<std::string> drive_access_token(db::Database& db, const CloudConfig& clou
   if (secret.empty()) secret = cloud.builtin_client_secret;
   const std::string refresh_token = db::get_setting(*db.conn, kRefreshTokenKey, "");
   if (refresh_token.empty()) return fail(std::string(texts.no_refresh_token));
-  return refresh_google_access_token(cloud, client_id, secret, refresh_token);
+  return refresh_google_access_token(cloud, client_id, secret, refresh_token, deadline);
 }
 
 }  // namespace quorlane::google_drive

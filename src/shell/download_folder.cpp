@@ -99,7 +99,8 @@ Result<std::filesystem::path> reserve_download_file(const std::filesystem::path&
   const std::string name = sanitize_download_name(suggested);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     std::filesystem::path path = folder / numbered_download_name(name, attempt);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          kDownloadFileMode);
     if (fd >= 0) {
       ::close(fd);
       return path;

@@ -3,6 +3,8 @@
 // (XDG_DOWNLOAD_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Downloads), and a new file in
 // it under the page's suggested name made safe, never replacing a file that is already there.
 // Thread: any; reads the environment on each call.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -22,10 +24,13 @@ namespace quorlane::shell {
 // when HOME is missing or not absolute. The folder may not exist yet.
 [[nodiscard]] Result<std::filesystem::path> user_download_folder();
 
+// Mode of the saved files: backups and CSV exports hold the same records as the private database.
+inline constexpr mode_t kDownloadFileMode = 0600;
+
 // Creates `folder` when missing and a new empty file in it named after `suggested`
 // (sanitize_download_name(), then "name (1).ext", "name (2).ext", ... while a name is taken, by
-// any kind of entry, a dangling link included). Returns the file's path, always directly inside
-// `folder`. The error says which folder could not be written, and why.
+// any kind of entry, a dangling link included), with kDownloadFileMode. Returns the file's path,
+// always directly inside `folder`. The error says which folder could not be written, and why.
 [[nodiscard]] Result<std::filesystem::path> reserve_download_file(
     const std::filesystem::path& folder, std::string_view suggested);
 

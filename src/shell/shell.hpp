@@ -202,6 +202,8 @@ class Shell : public EventSink {
   void emit(std::string_view event) final;
   // Runs `task` on the loop thread later.
   void post(std::function<void()> task) { post_impl(std::move(task)); }
+  // Whether the event loop runs (between the start of run()'s loop and its end).
+  [[nodiscard]] bool looping() const { return looping_; }
 
   // --- loop thread ---
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "shell/embedded_files.hpp"
 
@@ -42,11 +44,26 @@ Result<void> setup_tray_and_menu(Shell& app, const TrayHooks& hooks) {
 
 void on_menu_event(Shell& app, std::string_view item_id, const TrayHooks& hooks) {
   if (item_id == kQuitItem) {
-    if (hooks.shutdown_flush) hooks.shutdown_flush(app);
-    app.exit(0);
+    quit_program(app, [&app, flush = hooks.shutdown_flush] {
+      if (flush) flush(app);
+    });
   } else if (item_id == kToggleItem) {
     show_main_window(app);
   }
+}
+
+void quit_program(Shell& app, std::function<void()> flush) {
+  if (app.has_window(kMainWindow)) (void)app.hide(kMainWindow);
+  if (!app.looping()) {
+    flush();
+    app.exit(0);
+    return;
+  }
+  // The shell outlives its loop, and the loop ends only after this thread has posted the exit.
+  std::thread([&app, flush = std::move(flush)] {
+    flush();
+    app.post([&app] { app.exit(0); });
+  }).detach();
 }
 
 void on_tray_icon_event(Shell& app, const TrayEvent& event) {

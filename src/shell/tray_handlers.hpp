@@ -23,7 +23,7 @@ struct TrayHooks {
   // Publishes the application handle to the tracker-event consumer; start-up's once-cell keeps
   // the first handle and drops later ones.
   std::function<void(EventSink& app)> publish_handle;
-  // The once-only shutdown flush, run by "Quit Quorlane" before the exit.
+  // The once-only shutdown flush, run by "Quit Quorlane" before the exit (off the loop thread).
   std::function<void(Shell& app)> shutdown_flush;
 };
 
@@ -33,8 +33,15 @@ struct TrayHooks {
 // "main" only means no close handler.
 [[nodiscard]] Result<void> setup_tray_and_menu(Shell& app, const TrayHooks& hooks);
 
-// Menu item chosen: "quit" runs the flush, then exit(0); "toggle" shows the window; others nothing.
+// Menu item chosen: "quit" is quit_program() with the flush; "toggle" shows the window; others
+// nothing.
 void on_menu_event(Shell& app, std::string_view item_id, const TrayHooks& hooks);
+
+// Ends the program the way the user asked for it: window "main" is hidden at once; `flush` then
+// runs on a thread of its own while the loop goes on serving (the window stays responsive), and
+// the loop ends with exit(0) after it. Without a running loop, `flush` runs here and exit(0)
+// ends the process. Thread: the loop thread; `flush` may run on any.
+void quit_program(Shell& app, std::function<void()> flush);
 
 // Tray pointer event: only a left-button release acts. A visible, not minimised window "main" is
 // hidden; otherwise show_main_window(). Failed queries count as false, failed operations are

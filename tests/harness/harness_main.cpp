@@ -2,9 +2,11 @@
 // standard input and output (--stdio) or HTTP on 127.0.0.1 (--http 127.0.0.1:PORT), for the
 // end-to-end and browser tests. --data-dir DIR makes DIR both application-data folders;
 // --now-ms MS fixes the clock from the start; --provider-url http://127.0.0.1:PORT sends the
-// cloud-drive requests to a fake provider there. The autostart entry is the real one under
+// cloud-drive requests to a fake provider there; --import-ceiling BYTES lowers the largest backup
+// file that import_backup_piece takes. The autostart entry is the real one under
 // $XDG_CONFIG_HOME, which whoever runs the harness points at a folder of its own.
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "app/run.hpp"
+#include "commands/backup_pieces.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "harness.hpp"
 #include "platform/autostart.hpp"
@@ -30,6 +33,7 @@ struct Options {
   bool stdio = false;
   std::optional<int> http_port;
   std::string provider_url;
+  std::optional<std::uint64_t> import_ceiling;
 };
 
 // A TCP port written as plain decimal digits, 0 to 65535.
@@ -71,6 +75,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--provider-url" && has_value) {
       options.provider_url = argv[++i];
       if (!options.provider_url.starts_with("http://127.0.0.1:")) return std::nullopt;
+    } else if (arg == "--import-ceiling" && has_value) {
+      options.import_ceiling = parse_number<std::uint64_t>(argv[++i]);
+      if (!options.import_ceiling) return std::nullopt;
     } else if (arg == "--http" && has_value) {
       const std::string_view address = argv[++i];
       constexpr std::string_view kLoopback = "127.0.0.1:";
@@ -94,11 +101,13 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
     std::cerr << "usage: quorlane-harness --data-dir DIR [--now-ms MS] "
-                 "[--provider-url http://127.0.0.1:PORT] (--stdio | --http 127.0.0.1:PORT)\n";
+                 "[--provider-url http://127.0.0.1:PORT] [--import-ceiling BYTES] "
+                 "(--stdio | --http 127.0.0.1:PORT)\n";
     return 2;
   }
   // Process-wide objects: the worker threads use them until the process ends, so none is ever
   // destroyed.
+  if (options->import_ceiling) commands::set_import_ceiling(*options->import_ceiling);
   auto& clock = *new harness::HarnessClock;
   if (options->now_ms) clock.fix(*options->now_ms);
   auto& folders = *new platform::FakeKnownFolders(options->data_dir);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,6 +175,60 @@ TEST(HarnessTest, ExitAppAnswersThenFlushesAndExits) {
   EXPECT_EQ(harness.answer("exit_app"), R"({"ok":null})");
   EXPECT_EQ(harness.wait_exit(), 0);
   EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"shutdown"});
+}
+
+// A backup too large for one page message comes in pieces; the ceiling (lowered here to 400
+// bytes) refuses a larger file at its first piece, before anything of it is held, and refuses
+// pieces that pass it whatever the announced size.
+TEST(HarnessTest, BackupPiecesImportUnderTheCeilingAndAreRefusedPastIt) {
+  testing::TempDir dir;
+  HarnessProcess harness(dir.path(), {"--stdio", "--import-ceiling", "400"});
+  const std::string backup =
+      R"([{"start_time":1773133200000,"end_time":1773133260000,"duration_seconds":60,)"
+      R"("process_name":"code","app_name":"Code","window_title":"a.cpp","category":"Core Work",)"
+      R"("is_idle":false}])";
+  ASSERT_LT(backup.size(), 400u);
+  auto piece = [&](std::string_view id, int index, std::size_t total, std::string_view text) {
+    return harness.answer("import_backup_piece",
+                          R"({"importId":")" + std::string(id) + R"(","index":)" +
+                              std::to_string(index) + R"(,"totalBytes":)" + std::to_string(total) +
+                              R"(,"piece":)" + nlohmann::json(std::string(text)).dump() + "}");
+  };
+  const std::string too_large = R"({"err":"The backup file is larger than the import limit of )"
+                                R"(400 bytes"})";
+  const struct {
+    const char* label;
+    std::vector<std::pair<int, std::string>> pieces;  // index and text, sent in this order
+    std::size_t total;
+    std::string last_answer;  // of the last piece
+  } refused[] = {
+      {"announced over the ceiling", {{0, "["}}, 401, too_large},
+      {"pieces past the ceiling",
+       {{0, std::string(300, ' ')}, {1, std::string(101, ' ')}},
+       100,
+       too_large},
+      {"a piece out of order",
+       {{0, "["}, {2, "]"}},
+       2,
+       R"({"err":"The backup import b expected piece 1"})"},
+  };
+  for (const auto& c : refused) {
+    std::string last;
+    for (const auto& [index, text] : c.pieces) last = piece("b", index, c.total, text);
+    EXPECT_EQ(last, c.last_answer) << c.label;
+    EXPECT_EQ(harness.answer("import_backup_pieces", R"({"importId":"b"})"),
+              R"({"err":"The backup import b was not started"})")
+        << c.label << ": nothing stays staged";
+  }
+  const std::size_t third = backup.size() / 3;
+  EXPECT_EQ(piece("a", 0, backup.size(), backup.substr(0, third)), R"({"ok":null})");
+  EXPECT_EQ(piece("a", 1, backup.size(), backup.substr(third, third)), R"({"ok":null})");
+  EXPECT_EQ(piece("a", 2, backup.size(), backup.substr(2 * third)), R"({"ok":null})");
+  EXPECT_EQ(harness.answer("import_backup_pieces", R"({"importId":"a"})"),
+            R"({"ok":{"total_records":1,"imported_count":1,"skipped_duplicates":0,)"
+            R"("days_recalculated":1}})");
+  EXPECT_EQ(harness.answer("harness_exit"), R"({"ok":null})");
+  EXPECT_EQ(harness.wait_exit(), 0);
 }
 
 // ---- over HTTP ----

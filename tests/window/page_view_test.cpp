@@ -216,6 +216,17 @@ TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAn
     const fs::path folder = fresh.path() / "Downloads";
     EXPECT_TRUE(spin_until([&] { return files_below(folder) == c.after; }))
         << "found " << names_of(files_below(folder));
+    // What the page saved holds the database's records: readable by the user alone.
+    const auto saved_privately = [&] {
+      for (const auto& [name, text] : c.after) {
+        const auto mode = fs::status(folder / name).permissions() & fs::perms::all;
+        if (!c.before.contains(name) && mode != (fs::perms::owner_read | fs::perms::owner_write)) {
+          return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(spin_until(saved_privately));
     // Nothing is written anywhere else in the home folder.
     EXPECT_EQ(files_below(fresh.path()).size(), c.after.size());
     gtk_widget_destroy(std::exchange(window_, nullptr));

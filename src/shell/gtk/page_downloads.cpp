@@ -1,5 +1,7 @@
 #include "shell/gtk/page_downloads.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +37,18 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   }
 }
 
+// WebKit moves the finished file over the reserved one, with the mode of its own making: the saved
+// file is made private again.
+void on_finished(WebKitDownload* download, gpointer) {
+  const auto* reserved =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
+  if (reserved == nullptr) return;
+  const int fd = ::open(reserved, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fchmod(fd, kDownloadFileMode);
+  ::close(fd);
+}
+
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   auto folder = user_download_folder();
   auto path = folder ? reserve_download_file(*folder, suggested != nullptr ? suggested : "")
@@ -60,6 +74,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
   g_signal_connect(download, "failed", G_CALLBACK(&on_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(&on_finished), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::app {
@@ -90,6 +91,61 @@ TEST(EnrollCommandLineTest, ReportsOutcome) {
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(run_enroll_command_line(std::vector<std::string>{"q", "run"}, places, out, err),
             std::nullopt);
+}
+
+// Texts from the server reach the terminal with their control characters escaped, and a typed
+// text the configuration file could not hold ends the enrolment before anything is sent.
+TEST(EnrollCommandLineTest, ServerTextsAreEscapedAndBadTypedTextsRefused) {
+  testing::TempDir dir;
+  const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, dir.path(), std::nullopt};
+  testing::FakeHttpServer server;
+  const struct {
+    std::vector<std::string> extra;  // arguments after the server
+    std::string reply;
+    int code;
+    std::string out;  // the "Organization:" line, when it succeeds
+    std::string err;
+  } cases[] = {
+      {{},
+       R"({"success":false,"error":"\u001b[2J\u001b]0;owned\u0007"})",
+       1,
+       "",
+       "Failed to enroll enterprise: \\u001B[2J\\u001B]0;owned\\u0007\n"},
+      {{},
+       R"({"success":true,"token":"tok-1234","organization_name":"Ac\u009bme\r\n"})",
+       0,
+       "Organization: Ac\\u009Bme\\u000D\\u000A\n",
+       ""},
+      {{"--token",
+        "abc\xFF\xFE"
+        "def"},
+       "",
+       1,
+       "",
+       "Failed to enroll enterprise: The employee token is not valid UTF-8\n"},
+      {{"--org", "Org\xC3"},
+       "",
+       1,
+       "",
+       "Failed to enroll enterprise: The organization name is not valid UTF-8\n"},
+  };
+  for (const auto& c : cases) {
+    server.set_script([reply = c.reply](const testing::RecordedRequest&, httplib::Response& res) {
+      res.status = 200;
+      res.set_content(reply, "application/json");
+    });
+    std::vector<std::string> args{"q", "enroll", "-s", server.base_url()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(run_enroll_command_line(args, places, out, err), c.code) << c.reply;
+    EXPECT_EQ(err.str(), c.err);
+    if (c.code == 0) {
+      EXPECT_NE(out.str().find(c.out), std::string::npos) << out.str();
+    }
+  }
+  // Only the two cases without a typed fault reached the server.
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace quorlane::json {
 namespace {
 
 TEST(JsonReaderTest, ParsesOneValueAndRefusesEverythingElse) {
+  using namespace std::string_view_literals;
   struct Case {
     std::string_view text;
     bool ok;
@@ -24,6 +25,11 @@ TEST(JsonReaderTest, ParsesOneValueAndRefusesEverythingElse) {
       {"\"\xC3\"", false},
       {"{\"a\":1,}", false},
       {"/* c */ {}", false},
+      {R"("a\u0000b")", true},
+      {"{}\0garbage"sv, false},
+      {"{}\0"sv, false},
+      {"\0{}"sv, false},
+      {"[1,\0 2]"sv, false},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_strict(c.text).has_value(), c.ok) << c.text;
 }

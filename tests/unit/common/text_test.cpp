@@ -37,5 +37,21 @@ TEST(TextTest, Utf8ValidityAndRepair) {
   EXPECT_FALSE(equals_ascii_ignore_case("alls", "all"));
 }
 
+TEST(TextTest, EscapeControlLeavesNothingATerminalWouldObey) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"Acme \xC4\x90\xE1\xBB\x98NG", "Acme \xC4\x90\xE1\xBB\x98NG"},
+      {"\x1B]0;pwned\x07", "\\u001B]0;pwned\\u0007"},
+      {"a\r\nb\tc\x7F", "a\\u000D\\u000Ab\\u0009c\\u007F"},
+      {"\xC2\x9B[31m", "\\u009B[31m"},  // the one-character CSI
+      {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},
+      {"bad \xFF", "bad \xEF\xBF\xBD"},
+      {std::string_view("nul\0", 4), "nul\\u0000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escape_control(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace quorlane::text

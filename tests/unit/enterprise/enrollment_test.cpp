@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
@@ -109,6 +113,108 @@ TEST_F(EnrollmentTest, EmptyReplyIsNotJson) {
   EXPECT_TRUE(
       result.error().starts_with("Invalid JSON response from server: Failed to read JSON: "))
       << result.error();
+}
+
+// Texts the reader would refuse are refused before anything is sent or written.
+TEST_F(EnrollmentTest, TypedTextsTheFileCouldNotHoldAreRefusedBeforeAnyRequest) {
+  const std::string server = server_.base_url();
+  const std::string long_token(kMaxTokenBytes + 1, 't');
+  const std::string long_org(kMaxFieldBytes + 1, 'o');
+  const struct {
+    EnrollmentRequest request;
+    const char* error;
+  } cases[] = {
+      {{server,
+        "abc\xFF\xFE"
+        "def",
+        {},
+        {},
+        false},
+       "The employee token is not valid UTF-8"},
+      {{server + "/\xC3", {}, {}, {}, false}, "The server address is not valid UTF-8"},
+      {{server, {}, {}, "Org\xE2\x82", false}, "The organization name is not valid UTF-8"},
+      {{server, {}, "pc\xFF", {}, false}, "The device name is not valid UTF-8"},
+      {{server, long_token, {}, {}, false}, "The employee token is longer than 8192 bytes"},
+      {{server, {}, {}, long_org, false}, "The organization name is longer than 65536 bytes"},
+      {{server + "/" + long_org, {}, {}, {}, false},
+       "The server address is longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    auto result = enroll_enterprise(places(), c.request, "this-pc");
+    ASSERT_FALSE(result) << c.error;
+    EXPECT_EQ(result.error(), c.error);
+  }
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_FALSE(fs::exists(config_path()));
+}
+
+// A server's token or organisation too large for the file is refused, not saved for every upload
+// to carry; the limits themselves still pass.
+TEST_F(EnrollmentTest, ServerTextsOverTheLimitsAreRefused) {
+  const std::string token(kMaxTokenBytes, 't');
+  const std::string org(kMaxFieldBytes, 'o');
+  const struct {
+    std::string body;
+    std::optional<std::string> error;
+  } cases[] = {
+      {R"({"success":true,"token":")" + token + R"(","organization_name":")" + org + "\"}",
+       std::nullopt},
+      {R"({"success":true,"token":")" + token + "x\"}",
+       "The employee token is longer than 8192 bytes"},
+      {R"({"success":true,"token":"t","organization_name":")" + org + "x\"}",
+       "The organization name is longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "Quorlane");
+    auto result = register_with(200, c.body);
+    if (!c.error) {
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(load_enterprise_config(places())->employee_token, token);
+      continue;
+    }
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), *c.error);
+    EXPECT_FALSE(fs::exists(config_path()));
+  }
+}
+
+// A 2xx reply whose body never arrives whole is a reading error of the reply, not a transport
+// failure: cut short, or dripped so slowly that only the overall limit ends it.
+TEST_F(EnrollmentTest, AnUnreadableReplyBodyIsInvalidJson) {
+  const std::string accepted = R"({"success":true,"token":"tok"})";
+  const struct {
+    const char* label;
+    bool drip;  // else: cut short
+  } cases[] = {{"cut short", false}, {"dripped past the overall limit", true}};
+  for (const auto& c : cases) {
+    // Shared with the server's thread, which may still be dripping when the enrolment gives up.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    server_.set_script([drip = c.drip, stop, accepted](const testing::RecordedRequest&,
+                                                       httplib::Response& response) {
+      response.status = 200;
+      const std::string body = accepted + std::string(40, ' ');
+      response.set_content_provider(
+          body.size(), "application/json",
+          [drip, stop, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (!drip) return offset == 0 && sink.write(body.data(), 10);
+            if (*stop) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return sink.write(body.data() + offset, 1);
+          });
+    });
+    // Each byte comes well within the read limit; the whole body would take 5 s.
+    const RegistrationLimits limits{std::chrono::seconds(5), std::chrono::seconds(2),
+                                    std::chrono::seconds(1)};
+    EnrollmentRequest request{server_.base_url(), std::nullopt, std::nullopt, std::nullopt, false};
+    auto result = enroll_enterprise(places(), request, "this-pc", limits);
+    *stop = true;
+    ASSERT_FALSE(result) << c.label;
+    EXPECT_TRUE(result.error().starts_with("Invalid JSON response from server: "))
+        << result.error();
+    EXPECT_FALSE(result.error().starts_with("Invalid JSON response from server: Failed to read"))
+        << result.error();
+    EXPECT_FALSE(fs::exists(config_path())) << c.label;
+  }
 }
 
 TEST_F(EnrollmentTest, OrganisationChoice) {

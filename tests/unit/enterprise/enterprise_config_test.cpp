@@ -32,8 +32,9 @@ class EnterpriseConfigTest : public ::testing::Test {
 };
 
 TEST_F(EnterpriseConfigTest, ContentDecidesWhetherTheFileIsUsable) {
+  using namespace std::string_view_literals;
   struct Case {
-    const char* content;
+    std::string_view content;
     std::optional<EnterpriseConfig> expected;
   };
   const EnterpriseConfig base{"https://s", "tok", "", 300, false};
@@ -70,6 +71,10 @@ TEST_F(EnterpriseConfigTest, ContentDecidesWhetherTheFileIsUsable) {
       {"{\"server_url\":\"s\",\"employee_token\":\"t\",\"organization_name\":\"\"} x",
        std::nullopt},
       {"{\"server_url\":\"s\xFF\",\"employee_token\":\"t\",\"organization_name\":\"\"}",
+       std::nullopt},
+      {"{\"server_url\":\"s\",\"employee_token\":\"t\",\"organization_name\":\"\"}\0garbage"sv,
+       std::nullopt},
+      {"{\"server_url\":\"s\",\"employee_token\":\"t\",\"organization_name\":\"\"}\0"sv,
        std::nullopt},
   };
   for (const auto& c : cases) {

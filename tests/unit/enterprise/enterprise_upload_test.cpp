@@ -136,6 +136,30 @@ TEST_F(EnterpriseUploadTest, OutcomesOfTheReply) {
   }
 }
 
+// The captive-portal pattern and a host moved elsewhere: whatever answers at the end of a redirect,
+// the rows stay pending, the error names the redirect, and no other host receives them.
+TEST_F(EnterpriseUploadTest, ARedirectIsAFailureAndIsNotFollowed) {
+  testing::FakeHttpServer portal([](const testing::RecordedRequest&, httplib::Response& response) {
+    response.status = 200;
+    response.set_content("<html>Sign in to the Wi-Fi</html>", "text/html");
+  });
+  add_rows(3);
+  for (const int status : {301, 302, 303, 307, 308}) {
+    server_.set_script([status, login = portal.base_url() + "/login"](
+                           const testing::RecordedRequest&, httplib::Response& response) {
+      response.status = status;
+      response.set_header("Location", login);
+    });
+    auto outcome = sync_enterprise_batch(db(), config(), true);
+    ASSERT_FALSE(outcome) << status;
+    EXPECT_EQ(outcome.error(), "Server returned HTTP " + std::to_string(status));
+    EXPECT_EQ(pending(), 3) << status;
+  }
+  EXPECT_TRUE(portal.requests().empty());
+  EXPECT_EQ(db::get_setting(*db().conn, db::kEnterpriseLastSyncTimeKey, "<none>"), "<none>");
+  EXPECT_FALSE(enterprise_sync_blocking(db(), enrolled_places()));
+}
+
 TEST_F(EnterpriseUploadTest, NothingPendingSendsNothing) {
   auto outcome = sync_enterprise_batch(db(), config(), false);
   ASSERT_TRUE(outcome);

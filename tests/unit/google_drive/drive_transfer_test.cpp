@@ -144,6 +144,26 @@ TEST_F(DriveTransferTest, UploadErrorsNameTheirStep) {
   EXPECT_TRUE(upload_backup_to_drive(store.db(), cloud_).has_value());
 }
 
+// An upload redirected anywhere (a login page, another host) is no upload: the error names the
+// redirect, the backup is not sent on, and the last backup time stays unset.
+TEST_F(DriveTransferTest, ARedirectedUploadFailsAndIsNotFollowed) {
+  testing::FakeHttpServer elsewhere([](const testing::RecordedRequest&, httplib::Response& res) {
+    res.status = 200;
+    res.set_content(R"({"id":"x","name":"y"})", "application/json");
+  });
+  for (const int status : {302, 303, 307, 308}) {
+    testing::TestDatabase store(kNow);
+    sign_in(store);
+    provider_.redirect("/upload/drive/v3/files", status, elsewhere.base_url() + "/upload");
+    const auto name = upload_backup_to_drive(store.db(), cloud_);
+    ASSERT_FALSE(name.has_value()) << status;
+    EXPECT_EQ(name.error(), "Google Drive trả về mã lỗi HTTP " + std::to_string(status));
+    EXPECT_EQ(setting(store, "google_last_backup_time"), "<none>") << status;
+  }
+  provider_.answer("/upload/drive/v3/files", std::nullopt);
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(DriveTransferTest, NothingIsSentWhenSignedOutOrOutOfReach) {
   testing::TestDatabase store(kNow);
   const auto upload = upload_backup_to_drive(store.db(), cloud_);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
 
@@ -212,6 +216,37 @@ TEST_F(TrayHandlersTest, QuitFlushesOnceThenEndsTheLoopWithZero) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(flushes_, 1);
   EXPECT_EQ(run_events, (std::vector<RunEvent>{RunEvent::ExitRequested, RunEvent::Exit}));
+}
+
+// Quitting never freezes the window: it is hidden at once, and the flush (which may wait on
+// servers) runs on a thread of its own while the loop goes on serving; the loop ends after it.
+TEST_F(TrayHandlersTest, QuitHidesTheWindowAtOnceAndFlushesOffTheLoopThread) {
+  AppContext context;
+  context.window.label = "main";
+  context.window.visible = true;
+  std::thread::id loop_thread;
+  std::thread::id flush_thread;
+  bool hidden_when_flushing = false;
+  bool loop_served_during_flush = false;
+  hooks_.shutdown_flush = [&](Shell& app) {
+    flush_thread = std::this_thread::get_id();
+    hidden_when_flushing = !shell_.is_visible("main").value_or(true);
+    std::promise<void> served;
+    app.post([&served] { served.set_value(); });
+    loop_served_during_flush =
+        served.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  };
+  shell_.set_setup([&](Shell& app) -> Result<void> {
+    loop_thread = std::this_thread::get_id();
+    auto set_up = setup_tray_and_menu(app, hooks_);
+    app.post([this] { shell_.choose_menu_item("quit"); });
+    return set_up;
+  });
+  EXPECT_EQ(shell_.run(context, [](Shell&, RunEvent) {}), 0);
+  EXPECT_NE(flush_thread, std::thread::id());
+  EXPECT_NE(flush_thread, loop_thread);
+  EXPECT_TRUE(hidden_when_flushing);
+  EXPECT_TRUE(loop_served_during_flush);
 }
 
 TEST_F(TrayHandlersTest, QuitWithoutLoopEndsTheProcessDirectly) {

@@ -48,6 +48,7 @@ void FakeProvider::add_file(std::string id, std::string name, std::string conten
 void FakeProvider::answer(const std::string& path, std::optional<Reply> reply) {
   std::lock_guard lock(mutex_);
   std::erase_if(overrides_, [&](const auto& entry) { return entry.first == path; });
+  locations_.erase(path);
   if (reply) overrides_.emplace_back(path, std::move(*reply));
 }
 
@@ -56,12 +57,21 @@ void FakeProvider::set_granted_scope(std::string scope) {
   scope_ = std::move(scope);
 }
 
+void FakeProvider::redirect(const std::string& path, int status, std::string location) {
+  answer(path, Reply{status, ""});
+  std::lock_guard lock(mutex_);
+  locations_[path] = std::move(location);
+}
+
 void FakeProvider::handle(const RecordedRequest& req, httplib::Response& res) {
   std::lock_guard lock(mutex_);
   for (const auto& [path, reply] : overrides_) {
     if (path == req.path) {
       res.status = reply.status;
       res.set_content(reply.body, "application/json");
+      if (const auto location = locations_.find(path); location != locations_.end()) {
+        res.set_header("Location", location->second);
+      }
       return;
     }
   }

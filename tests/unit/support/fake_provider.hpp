@@ -4,6 +4,7 @@
 // into an application-data folder it keeps in memory, the newest-first listing and the download.
 // Any path can be made to answer something else instead. Every request is recorded.
 // Thread: its server threads; the methods from any thread.
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ class FakeProvider {
   void add_file(std::string id, std::string name, std::string content);
   // From now on `path` answers `reply` instead of its usual answer; none restores it.
   void answer(const std::string& path, std::optional<Reply> reply);
+  // From now on `path` answers a redirect of `status` to `location`; answer(path, none) restores
+  // it.
+  void redirect(const std::string& path, int status, std::string location);
   // The scope the token endpoint says it granted.
   void set_granted_scope(std::string scope);
 
@@ -51,6 +55,7 @@ class FakeProvider {
   mutable std::mutex mutex_;
   std::vector<File> files_;                               // guarded by mutex_
   std::vector<std::pair<std::string, Reply>> overrides_;  // guarded by mutex_
+  std::map<std::string, std::string> locations_;          // guarded by mutex_
   std::string scope_ =                                    // guarded by mutex_
       "https://www.googleapis.com/auth/drive.appdata https://www.googleapis.com/auth/drive.file "
       "openid email profile";

@@ -1,6 +1,11 @@
-// The backup file commands: the whole database as backup text, and the merge of such a text.
+// The backup file commands: the whole database as backup text, and the merge of such a text. A
+// file larger than one piece goes to the program in pieces, each decoded as UTF-8 in turn (a
+// character cut between two pieces is joined again), then merged as a whole.
 import { invoke } from '@/lib/ipc';
 import type { ImportResult } from '@/types/ipc';
+
+// Larger files than this do not fit in one message the web view carries.
+export const IMPORT_PIECE_BYTES = 64 * 1024 * 1024;
 
 export function exportBackupData(): Promise<string> {
   return invoke<string>('export_backup_data', { startMs: null, endMs: null });
@@ -8,4 +13,27 @@ export function exportBackupData(): Promise<string> {
 
 export function importBackupData(jsonContent: string): Promise<ImportResult> {
   return invoke<ImportResult>('import_backup_data', { jsonContent });
+}
+
+// Reads `file` as `file.text()` would, one piece at a time, and hands each piece to `take`.
+export async function readInPieces(
+  file: Blob,
+  pieceBytes: number,
+  take: (piece: string, index: number) => Promise<unknown>,
+): Promise<void> {
+  const decoder = new TextDecoder('utf-8');
+  for (let offset = 0, index = 0; offset < file.size; index += 1) {
+    const bytes = new Uint8Array(await file.slice(offset, offset + pieceBytes).arrayBuffer());
+    offset += bytes.length;
+    await take(decoder.decode(bytes, { stream: offset < file.size }), index);
+  }
+}
+
+export async function importBackupFile(file: Blob): Promise<ImportResult> {
+  if (file.size <= IMPORT_PIECE_BYTES) return importBackupData(await file.text());
+  const importId = `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+  await readInPieces(file, IMPORT_PIECE_BYTES, (piece, index) =>
+    invoke<null>('import_backup_piece', { importId, index, totalBytes: file.size, piece }),
+  );
+  return invoke<ImportResult>('import_backup_pieces', { importId });
 }

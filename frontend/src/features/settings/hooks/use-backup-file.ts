@@ -1,7 +1,7 @@
 // Backup file export (a download named by the local time) and import (a chosen file read as
-// text, merged by the program). Failures are alerted with the program's text.
+// text, merged by the program; a large one in pieces). Failures are alerted with the program's text.
 import { useCallback, useState, type ChangeEvent } from 'react';
-import { exportBackupData, importBackupData } from '@/features/settings/api/backup-file';
+import { exportBackupData, importBackupFile } from '@/features/settings/api/backup-file';
 import { backupFileName, errorText } from '@/features/settings/lib/settings-rules';
 import { downloadText } from '@/lib/download';
 import type { ImportResult } from '@/types/ipc';
@@ -43,9 +43,8 @@ export function useBackupFile({ onImportResult, onDataImported, now = () => new 
       if (!file) return;
       setImporting(true);
       try {
-        const text = await file.text();
-        if (!text) return;
-        const result = await importBackupData(text);
+        if (file.size === 0) return;
+        const result = await importBackupFile(file);
         onImportResult(result);
         onDataImported();
       } catch (error) {

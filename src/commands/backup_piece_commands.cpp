@@ -1,0 +1,36 @@
+#include <string>
+
+#include "commands/backup_pieces.hpp"
+#include "commands/command_bodies.hpp"
+#include "google_drive/backup_import.hpp"
+
+namespace quorlane::commands {
+
+Result<std::string> import_backup_piece(CommandCall& call) {
+  auto import_id = call.args().text("importId");
+  if (!import_id) return fail(std::move(import_id.error()));
+  auto index = call.args().u64("index");
+  if (!index) return fail(std::move(index.error()));
+  auto total = call.args().u64("totalBytes");
+  if (!total) return fail(std::move(total.error()));
+  auto piece = call.args().text("piece");
+  if (!piece) return fail(std::move(piece.error()));
+  if (auto staged = stage_backup_piece(*import_id, *index, *total, *piece); !staged) {
+    return fail(std::move(staged.error()));
+  }
+  return std::string(kNullAnswer);
+}
+
+Result<std::string> import_backup_pieces(CommandCall& call) {
+  auto state = call.state();
+  if (!state) return fail(std::move(state.error()));
+  auto import_id = call.args().text("importId");
+  if (!import_id) return fail(std::move(import_id.error()));
+  auto content = take_staged_backup(*import_id);
+  if (!content) return fail(std::move(content.error()));
+  auto result = google_drive::import_backup_json((*state)->db, *content);
+  if (!result) return fail(std::move(result.error()));
+  return google_drive::import_result_json(*result);
+}
+
+}  // namespace quorlane::commands

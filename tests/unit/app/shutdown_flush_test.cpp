@@ -1,0 +1,128 @@
+// The exit flush against servers that never answer: it ends within its budget, the open interval
+// is stored, and what could not be sent stays queued for the next start.
+#include "app/shutdown_flush.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "db/settings.hpp"
+#include "db/upload_rows.hpp"
+#include "enterprise/enterprise_config.hpp"
+#include "support/fake_http_server.hpp"
+#include "support/interval_rows.hpp"
+#include "support/test_database.hpp"
+#include "support/test_support.hpp"
+
+namespace quorlane::app {
+namespace {
+
+// 2026-03-10 12:00:00 UTC.
+constexpr std::int64_t kNow = 1773144000000;
+
+// Holds every request until released; released at the latest by its watchdog, so that a flush
+// that does not keep its budget shows as a failed check instead of a hung test.
+class StalledServer {
+ public:
+  StalledServer()
+      : server_([this](const testing::RecordedRequest&, httplib::Response& response) {
+          std::unique_lock lock(mutex_);
+          released_.wait(lock, [this] { return open_; });
+          response.status = 200;
+        }),
+        watchdog_([this] {
+          std::unique_lock lock(mutex_);
+          if (!released_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; })) {
+            open_ = true;
+            by_watchdog_ = true;
+            released_.notify_all();
+          }
+        }) {}
+  ~StalledServer() {
+    release();
+    watchdog_.join();
+  }
+  StalledServer(const StalledServer&) = delete;
+  StalledServer& operator=(const StalledServer&) = delete;
+
+  void release() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    released_.notify_all();
+  }
+  [[nodiscard]] bool released_by_watchdog() {
+    std::lock_guard lock(mutex_);
+    return by_watchdog_;
+  }
+  [[nodiscard]] std::string base_url() const { return server_.base_url(); }
+  [[nodiscard]] std::size_t request_count() const { return server_.requests().size(); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool open_ = false;
+  bool by_watchdog_ = false;
+  testing::FakeHttpServer server_;
+  std::thread watchdog_;
+};
+
+TEST(ShutdownFlushTest, UnansweredServersCannotHoldTheExitPastItsBudget) {
+  const struct {
+    const char* label;
+    bool enrolled;
+    bool backup_on_exit;
+  } cases[] = {
+      {"enterprise server silent", true, false},
+      {"drive silent", false, true},
+      {"both silent", true, true},
+  };
+  for (const auto& c : cases) {
+    testing::TestDatabase store(kNow);
+    testing::TempDir config_dir;
+    StalledServer server;
+    (void)testing::insert_row(*store.db().conn->lock(),
+                              testing::span_row(kNow - 600'000, 60, "Editor", "Core Work"));
+    db::ActivityInterval open;
+    open.start_time = kNow - 30'000;
+    open.end_time = kNow - 30'000;
+    open.os_platform = "linux";
+    open.device_name = "box";
+    open.process_name = "code";
+    open.app_name = "Code";
+    open.window_title = "main.cpp";
+    open.category = "Core Work";
+    open.window_state = "normal";
+    open.end_reason = "app_switch";
+    *store.db().current_interval->lock() = open;
+    const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, config_dir.path(),
+                                          std::nullopt};
+    if (c.enrolled) {
+      ASSERT_TRUE(enterprise::save_enterprise_config(places, server.base_url(), "tok-123456", "Org",
+                                                     std::nullopt));
+    }
+    if (c.backup_on_exit) {
+      ASSERT_TRUE(db::set_setting(*store.db().conn, "google_backup_schedule", "on_exit"));
+      ASSERT_TRUE(db::set_setting(*store.db().conn, "google_refresh_token", "refresh-1"));
+    }
+    const google_drive::CloudConfig cloud{google_drive::endpoints_at(server.base_url()), "id",
+                                          "secret"};
+
+    flush_within(store.db(), places, cloud, std::chrono::milliseconds(300));
+    const bool held_past_budget = server.released_by_watchdog();
+    server.release();
+
+    EXPECT_FALSE(held_past_budget) << c.label;
+    EXPECT_EQ(server.request_count(), 1u) << c.label << ": one request, cut at the deadline";
+    const auto rows = store.intervals();
+    ASSERT_EQ(rows.size(), 2u) << c.label;
+    EXPECT_EQ(rows[1].end_reason, "shutdown") << c.label;
+    EXPECT_EQ(db::count_pending_rows(store.db(), -1), 2) << c.label << ": nothing marked sent";
+    EXPECT_EQ(db::get_setting(*store.db().conn, "google_last_backup_time", "<none>"), "<none>")
+        << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace quorlane::app
