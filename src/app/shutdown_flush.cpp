@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "db/interval_writer.hpp"
+#include "db/row_span.hpp"
 #include "db/settings.hpp"
 #include "enterprise/enterprise_upload.hpp"
 #include "google_drive/cloud_settings.hpp"
@@ -24,6 +25,8 @@ void shutdown_flush(db::Database& db, const platform::Platform& platform,
     std::lock_guard events(*db.event_lock);
     db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
   }
+  // The next start then reads no row for the longest span.
+  db::mark_row_spans(*db.conn->lock());
   // The uploads come after the close, so that they hold the interval that just ended; a failed
   // enterprise upload still lets the backup run.
   enterprise::final_enterprise_upload(db, enterprise::config_places(platform));
