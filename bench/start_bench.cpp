@@ -77,8 +77,8 @@ struct History {
 };
 
 void dashboard_of_today(Database& db, const History& history) {
-  auto summary =
-      quorlane::reports::build_dashboard_summary(db, history.today_lo, history.today_hi, std::nullopt);
+  auto summary = quorlane::reports::build_dashboard_summary(db, history.today_lo, history.today_hi,
+                                                            std::nullopt);
   if (!summary) throw std::runtime_error(summary.error());
   benchmark::DoNotOptimize(summary->total_active_seconds);
 }
@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
                                  history.get(), true)
         ->Unit(ms)
         ->Iterations(3);
-    benchmark::RegisterBenchmark("WarmDashboard/" + rows, warm_dashboard, history.get())
-        ->Unit(ms);
+    benchmark::RegisterBenchmark("WarmDashboard/" + rows, warm_dashboard, history.get())->Unit(ms);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -90,8 +90,8 @@ TEST_F(RangeSwitchesTest, MatchesOneWalkAroundMidnights) {
         row(m3 + kHourMs, 60, "Editor")},
        {}},
       {"the open interval shortly after a cached day",
-       {row(midnight(5) - 2 * kHourMs, 60, "A"), row(midnight(5) - 200 * kS, 100, kBrowser,
-                                                     "news.example")},
+       {row(midnight(5) - 2 * kHourMs, 60, "A"),
+        row(midnight(5) - 200 * kS, 100, kBrowser, "news.example")},
        live_after},
   };
   for (const Case& c : cases) {
@@ -146,7 +146,8 @@ TEST_F(RangeSwitchesTest, MatchesOneWalkOverGeneratedHistory) {
     if (i % 4 == 1) hi += offset(random);
     std::optional<LivePiece> live;
     if (i % 2 == 0) {
-      const std::int64_t start = hi - std::uniform_int_distribution<std::int64_t>(0, kDayMs)(random);
+      const std::int64_t start =
+          hi - std::uniform_int_distribution<std::int64_t>(0, kDayMs)(random);
       live = LivePiece{apps[pick_app(random)], sites[pick_site(random)], start, hi + kS, "test-pc"};
     }
     SCOPED_TRACE(std::to_string(lo) + ".." + std::to_string(hi));

@@ -174,7 +174,6 @@ TEST_F(RowSpanTest, BoundedAndUnboundedWindowsReadTheSameRows) {
   }
 }
 
-
 // Writes through a connection of its own, as another program would: none of the store's
 // triggers run for it.
 void write_as_another_program(const testing::TestDatabase& store, const std::string& sql) {
@@ -218,8 +217,7 @@ TEST(RowSpanMark, TheNextStartAnswersAsAWalkWouldWhateverChangedTheFile) {
       {"the table emptied and filled again by another program", "", refill, false, 200'000},
       {"the marked row deleted by another program", "",
        "DELETE FROM activity_intervals WHERE id = 5;", false, 40'000},
-      {"a file from a program that keeps no mark", "", "DELETE FROM row_span_mark;", false,
-       50'000},
+      {"a file from a program that keeps no mark", "", "DELETE FROM row_span_mark;", false, 50'000},
   };
   testing::ScopedTimeZone tz("Europe/Berlin");
   for (const Case& c : cases) {
