@@ -202,7 +202,8 @@ TEST(RowSpanMark, TheNextStartAnswersAsAWalkWouldWhateverChangedTheFile) {
   };
   constexpr std::int64_t kBase = 1'600'000'000'000;
   std::string refill = "DELETE FROM activity_intervals; DELETE FROM sqlite_sequence;";
-  for (int i = 0; i < 9; ++i) refill += insert_sql(kBase + i * 1000, kBase + i * 1000 + 2000);
+  for (std::int64_t i = 0; i < 9; ++i)
+    refill += insert_sql(kBase + i * 1000, kBase + i * 1000 + 2000);
   refill += insert_sql(kBase, kBase + 200'000);
   const Case cases[] = {
       {"nothing else", "", "", true, 50'000},
@@ -224,7 +225,7 @@ TEST(RowSpanMark, TheNextStartAnswersAsAWalkWouldWhateverChangedTheFile) {
     SCOPED_TRACE(c.what);
     testing::TestDatabase store(kBase);
     // Rows of 10..50 s; the bound is learned and marked, as the program's warm-up does.
-    for (int i = 1; i <= 5; ++i) store.exec(insert_sql(kBase, kBase + i * 10'000));
+    for (std::int64_t i = 1; i <= 5; ++i) store.exec(insert_sql(kBase, kBase + i * 10'000));
     ASSERT_EQ(known_longest_row_span(*store.db().conn->lock()), 50'000);
     store.exec(insert_sql(kBase, kBase + 5'000));
     if (!c.by_this_program.empty()) store.exec(c.by_this_program);
@@ -268,6 +269,7 @@ TEST(RowSpanMark, AWalkAfterAStartReadsOnFromTheMark) {
 TEST_F(RowSpanTest, RowsMergedInBulkAreNotedAndLaterWritesStillCount) {
   ASSERT_EQ(known(), 0);
   std::vector<ActivityInterval> intervals;
+  intervals.reserve(51);
   for (int i = 0; i < 50; ++i) {
     intervals.push_back(record(1'000'000 + i * 10'000, 1'005'000 + i * 10'000, "A"));
   }
