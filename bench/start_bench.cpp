@@ -140,18 +140,20 @@ int main(int argc, char** argv) {
   const auto ms = benchmark::kMillisecond;
   for (const auto& history : histories) {
     const std::string rows = std::to_string(history->rows);
-    benchmark::RegisterBenchmark("StartNothingToDo/" + rows, start_with_nothing_to_do,
+    benchmark::RegisterBenchmark(("StartNothingToDo/" + rows).c_str(), start_with_nothing_to_do,
                                  history.get())
         ->Unit(ms)
         ->Iterations(5);
-    benchmark::RegisterBenchmark("FirstDashboard/" + rows, first_dashboard, history.get(), false)
+    benchmark::RegisterBenchmark(("FirstDashboard/" + rows).c_str(), first_dashboard, history.get(),
+                                 false)
         ->Unit(ms)
         ->Iterations(5);
-    benchmark::RegisterBenchmark("FirstDashboardWithoutMark/" + rows, first_dashboard,
+    benchmark::RegisterBenchmark(("FirstDashboardWithoutMark/" + rows).c_str(), first_dashboard,
                                  history.get(), true)
         ->Unit(ms)
         ->Iterations(3);
-    benchmark::RegisterBenchmark("WarmDashboard/" + rows, warm_dashboard, history.get())->Unit(ms);
+    benchmark::RegisterBenchmark(("WarmDashboard/" + rows).c_str(), warm_dashboard, history.get())
+        ->Unit(ms);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
