@@ -5,6 +5,7 @@
 
 #include "common/deadline.hpp"
 #include "db/interval_writer.hpp"
+#include "db/row_span.hpp"
 #include "db/settings.hpp"
 #include "enterprise/enterprise_upload.hpp"
 #include "google_drive/cloud_settings.hpp"
@@ -31,6 +32,8 @@ void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
     std::lock_guard events(*db.event_lock);
     db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
   }
+  // The next start then reads no row for the longest span.
+  db::mark_row_spans(*db.conn->lock());
   // The uploads come after the close, so that they hold the interval that just ended; a failed
   // enterprise upload still lets the backup run in the time that is left.
   if (time_left(deadline).count() > 0) {

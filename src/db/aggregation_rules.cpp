@@ -153,9 +153,11 @@ Result<Statement> prepare_window_query(Connection& conn, std::string_view column
   return stmt;
 }
 
-std::optional<std::int64_t> longest_row_span(Connection& conn) {
-  auto stmt = conn.prepare("SELECT MAX(end_time - start_time) FROM activity_intervals");
+std::optional<std::int64_t> longest_row_span(Connection& conn, std::int64_t from_id) {
+  auto stmt =
+      conn.prepare("SELECT MAX(end_time - start_time) FROM activity_intervals WHERE id >= ?1");
   if (!stmt) return std::nullopt;
+  stmt->bind(1, from_id);
   auto row = stmt->step();
   if (!row || !*row) return std::nullopt;
   switch (stmt->column_type(0)) {

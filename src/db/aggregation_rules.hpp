@@ -7,6 +7,7 @@
 // connection lock the caller holds and take no lock themselves.
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,8 +146,9 @@ struct WindowFilter {
                                                      const WindowFilter& filter,
                                                      std::string_view order_by);
 
-// The largest end_time - start_time of any stored row, at least 0 (0 for an empty table); none
-// when it cannot be read. Walks the whole table once.
-[[nodiscard]] std::optional<std::int64_t> longest_row_span(Connection& conn);
+// The largest end_time - start_time of any stored row with an id from `from_id` on, at least 0
+// (0 when there is none); none when it cannot be read. Walks those rows once.
+[[nodiscard]] std::optional<std::int64_t> longest_row_span(
+    Connection& conn, std::int64_t from_id = std::numeric_limits<std::int64_t>::min());
 
 }  // namespace quorlane::db

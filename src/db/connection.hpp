@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <memory>
 #include <optional>
@@ -24,11 +25,15 @@ class Connection;
 // The longest end_time - start_time of any stored row as far as this connection has seen it
 // written: `longest` is none until first computed, and is only trusted while `tracked` (every
 // write on the connection reports its span). While it is none, `noted_while_unknown` keeps the
-// longest span written meanwhile, for a walk in slices that cannot see rows written behind it.
+// longest span written meanwhile, for a walk in slices that cannot see rows written behind it,
+// and a walk need only read the rows from `walk_from_id` on: the file's mark vouches that those
+// before it span at most `walked_before`.
 struct RowSpanBound {
   bool tracked = false;
   std::optional<std::int64_t> longest;
   std::int64_t noted_while_unknown = 0;
+  std::int64_t walk_from_id = std::numeric_limits<std::int64_t>::min();
+  std::int64_t walked_before = 0;
 };
 
 // A statement lent by the connection's cache: used like a Statement, and given back (reset, its

@@ -183,6 +183,23 @@ std::optional<CachedDaySummary> read_cached_summary(Connection& conn, std::strin
   return read_summary(*stmt, 0);
 }
 
+std::vector<CachedSwitchDay> read_cached_switch_days(Connection& conn, std::int64_t start_ms,
+                                                     std::int64_t end_ms) {
+  std::vector<CachedSwitchDay> days;
+  auto stmt = conn.prepare(
+      "SELECT start_ms, end_ms, context_switches_count FROM daily_summary_cache "
+      "WHERE start_ms >= ?1 AND end_ms <= ?2 AND typeof(context_switches_count) = 'integer' "
+      "ORDER BY start_ms");
+  if (!stmt) return days;
+  stmt->bind(1, start_ms).bind(2, end_ms);
+  for_each_row(*stmt, [&](const Statement& s) {
+    RowReader r(s);
+    CachedSwitchDay day{r.i64(0), r.i64(1), r.i64(2)};
+    if (r.ok()) days.push_back(day);
+  });
+  return days;
+}
+
 std::vector<CachedAppTotal> read_cached_app_totals(Connection& conn,
                                                    const CachedDaySelection& days) {
   std::vector<CachedAppTotal> apps;

@@ -91,6 +91,18 @@ struct CachedDayType {
 [[nodiscard]] std::optional<std::int64_t> read_cached_longest_streak(Connection& conn,
                                                                      std::string_view date);
 
+// A cached day's window [start_ms, end_ms) and the context switches stored for it.
+struct CachedSwitchDay {
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+  std::int64_t switches = 0;
+};
+// The cached days whose windows lie within [start_ms, end_ms) and whose switch count is stored,
+// by window start.
+[[nodiscard]] std::vector<CachedSwitchDay> read_cached_switch_days(Connection& conn,
+                                                                   std::int64_t start_ms,
+                                                                   std::int64_t end_ms);
+
 // A cached day whose start-hour rows count every active row starting in [start_ms, end_ms].
 struct CachedHourWindow {
   std::int64_t start_ms = 0;

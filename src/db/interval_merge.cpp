@@ -8,6 +8,7 @@
 #include "db/aggregation_rules.hpp"
 #include "db/daily_cache.hpp"
 #include "db/interval_row.hpp"
+#include "db/row_span.hpp"
 #include "db/run_statement.hpp"
 
 namespace quorlane::db {
@@ -75,6 +76,7 @@ Result<MergeCounts> merge_locked(Connection& conn, std::span<const ActivityInter
   MergeCounts counts;
   std::set<std::string> touched_dates;
   const std::string this_device = current_device_name();
+  const BulkRowInsert bulk(conn);
   auto merged = run_in_transaction(conn, [&]() -> Result<void> {
     auto merger = Merger::prepare(conn);
     if (!merger) return fail(merger.error());

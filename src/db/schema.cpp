@@ -70,6 +70,12 @@ CREATE TABLE IF NOT EXISTS daily_hour_cache (
     active_seconds INTEGER,
     PRIMARY KEY (date_str, hour, weekday)
 ) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS row_span_mark (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    longest INTEGER NOT NULL,
+    through_id INTEGER NOT NULL,
+    through_start INTEGER
+);
 CREATE INDEX IF NOT EXISTS idx_daily_app_cache_date ON daily_app_cache(date_str);
 CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str);
 )sql";

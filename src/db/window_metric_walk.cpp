@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kCoreWork = "Core Work";
 constexpr std::int64_t kStreakGapMs = 90'000;
 constexpr std::int64_t kJoinGapMs = 5'000;
-constexpr std::int64_t kSwitchGapMs = 120'000;
 constexpr std::int64_t kShortestBlockSeconds = 5;
 
 std::optional<std::string> site_key_of(std::string_view app_name,
@@ -90,11 +89,16 @@ void WindowMetricWalk::add_live_piece(const LivePiece& live,
 }
 
 ContextSwitches WindowMetricWalk::switches(std::int64_t active_seconds) const {
-  ContextSwitches result;
-  result.count = closed_switches_;
+  std::int64_t count = closed_switches_;
   if (last_ && last_->total_seconds >= kShortestBlockSeconds && is_switch(last_counted_, *last_)) {
-    ++result.count;
+    ++count;
   }
+  return switches_with_rate(count, active_seconds);
+}
+
+ContextSwitches switches_with_rate(std::int64_t count, std::int64_t active_seconds) {
+  ContextSwitches result;
+  result.count = count;
   if (active_seconds >= 900 && result.count >= 1) {
     const double per_hour =
         static_cast<double>(result.count) /

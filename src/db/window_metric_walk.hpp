@@ -34,6 +34,12 @@ struct ContextSwitches {
   double rate_per_hour = 0.0;  // switches per active hour, one decimal
 };
 
+// `count` switches with their rate over `active_seconds`: 0 unless >= 900 and there is a switch.
+[[nodiscard]] ContextSwitches switches_with_rate(std::int64_t count, std::int64_t active_seconds);
+
+// Blocks further apart than this never count as a switch.
+inline constexpr std::int64_t kSwitchGapMs = 120'000;
+
 class WindowMetricWalk {
  public:
   // A walk over the window [start_ms, end_ms).

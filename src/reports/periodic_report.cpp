@@ -11,6 +11,7 @@
 #include "db/daily_cache_reader.hpp"
 #include "db/database.hpp"
 #include "db/day_metrics.hpp"
+#include "db/range_switches.hpp"
 #include "reports/day_tally.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
@@ -208,8 +209,8 @@ PeriodicReport PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_m
   report.daily_average_active_seconds = summary.total_active_seconds / divisor;
   summary.productive_percentage =
       db::compute_productive_percentage(summary.total_active_seconds, categories_);
-  const auto switches = db::count_context_switches(conn_, start_ms, end_ms,
-                                                   summary.total_active_seconds, live_piece_);
+  const auto switches = db::count_context_switches_over_days(
+      conn_, start_ms, end_ms, summary.total_active_seconds, live_piece_);
   summary.context_switches_count = switches.count;
   summary.context_switching_rate = switches.rate_per_hour;
   for (const auto& [name, app] : apps_) {

@@ -58,7 +58,7 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(names_of(t, "SELECT name FROM sqlite_master WHERE type = 'table'"),
             (std::set<std::string>{"activity_intervals", "app_settings", "daily_summary_cache",
                                    "daily_app_cache", "daily_web_cache", "daily_hour_cache",
-                                   "sqlite_sequence"}));
+                                   "row_span_mark", "sqlite_sequence"}));
   EXPECT_EQ(
       names_of(t, "SELECT name FROM pragma_index_list('activity_intervals') WHERE origin = 'c'"),
       (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_app",

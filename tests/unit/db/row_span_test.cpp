@@ -1,6 +1,7 @@
 #include "db/row_span.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "db/aggregation_rules.hpp"
+#include "db/interval_merge.hpp"
 #include "db/interval_writer.hpp"
 #include "db/recorded_data.hpp"
 #include "support/interval_rows.hpp"
@@ -170,6 +172,118 @@ TEST_F(RowSpanTest, BoundedAndUnboundedWindowsReadTheSameRows) {
     SCOPED_TRACE(std::to_string(filter.lo) + ".." + std::to_string(filter.hi));
     EXPECT_EQ(ids_of(filter, true), ids_of(filter, false));
   }
+}
+
+// Writes through a connection of its own, as another program would: none of the store's
+// triggers run for it.
+void write_as_another_program(const testing::TestDatabase& store, const std::string& sql) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store.path().c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+}
+
+std::string insert_sql(std::int64_t start, std::int64_t end) {
+  return "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, process_name, "
+         "app_name, window_title, category) VALUES (" +
+         std::to_string(start) + ", " + std::to_string(end) + ", 1, 'p', 'A', 't', 'Other');";
+}
+
+// The bound learned in one run is taken up by the next start without a walk over the rows it
+// vouches for, and still agrees with the rows whatever happened to the file in between.
+TEST(RowSpanMark, TheNextStartAnswersAsAWalkWouldWhateverChangedTheFile) {
+  struct Case {
+    const char* what;
+    std::string by_this_program;
+    std::string by_another_program;
+    bool known_at_start;
+    std::int64_t expected;
+  };
+  constexpr std::int64_t kBase = 1'600'000'000'000;
+  std::string refill = "DELETE FROM activity_intervals; DELETE FROM sqlite_sequence;";
+  for (std::int64_t i = 0; i < 9; ++i)
+    refill += insert_sql(kBase + i * 1000, kBase + i * 1000 + 2000);
+  refill += insert_sql(kBase, kBase + 200'000);
+  const Case cases[] = {
+      {"nothing else", "", "", true, 50'000},
+      {"rows added after the mark", insert_sql(kBase, kBase + 60'000), "", true, 60'000},
+      {"a longer row added by another program", "", insert_sql(kBase, kBase + 70'000), true,
+       70'000},
+      {"the marked row extended by another program", "",
+       "UPDATE activity_intervals SET end_time = end_time + 90000 WHERE id = 5;", true, 140'000},
+      {"an early row extended by this program",
+       "UPDATE activity_intervals SET end_time = end_time + 100000 WHERE id = 1;", "", true,
+       110'000},
+      {"the table emptied and filled again by another program", "", refill, false, 200'000},
+      {"the marked row deleted by another program", "",
+       "DELETE FROM activity_intervals WHERE id = 5;", false, 40'000},
+      {"a file from a program that keeps no mark", "", "DELETE FROM row_span_mark;", false, 50'000},
+  };
+  testing::ScopedTimeZone tz("Europe/Berlin");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TestDatabase store(kBase);
+    // Rows of 10..50 s; the bound is learned and marked, as the program's warm-up does.
+    for (std::int64_t i = 1; i <= 5; ++i) store.exec(insert_sql(kBase, kBase + i * 10'000));
+    ASSERT_EQ(known_longest_row_span(*store.db().conn->lock()), 50'000);
+    store.exec(insert_sql(kBase, kBase + 5'000));
+    if (!c.by_this_program.empty()) store.exec(c.by_this_program);
+    if (!c.by_another_program.empty()) write_as_another_program(store, c.by_another_program);
+    store.reopen();
+    auto conn = store.db().conn->lock();
+    EXPECT_EQ(conn->row_span_bound().longest.has_value(), c.known_at_start);
+    EXPECT_EQ(known_longest_row_span(*conn), c.expected);
+    EXPECT_EQ(known_longest_row_span(*conn), longest_row_span(*conn));
+  }
+}
+
+// Many rows after the mark are left to a walk, which reads only them.
+TEST(RowSpanMark, AWalkAfterAStartReadsOnFromTheMark) {
+  testing::ScopedTimeZone tz("Europe/Berlin");
+  testing::TestDatabase store(1'600'000'000'000);
+  store.exec(insert_sql(0, 500'000) + insert_sql(0, 1000) + insert_sql(0, 1000));
+  // Marked through the third row.
+  ASSERT_EQ(known_longest_row_span(*store.db().conn->lock()), 500'000);
+  write_as_another_program(
+      store,
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100500) "
+      "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, process_name, "
+      "app_name, window_title, category) SELECT i, i + 1000 + (i = 70000) * 600000, 1, 'p', 'A', "
+      "'t', 'Other' FROM n;");
+  store.reopen();
+  {
+    auto conn = store.db().conn->lock();
+    ASSERT_FALSE(conn->row_span_bound().longest);
+    // The rows the mark vouches for are not read again: a longer span among them stays unseen.
+    ASSERT_TRUE(conn->exec_batch("DROP TRIGGER temp.quorlane_row_span_update"));
+    ASSERT_TRUE(conn->exec_batch("UPDATE activity_intervals SET end_time = 800000 WHERE id = 1"));
+  }
+  RowSpanWalk walk;
+  std::int64_t steps = 0;
+  while (walk.step(*store.db().conn->lock(), 30'000).value_or(false)) ++steps;
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(store.db().conn->lock()->row_span_bound().longest, 601'000);
+}
+
+TEST_F(RowSpanTest, RowsMergedInBulkAreNotedAndLaterWritesStillCount) {
+  ASSERT_EQ(known(), 0);
+  std::vector<ActivityInterval> intervals;
+  intervals.reserve(51);
+  for (int i = 0; i < 50; ++i) {
+    intervals.push_back(record(1'000'000 + i * 10'000, 1'005'000 + i * 10'000, "A"));
+  }
+  intervals.push_back(record(1'000'000, 4'000'000, "Long"));
+  const auto merged = merge_intervals(*store_.db().conn, store_.clock(), intervals);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->imported, 51U);
+  EXPECT_EQ(known(), 3'000'000);
+  EXPECT_EQ(known(), scanned());
+  // The triggers are back: a write after the merge is seen, as is one the next start reads.
+  (void)insert_or_merge_interval(*store_.db().conn, record(5'000'000, 9'000'000, "B"));
+  EXPECT_EQ(known(), 4'000'000);
+  store_.reopen();
+  EXPECT_EQ(store_.db().conn->lock()->row_span_bound().longest, 4'000'000);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// What a start costs as the history grows (about 0.1 and 1 million rows, and 10 million with
+// QUORLANE_BENCH_START_LARGE set), every past day cached and the longest row span marked by the
+// run before: the open with the background warm-up when there is nothing to do (its CPU), and
+// the first dashboard of today after the open, beside a warm one. Beside them, in the same run,
+// the same first dashboard on a file without the mark, which walks every row for the span.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/local_time.hpp"
+#include "db/aggregation_rules.hpp"
+#include "db/cache_warmup.hpp"
+#include "db/daily_cache.hpp"
+#include "db/open_database.hpp"
+#include "db/row_span.hpp"
+#include "platform/fakes/fake_known_folders.hpp"
+#include "reports/dashboard.hpp"
+#include "support/generated_history.hpp"
+
+namespace {
+
+using quorlane::FixedClock;
+using quorlane::db::Database;
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::int64_t kRowsPerDay = 920;  // the generator's mean over working days and weekends
+
+// A history of about `rows` rows ending yesterday, left as a run of the program leaves it.
+struct History {
+  explicit History(std::int64_t wanted)
+      : dir(fs::temp_directory_path() /
+            ("quorlane-start-bench-" + std::to_string(wanted) + "-" + std::to_string(::getpid()))),
+        folders(dir) {
+    quorlane::bench::HistoryOptions options;
+    options.days = static_cast<int>(wanted / kRowsPerDay);
+    options.first_day_ms = 1'767'225'600'000 - std::int64_t{options.days} * kDayMs;
+    clock.set(options.first_day_ms);
+    Database db = open();
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
+    clock.set(1'767'225'600'000 + 12 * 3'600'000);  // noon of the day after the history
+    db = Database{};
+    db = open();
+    quorlane::db::warm_caches(db, quorlane::db::WarmupPace{});
+    quorlane::db::mark_row_spans(*db.conn->lock());
+    auto window = quorlane::db::local_day_window(quorlane::local_date_of(clock.now_ms()));
+    today_lo = *window.lo;
+    today_hi = *window.hi;
+  }
+  ~History() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  Database open() const {
+    auto opened = quorlane::db::open_database(folders, clock);
+    if (!opened) throw std::runtime_error(opened.error());
+    return std::move(*opened);
+  }
+
+  fs::path dir;
+  quorlane::platform::FakeKnownFolders folders;
+  FixedClock clock;
+  std::int64_t rows = 0;
+  std::int64_t today_lo = 0;
+  std::int64_t today_hi = 0;
+};
+
+void dashboard_of_today(Database& db, const History& history) {
+  auto summary = quorlane::reports::build_dashboard_summary(db, history.today_lo, history.today_hi,
+                                                            std::nullopt);
+  if (!summary) throw std::runtime_error(summary.error());
+  benchmark::DoNotOptimize(summary->total_active_seconds);
+}
+
+// The open and the whole warm-up without its pauses, on a file with nothing to do.
+void start_with_nothing_to_do(benchmark::State& state, const History* history) {
+  for (auto _ : state) {
+    Database db = history->open();
+    quorlane::db::warm_caches(db, quorlane::db::WarmupPace{});
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
+// The first dashboard after an open; `drop_mark` opens the file as one without a mark.
+void first_dashboard(benchmark::State& state, const History* history, bool drop_mark) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Database db = history->open();
+    if (drop_mark) {
+      auto conn = db.conn->lock();
+      if (!conn->exec_batch("DELETE FROM row_span_mark")) throw std::runtime_error("no mark");
+      conn->row_span_bound().longest.reset();
+      conn->row_span_bound().walk_from_id = std::numeric_limits<std::int64_t>::min();
+      conn->row_span_bound().walked_before = 0;
+    }
+    state.ResumeTiming();
+    dashboard_of_today(db, *history);
+    state.PauseTiming();
+    if (drop_mark) quorlane::db::mark_row_spans(*db.conn->lock());
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
+void warm_dashboard(benchmark::State& state, const History* history) {
+  Database db = history->open();
+  dashboard_of_today(db, *history);
+  for (auto _ : state) dashboard_of_today(db, *history);
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  benchmark::Initialize(&argc, argv);
+  std::vector<std::int64_t> sizes{100'000, 1'000'000};
+  if (std::getenv("QUORLANE_BENCH_START_LARGE") != nullptr) sizes.push_back(10'000'000);
+  std::vector<std::unique_ptr<History>> histories;
+  for (const std::int64_t size : sizes) {
+    std::cerr << "generating about " << size << " rows...\n";
+    histories.push_back(std::make_unique<History>(size));
+  }
+  const auto ms = benchmark::kMillisecond;
+  for (const auto& history : histories) {
+    const std::string rows = std::to_string(history->rows);
+    benchmark::RegisterBenchmark(("StartNothingToDo/" + rows).c_str(), start_with_nothing_to_do,
+                                 history.get())
+        ->Unit(ms)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("FirstDashboard/" + rows).c_str(), first_dashboard, history.get(),
+                                 false)
+        ->Unit(ms)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("FirstDashboardWithoutMark/" + rows).c_str(), first_dashboard,
+                                 history.get(), true)
+        ->Unit(ms)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark(("WarmDashboard/" + rows).c_str(), warm_dashboard, history.get())
+        ->Unit(ms);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
