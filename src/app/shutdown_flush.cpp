@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "db/clock_steps.hpp"
 #include "db/interval_writer.hpp"
 #include "db/settings.hpp"
 #include "enterprise/enterprise_upload.hpp"
@@ -22,7 +23,8 @@ void shutdown_flush(db::Database& db, const platform::Platform& platform,
   if (shutdown_done.exchange(true)) return;
   {
     std::lock_guard events(*db.event_lock);
-    db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
+    const ClockReadings now = db::follow_clock(db).readings;
+    db::finalize_current_interval(db, db::CloseTime{now.wall_ms, now.monotonic_ms}, "shutdown");
   }
   // The uploads come after the close, so that they hold the interval that just ended; a failed
   // enterprise upload still lets the backup run.
