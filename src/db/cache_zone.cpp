@@ -14,10 +14,11 @@ namespace quorlane::db {
 namespace {
 
 // Whether the day's stored window is its window in the present zone. A bound the present zone
-// skips was stored as a fallback and is not compared; a text that is no date is left alone.
+// skips was stored as a fallback and is not compared; a text that is no date, or a window that
+// covers nothing (no day was built over it), is left alone.
 bool window_holds(std::string_view date_text, std::int64_t start_ms, std::int64_t end_ms) {
   const auto date = parse_date(date_text);
-  if (!date) return true;
+  if (!date || end_ms <= start_ms) return true;
   const DayWindow window = local_day_window(*date);
   return (!window.lo || *window.lo == start_ms) && (!window.hi || *window.hi == end_ms);
 }

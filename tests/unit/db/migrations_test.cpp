@@ -119,7 +119,8 @@ class MigrationsTest : public ::testing::Test {
   }
 
   static std::set<std::string> flags() {
-    return {"cache_version|3|",
+    return {"cache_time_zone|UTC|",
+            "cache_version|3|",
             "migrations_applied_v1_2_1|1|",
             "migrations_applied_v1_2|1|",
             "migrations_applied_v1_3_0|1|",
