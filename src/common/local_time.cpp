@@ -109,7 +109,7 @@ std::optional<std::chrono::year_month_day> parse_date(std::string_view text) {
 
 std::string local_zone_name() {
   if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-    return std::string(tz[0] == ':' ? tz + 1 : tz);
+    return {tz[0] == ':' ? tz + 1 : tz};
   }
   std::error_code error;
   const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();

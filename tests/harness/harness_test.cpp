@@ -609,8 +609,8 @@ TEST(HarnessTest, AWallClockSetBackOrForwardStoresOnlyTheTimeThatPassed) {
        {send(sample("code", "main.cpp - Code", t)), now(t + 60 * s), checkpoint, now(t + 70 * s),
         step(-5 * 60 * s), send(sample("firefox", "GitHub - Mozilla Firefox", t - 230 * s)),
         now(t - 200 * s)},
-       {{t, t + 70 * s, 70, "Visual Studio Code", "app_switch"},
-        {t - 230 * s, t - 200 * s, 30, "Mozilla Firefox", "shutdown"}}},
+       {{t - 230 * s, t - 200 * s, 30, "Mozilla Firefox", "shutdown"},
+        {t, t + 70 * s, 70, "Visual Studio Code", "app_switch"}}},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
