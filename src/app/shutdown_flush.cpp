@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/deadline.hpp"
+#include "db/clock_steps.hpp"
 #include "db/interval_writer.hpp"
 #include "db/row_span.hpp"
 #include "db/settings.hpp"
@@ -30,7 +31,8 @@ void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
   const Deadline deadline = std::chrono::steady_clock::now() + budget;
   {
     std::lock_guard events(*db.event_lock);
-    db::finalize_current_interval(db, db.clock->now_ms(), "shutdown");
+    const ClockReadings now = db::follow_clock(db).readings;
+    db::finalize_current_interval(db, db::CloseTime{now.wall_ms, now.monotonic_ms}, "shutdown");
   }
   // The next start then reads no row for the longest span.
   db::mark_row_spans(*db.conn->lock());

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 #include "common/time_units.hpp"
 
@@ -102,6 +105,19 @@ std::optional<std::chrono::year_month_day> parse_date(std::string_view text) {
                                          std::chrono::day{static_cast<unsigned>(to_int(d))}};
   if (!date.ok()) return std::nullopt;
   return date;
+}
+
+std::string local_zone_name() {
+  if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
+    return {tz[0] == ':' ? tz + 1 : tz};
+  }
+  std::error_code error;
+  const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
+  constexpr std::string_view kZoneFolder = "zoneinfo/";
+  if (const auto at = target.rfind(kZoneFolder); !error && at != std::string::npos) {
+    return target.substr(at + kZoneFolder.size());
+  }
+  return "localtime";
 }
 
 }  // namespace quorlane

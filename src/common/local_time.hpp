@@ -53,6 +53,10 @@ struct LocalOccurrences {
 [[nodiscard]] LocalOccurrences occurrences_of_local_time(std::chrono::year_month_day date,
                                                          LocalTimeOfDay time);
 
+// The name of the local zone: TZ when it is set (without a leading ':'), else the zoneinfo name
+// that /etc/localtime links to, else "localtime". Two names may stand for the same rules.
+[[nodiscard]] std::string local_zone_name();
+
 // "YYYY-MM-DD": the year zero-padded to four digits, month and day to two (the form SQLite's
 // strftime('%Y-%m-%d') gives, so that texts of both sides compare equal and sort by date).
 [[nodiscard]] std::string format_date(std::chrono::year_month_day date);

@@ -15,7 +15,9 @@ Database make_database(Connection conn, const Clock& clock) {
   db.event_lock = std::make_shared<std::mutex>();
   db.clock = &clock;
   db.write_failures = std::make_shared<WriteFailureLog>(clock);
-  db.run_started_ms = clock.now_ms();
+  const ClockReadings now = clock.read();
+  db.clock_frame = std::make_shared<Guarded<ClockFrame>>(
+      ClockFrame{now.wall_ms - now.monotonic_ms, now.wall_ms});
   return db;
 }
 

@@ -21,6 +21,19 @@ struct CheckpointState {
   bool stored = false;               // the open interval already has a row
   std::int64_t row_id = 0;           // that row's id
   std::int64_t flushed_seconds = 0;  // seconds of the open interval already counted in that row
+  // The monotonic time of the pass that last wrote that row: a close that happened before it
+  // (a back-dated idle start, an event handled late) ends the row earlier; one after it, with a
+  // wall clock set back meanwhile, keeps what the row counts.
+  std::int64_t flushed_monotonic_ms = 0;
+};
+
+// How the wall clock relates to the monotonic clock in this run, kept so that a step of the wall
+// clock is noticed (see db/clock_steps.hpp).
+struct ClockFrame {
+  std::int64_t wall_minus_monotonic_ms = 0;  // at the last reading
+  // When this run opened the store, on the wall clock as it now stands: no idle period it
+  // records starts earlier, since input before it belongs to an earlier run (or to no run).
+  std::int64_t run_started_ms = 0;
 };
 
 struct Database {
@@ -33,14 +46,13 @@ struct Database {
   Shared<bool> idle_start_from_input;
   Shared<bool> paused;
   Shared<CheckpointState> checkpoint;
+  // Taken only under `event_lock`, after every other small cell and before `conn`.
+  Shared<ClockFrame> clock_frame;
   std::shared_ptr<std::mutex> event_lock;
   // Where the store reads the time; the system clock in the program, a fixed one in tests.
   const Clock* clock = &SystemClock::instance();
   // Where the interval writer reports the writes it could not make.
   std::shared_ptr<WriteFailureLog> write_failures;
-  // When this run opened the store: no idle period it records starts earlier, since input
-  // before it belongs to an earlier run (or to no run at all).
-  std::int64_t run_started_ms = 0;
 };
 
 // Wraps an open connection in a handle with the initial cell values (nothing open, not paused,

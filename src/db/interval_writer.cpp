@@ -9,6 +9,7 @@
 
 #include "common/saturating.hpp"
 #include "common/text.hpp"
+#include "db/clock_steps.hpp"
 #include "db/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
 
@@ -33,13 +34,22 @@ constexpr std::string_view kInsert =
     "app_name, window_title, site_domain, category, window_state, monitor_count, end_reason, "
     "is_idle, sync_status)\n"
     "    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
-// The close ends the row at the close time even when a checkpoint wrote a later end (idleness is
-// reported back-dated to the last input), and takes back the seconds counted past it, so that the
-// rows of one device never overlap.
-constexpr std::string_view kCloseUpdate =
+// A close that happened before the checkpoint that last wrote the row (idleness is reported
+// back-dated to the last input; an event may be handled after a pass) ends the row at the close
+// time and takes back the seconds counted past it, so that the rows of one device never overlap.
+constexpr std::string_view kTakeBackCloseUpdate =
     "UPDATE activity_intervals\n"
     "    SET end_time = MAX(?1, start_time),\n"
     "        duration_seconds = MAX(duration_seconds + ?2, 0),\n"
+    "        end_reason = ?3,\n"
+    "        sync_status = 0\n"
+    "    WHERE id = ?4";
+// Any other close never moves the row's end back nor takes seconds away, however the wall clock
+// was set meanwhile.
+constexpr std::string_view kCloseUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = MAX(end_time, ?1),\n"
+    "        duration_seconds = duration_seconds + ?2,\n"
     "        end_reason = ?3,\n"
     "        sync_status = 0\n"
     "    WHERE id = ?4";
@@ -145,12 +155,13 @@ std::optional<std::pair<ActivityInterval, CheckpointState>> snapshot_open(Databa
 }
 
 // Stores the open interval's progress as a new (or merged) record and remembers its row.
-void checkpoint_anew(Database& db, ActivityInterval copy, std::int64_t now, std::int64_t secs) {
-  copy.end_time = now;
+void checkpoint_anew(Database& db, ActivityInterval copy, const ClockReadings& now,
+                     std::int64_t secs) {
+  copy.end_time = now.wall_ms;
   copy.duration_seconds = secs;
   const auto row_id = insert_or_merge_interval(*db.conn, copy, db.write_failures.get());
   if (!row_id) return;
-  *db.checkpoint->lock() = CheckpointState{true, *row_id, secs};
+  *db.checkpoint->lock() = CheckpointState{true, *row_id, secs, now.monotonic_ms};
 }
 
 }  // namespace
@@ -175,6 +186,13 @@ std::optional<std::int64_t> insert_or_merge_interval(Guarded<Connection>& cell,
 
 void finalize_current_interval(Database& db, std::int64_t now_ms,
                                std::optional<std::string_view> reason) {
+  const ClockReadings clock = db.clock->read();
+  const std::int64_t earlier_by = saturating_sub(clock.wall_ms, now_ms);
+  finalize_current_interval(db, CloseTime{now_ms, saturating_sub(clock.monotonic_ms, earlier_by)},
+                            reason);
+}
+
+void finalize_current_interval(Database& db, CloseTime at, std::optional<std::string_view> reason) {
   std::optional<ActivityInterval> open;
   CheckpointState state;
   {
@@ -184,15 +202,18 @@ void finalize_current_interval(Database& db, std::int64_t now_ms,
     state = std::exchange(*checkpoint, CheckpointState{});
   }
   if (!open) return;
-  const std::int64_t end = std::max(now_ms, open->start_time);
+  const std::int64_t end = std::max(at.wall_ms, open->start_time);
   const std::int64_t secs = whole_seconds(open->start_time, end);
   if (reason) open->end_reason = *reason;
 
   if (state.stored) {
+    const bool takes_back = at.monotonic_ms < state.flushed_monotonic_ms;
     const std::int64_t change = saturating_sub(secs, state.flushed_seconds);
-    const bool closed =
-        update_row(*db.conn, db.write_failures.get(), kCloseUpdate, [&](Statement& s) {
-          s.bind(1, end).bind(2, change).bind(3, open->end_reason).bind(4, state.row_id);
+    const bool closed = update_row(
+        *db.conn, db.write_failures.get(), takes_back ? kTakeBackCloseUpdate : kCloseUpdate,
+        [&](Statement& s) {
+          s.bind(1, end).bind(2, takes_back ? change : std::max<std::int64_t>(change, 0));
+          s.bind(3, open->end_reason).bind(4, state.row_id);
         });
     if (closed) return;
   }
@@ -204,23 +225,24 @@ void finalize_current_interval(Database& db, std::int64_t now_ms,
 
 void checkpoint_pass(Database& db) {
   std::lock_guard events(*db.event_lock);
+  const ClockReadings now = follow_clock(db).readings;
   if (is_paused(db)) return;
-  const std::int64_t now = db.clock->now_ms();
   auto snapshot = snapshot_open(db);
   if (!snapshot) return;
   auto& [copy, state] = *snapshot;
-  if (saturating_sub(now, copy.start_time) < kShortestStoredMs) return;
-  const std::int64_t secs = whole_seconds(copy.start_time, now);
+  if (saturating_sub(now.wall_ms, copy.start_time) < kShortestStoredMs) return;
+  const std::int64_t secs = whole_seconds(copy.start_time, now.wall_ms);
   if (!state.stored) return checkpoint_anew(db, std::move(copy), now, secs);
 
   const std::int64_t delta = std::max<std::int64_t>(saturating_sub(secs, state.flushed_seconds), 0);
   if (delta == 0) return;
-  const bool updated =
-      update_row(*db.conn, db.write_failures.get(), kCheckpointUpdate,
-                 [&](Statement& s) { s.bind(1, now).bind(2, delta).bind(3, state.row_id); });
+  const bool updated = update_row(
+      *db.conn, db.write_failures.get(), kCheckpointUpdate,
+      [&](Statement& s) { s.bind(1, now.wall_ms).bind(2, delta).bind(3, state.row_id); });
   if (!updated) return checkpoint_anew(db, std::move(copy), now, secs);
   auto checkpoint = db.checkpoint->lock();
   checkpoint->flushed_seconds = saturating_add(checkpoint->flushed_seconds, delta);
+  checkpoint->flushed_monotonic_ms = now.monotonic_ms;
 }
 
 void checkpoint_loop(Database db) {

@@ -41,18 +41,32 @@ inline constexpr std::int64_t kCheckpointPeriodSeconds = 60;
     Guarded<Connection>& conn, const ActivityInterval& interval,
     WriteFailureLog* failures = nullptr);
 
-// Closes the open interval, if any, at `now_ms` (never before its start); `reason`, when given,
-// becomes its end reason. A checkpointed interval's row ends at that time, even when a checkpoint
-// wrote a later end, and holds the interval's whole seconds up to it; one never checkpointed (or
-// whose row update failed or found no row) is stored with all its seconds when it lasted at least
-// one second. Afterwards nothing is open and nothing is checkpointed. Failed writes here and in
-// `checkpoint_pass` go to `db.write_failures`.
+// When a close happened, on both clocks.
+struct CloseTime {
+  std::int64_t wall_ms = 0;
+  std::int64_t monotonic_ms = 0;
+};
+
+// Closes the open interval, if any, at `at.wall_ms` (never before its start); `reason`, when
+// given, becomes its end reason. A checkpointed interval's row holds the interval's whole seconds
+// up to that time: when the close happened before the checkpoint that last wrote the row (by the
+// monotonic clock), the row ends at the close time even though the checkpoint wrote a later end;
+// otherwise the row's end never moves back and its seconds never shrink, so that a wall clock set
+// back does not erase recorded time. One never checkpointed (or whose row update failed or found
+// no row) is stored with all its seconds when it lasted at least one second. Afterwards nothing is
+// open and nothing is checkpointed. Failed writes here and in `checkpoint_pass` go to
+// `db.write_failures`.
 // Takes `current_interval` with `checkpoint`, then `conn`.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
+void finalize_current_interval(Database& db, CloseTime at, std::optional<std::string_view> reason);
+
+// The same, at the wall time `now_ms`, which lies as far before the clock's present on the
+// monotonic clock as it does on the wall clock.
 void finalize_current_interval(Database& db, std::int64_t now_ms,
                                std::optional<std::string_view> reason);
 
-// One checkpoint pass at the clock's time: unless paused, writes the whole seconds of the open
+// One checkpoint pass at the clock's time: first notices a step of the wall clock (see
+// db/clock_steps.hpp); then, unless paused, writes the whole seconds of the open
 // interval not yet counted in its row (storing it first when it has no row yet and lasted 1 s).
 // Failures leave the state so that the next pass or the close tries again.
 // Takes `event_lock` for the whole pass. REQUIRES: no lock of `db` held.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/cache_zone.hpp"
 #include "db/category_fix.hpp"
 #include "db/daily_cache.hpp"
 #include "db/data_fixes.hpp"
@@ -164,6 +165,7 @@ void run_startup_migrations(Database& db, std::string_view device_name) {
   run_flagged_fix(db, "migrations_applied_v1_2", fix_categories_and_merge_rows,
                   AfterFix::kKeepCaches);
   update_cache_format(db);
+  drop_caches_of_other_zones(*db.conn);
   run_flagged_fix(db, "migrations_applied_v1_2_1", fix_stretched_rows, AfterFix::kRebuildCaches);
   run_flagged_fix(db, "migrations_applied_v1_3_0", fix_long_browser_rows, AfterFix::kRebuildCaches);
   run_flagged_fix(db, "migrations_applied_linux_v2_5_4", fix_desktop_rows,

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "db/clock_steps.hpp"
 #include "db/daily_cache.hpp"
 #include "db/row_reader.hpp"
 #include "db/row_span.hpp"
@@ -45,8 +46,8 @@ Result<std::optional<std::int64_t>> earliest_start_time(Database& db) {
 
 Result<void> clear_recorded_data(Database& db) {
   std::lock_guard events(*db.event_lock);
+  const std::int64_t now = follow_clock(db).readings.wall_ms;
   if (auto deleted = delete_intervals(db); !deleted) return deleted;
-  const std::int64_t now = db.clock->now_ms();
   if (auto current = db.current_interval->lock(); *current) {
     (*current)->id = std::nullopt;
     (*current)->start_time = now;

@@ -3,14 +3,19 @@
 #include <mutex>
 #include <optional>
 
+#include "db/clock_steps.hpp"
 #include "db/interval_writer.hpp"
 
 namespace quorlane::db {
 
 void pause_tracking(Database& db) {
   std::lock_guard events(*db.event_lock);
+  const ClockNow now = follow_clock(db);
   const bool was_paused = *db.paused->lock();
-  if (!was_paused) finalize_current_interval(db, db.clock->now_ms(), "paused");
+  if (!was_paused) {
+    finalize_current_interval(db, CloseTime{now.readings.wall_ms, now.readings.monotonic_ms},
+                              "paused");
+  }
   *db.idle_start->lock() = std::nullopt;
   *db.paused->lock() = true;
 }

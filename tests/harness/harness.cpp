@@ -63,9 +63,27 @@ std::string frame(Result<std::string> result) {
 
 }  // namespace
 
-std::int64_t HarnessClock::now_ms() const {
-  const std::int64_t fixed = fixed_.load();
-  return fixed == kFollowSystem ? SystemClock::instance().now_ms() : fixed;
+ClockReadings HarnessClock::read() const {
+  std::lock_guard lock(mutex_);
+  return fixed_ ? fixed_->read() : SystemClock::instance().read();
+}
+
+FixedClock& HarnessClock::fixed() {
+  if (!fixed_) {
+    const ClockReadings system = SystemClock::instance().read();
+    fixed_.emplace(system.wall_ms, system.monotonic_ms);
+  }
+  return *fixed_;
+}
+
+void HarnessClock::fix(std::int64_t now_ms) {
+  std::lock_guard lock(mutex_);
+  fixed().set(now_ms);
+}
+
+void HarnessClock::step_wall(std::int64_t delta_ms) {
+  std::lock_guard lock(mutex_);
+  fixed().step_wall(delta_ms);
 }
 
 Harness::Harness(shell::FakeShell& shell, HarnessClock& clock, const platform::Platform& platform,
@@ -137,6 +155,12 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
     auto now = member(args, "nowMs", json::decode_i64);
     if (!now) return fail(now.error());
     clock_.fix(*now);
+    return "null";
+  }
+  if (command == "harness_step_wall") {
+    auto delta = member(args, "deltaMs", json::decode_i64);
+    if (!delta) return fail(delta.error());
+    clock_.step_wall(*delta);
     return "null";
   }
   if (command == "harness_checkpoint") {

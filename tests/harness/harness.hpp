@@ -5,11 +5,11 @@
 // Thread: request() from any transport thread (it blocks until the answer exists); the event
 // hook runs on the shell's loop thread. Locks: one mutex for the event count and listeners.
 #include <atomic>
-#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,15 +24,23 @@
 
 namespace quorlane::harness {
 
-// A clock that follows the system until a request fixes it.
+// A clock that follows the system until a request fixes it; from then on it stands still
+// between requests. Both readings follow the rules of `FixedClock`.
 class HarnessClock final : public Clock {
  public:
-  [[nodiscard]] std::int64_t now_ms() const override;
-  void fix(std::int64_t now_ms) { fixed_.store(now_ms); }
+  [[nodiscard]] std::int64_t now_ms() const override { return read().wall_ms; }
+  [[nodiscard]] ClockReadings read() const override;
+  // `FixedClock::set`: forward both clocks advance, back the wall clock alone moves.
+  void fix(std::int64_t now_ms);
+  // `FixedClock::step_wall`: the wall clock alone moves by `delta_ms`.
+  void step_wall(std::int64_t delta_ms);
 
  private:
-  static constexpr std::int64_t kFollowSystem = INT64_MIN;
-  std::atomic<std::int64_t> fixed_{kFollowSystem};
+  // The fixed clock, starting from the system's readings at the first request.
+  FixedClock& fixed();
+
+  mutable std::mutex mutex_;
+  std::optional<FixedClock> fixed_;  // guarded by mutex_; none while following the system
 };
 
 class Harness {

@@ -490,6 +490,69 @@ TEST(HarnessTest, AScriptedSessionIsStoredWithoutGapOrOverlap) {
   EXPECT_EQ(stored_spans(dir.path()), expected);
 }
 
+// A program started at login, before time sync set the clock back an hour, raised the idle start
+// to the run's start (an hour ahead): 10 s of work followed by idle was stored as one hour. A
+// clock set forward mid-interval credited the interval with the whole jump. Each case drives the
+// clocks as its comment says and sends events stamped by the wall clock.
+TEST(HarnessTest, AWallClockSetBackOrForwardStoresOnlyTheTimeThatPassed) {
+  constexpr std::int64_t s = 1000;
+  constexpr std::int64_t kHourMs = 3600 * s;
+  const std::int64_t t = kStart;
+  struct Case {
+    const char* label;
+    std::int64_t start;  // --now-ms
+    std::vector<std::pair<std::string, std::string>> requests;
+    std::vector<StoredSpan> expected;
+  };
+  const auto now = [](std::int64_t at) {
+    return std::pair<std::string, std::string>{"harness_set_now",
+                                               R"({"nowMs":)" + std::to_string(at) + "}"};
+  };
+  const auto step = [](std::int64_t delta) {
+    return std::pair<std::string, std::string>{"harness_step_wall",
+                                               R"({"deltaMs":)" + std::to_string(delta) + "}"};
+  };
+  const auto send = [](const std::string& e) {
+    return std::pair<std::string, std::string>{"harness_event", e};
+  };
+  const auto checkpoint = std::pair<std::string, std::string>{"harness_checkpoint", "{}"};
+  const Case cases[] = {
+      {"set back 1 h just after the start",
+       t + kHourMs,
+       {now(t), send(sample("code", "main.cpp - Code", t)), send(event("IdleStarted", t + 10 * s)),
+        now(t + 40 * s), send(event("IdleEnded", t + 40 * s))},
+       {{t, t + 10 * s, 10, "Visual Studio Code", "app_switch"},
+        {t + 10 * s, t + 40 * s, 30, "Away / Idle", "idle_timeout"}}},
+      {"set forward 7 h mid-interval",
+       t,
+       {send(sample("code", "main.cpp - Code", t)), now(t + 60 * s), checkpoint, step(7 * kHourMs),
+        now(t + 7 * kHourMs + 90 * s),
+        send(sample("firefox", "GitHub - Mozilla Firefox", t + 7 * kHourMs + 90 * s)),
+        now(t + 7 * kHourMs + 100 * s)},
+       {{t, t + 90 * s, 90, "Visual Studio Code", "app_switch"},
+        {t + 7 * kHourMs + 90 * s, t + 7 * kHourMs + 100 * s, 10, "Mozilla Firefox", "shutdown"}}},
+      {"set back 5 min after a checkpoint",
+       t,
+       {send(sample("code", "main.cpp - Code", t)), now(t + 60 * s), checkpoint, now(t + 70 * s),
+        step(-5 * 60 * s), send(sample("firefox", "GitHub - Mozilla Firefox", t - 230 * s)),
+        now(t - 200 * s)},
+       {{t - 230 * s, t - 200 * s, 30, "Mozilla Firefox", "shutdown"},
+        {t, t + 70 * s, 70, "Visual Studio Code", "app_switch"}}},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    {
+      HarnessProcess run(dir.path(), {"--stdio"}, c.start);
+      for (const auto& [cmd, args] : c.requests) {
+        EXPECT_EQ(run.answer(cmd, args), R"({"ok":null})") << c.label << ": " << cmd << args;
+      }
+      EXPECT_EQ(run.answer("harness_exit"), R"({"ok":null})") << c.label;
+      EXPECT_EQ(run.wait_exit(), 0) << c.label;
+    }
+    EXPECT_EQ(stored_spans(dir.path()), c.expected) << c.label;
+  }
+}
+
 std::string settings_args(bool autostart) {
   return std::string(R"({"idleThresholdSeconds":30,"autostart":)") +
          (autostart ? "true" : "false") + "}";

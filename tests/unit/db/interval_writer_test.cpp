@@ -186,8 +186,9 @@ TEST_F(IntervalWriterTest, CheckpointMergedIntoEarlierRowKeepsThatRowsSeconds) {
   EXPECT_EQ(rows[0].duration_seconds, 10 + 90);
 }
 
-// A close earlier than the last checkpoint (idleness back-dated to the last input, or a clock
-// set back) used to keep the checkpoint's later end and seconds, so the row overlapped the next.
+// A close that happened before the last checkpoint (idleness back-dated to the last input, an
+// event handled late) used to keep the checkpoint's later end and seconds, so the row overlapped
+// the next.
 TEST_F(IntervalWriterTest, CloseBeforeTheCheckpointsEndEndsTheRowAtTheClose) {
   struct Case {
     std::int64_t close;

@@ -68,8 +68,8 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"), 12);
   EXPECT_EQ(names_of(t, "PRAGMA journal_mode"), std::set<std::string>{"wal"});
   EXPECT_EQ(t.query_int("PRAGMA synchronous"), 1);  // NORMAL
-  // The start-up steps leave their six flags and the cache format behind.
-  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 7);
+  // The start-up steps leave their six flags, the cache format and the caches' zone behind.
+  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 8);
 }
 
 TEST(OpenDatabaseTest, ReopeningKeepsRowsAndDefaultsFillOmittedColumns) {

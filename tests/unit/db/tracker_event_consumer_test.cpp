@@ -68,7 +68,10 @@ class TrackerEventConsumerTest : public ::testing::Test {
     t.clock().set(now);
     checkpoint_pass(t.db());
   }
+  // Back to an empty store at time 0; the clock going back is a step that the next event notices
+  // with nothing open.
   void reset() {
+    t.clock().set(0);
     *t.db().current_interval->lock() = std::nullopt;
     *t.db().idle_start->lock() = std::nullopt;
     t.exec("DELETE FROM activity_intervals");

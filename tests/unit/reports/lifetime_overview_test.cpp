@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "common/json_writer.hpp"
+#include "db/daily_cache.hpp"
 #include "report_fixture.hpp"
+#include "reports/busiest_times.hpp"
 
 namespace quorlane::reports {
 namespace {
+
+constexpr std::array<const char*, 7> kWeekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
 
 // Local wall time in Berlin (UTC+1 in winter) on a day of January 2024.
 std::int64_t berlin(int day, int h, int m = 0) { return utc_ms(2024, 1, day, h - 1, m); }
@@ -66,6 +73,61 @@ TEST(LifetimeOverviewTest, GoldenHoursEndByElevenAtNightAndTodayNeedsActiveTime)
     EXPECT_EQ(o.peak_day_of_week, "Saturday");
     EXPECT_EQ(o.total_days_tracked, 1);
     EXPECT_EQ(o.total_idle_seconds, 0);
+  }
+}
+
+std::string overview_json(db::Database& db) {
+  std::string out;
+  json::Writer w(out);
+  serialize_lifetime_overview(w, build_lifetime_overview(db));
+  return out;
+}
+
+// Golden hours and the busiest weekday came from per-day caches built in the zone in force when
+// each day was cached, so after a start in another zone the overview still answered in the old
+// one. A start in another zone drops the caches; a day whose stored window no longer is its local
+// day (the zone's rules changed) is dropped alone. The overview then equals one computed from the
+// rows alone, and its golden hours and weekday equal the grouping of every row at request time.
+TEST(LifetimeOverviewTest, AStartInAnotherZoneAnswersInThatZone) {
+  struct Case {
+    const char* label;
+    const char* first_zone;
+    const char* second_zone;
+    const char* moved_window;  // a cached day whose stored window is shifted before the restart
+    std::int64_t days_kept;    // cached days that survive the restart
+  };
+  const Case cases[] = {
+      {"Berlin, then Ho Chi Minh City", "Europe/Berlin", "Asia/Ho_Chi_Minh", nullptr, 0},
+      {"Ho Chi Minh City, then New York", "Asia/Ho_Chi_Minh", "America/New_York", nullptr, 0},
+      {"the same zone keeps its days", "Europe/Berlin", "Europe/Berlin", nullptr, 3},
+      {"the same zone with one day's rules changed", "Europe/Berlin", "Europe/Berlin", "2024-01-15",
+       2},
+  };
+  for (const Case& c : cases) {
+    ReportFixture f(c.first_zone, utc_ms(2024, 1, 17, 12, 0));
+    f.insert(active(utc_ms(2024, 1, 13, 20, 0), 3000, "VS Code", "Core Work"));
+    f.insert(active(utc_ms(2024, 1, 15, 2, 0), 2000, "Slack", "Communication"));
+    f.insert(active(utc_ms(2024, 1, 16, 10, 0), 1000, "Google Chrome", "Research & Reading"));
+    (void)build_lifetime_overview(f.db());
+    ASSERT_EQ(f.store().query_int("SELECT COUNT(*) FROM daily_summary_cache"), 3) << c.label;
+    if (c.moved_window != nullptr) {
+      f.store().exec(std::string("UPDATE daily_summary_cache SET start_ms = start_ms - 3600000 "
+                                 "WHERE date_str = '") +
+                     c.moved_window + "'");
+    }
+
+    const testing::ScopedTimeZone second(c.second_zone);
+    f.store().reopen();
+    EXPECT_EQ(f.store().query_int("SELECT COUNT(*) FROM daily_summary_cache"), c.days_kept)
+        << c.label;
+    const LifetimeOverview after = build_lifetime_overview(f.db());
+    const BusiestTimes grouped = busiest_start_times_by_query(*f.db().conn->lock());
+    EXPECT_EQ(after.golden_focus_hour_start, grouped.hour.value_or(99)) << c.label;
+    EXPECT_EQ(after.peak_day_of_week, kWeekdayNames.at(grouped.weekday.value_or(0))) << c.label;
+
+    const std::string cached = overview_json(f.db());
+    db::clear_daily_caches(*f.db().conn->lock());
+    EXPECT_EQ(cached, overview_json(f.db())) << c.label;
   }
 }
 

@@ -1,0 +1,210 @@
+#include "db/clock_steps.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/app_handle_cell.hpp"
+#include "db/interval_writer.hpp"
+#include "db/tracker_event_consumer.hpp"
+#include "support/test_database.hpp"
+#include "support/test_support.hpp"
+
+namespace quorlane::db {
+namespace {
+
+constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kStart = 1'773'133'200'000;  // 2026-03-10 09:00:00 UTC
+
+// One thing that happens to the program: time passing on both clocks, the wall clock being set,
+// a tracker event stamped by the wall clock (a sample or idle start `ms` earlier), a checkpoint.
+struct Step {
+  enum Kind { kPass, kSetWall, kSample, kIdleStarted, kIdleEnded, kLock, kSleep, kCheckpoint };
+  Kind kind;
+  std::int64_t ms = 0;
+  const char* process = "";
+};
+
+Step pass(std::int64_t ms) { return {Step::kPass, ms}; }
+Step set_wall(std::int64_t ms) { return {Step::kSetWall, ms}; }
+Step sample(const char* process) { return {Step::kSample, 0, process}; }
+// A sample stamped `earlier_ms` before the clock's present: read before a step it is handled after.
+Step stale_sample(const char* process, std::int64_t earlier_ms) {
+  return {Step::kSample, earlier_ms, process};
+}
+Step idle_started(std::int64_t back_ms) { return {Step::kIdleStarted, back_ms}; }
+Step idle_ended() { return {Step::kIdleEnded}; }
+Step lock() { return {Step::kLock}; }
+Step sleep() { return {Step::kSleep}; }
+Step checkpoint() { return {Step::kCheckpoint}; }
+
+// A fresh store started at kStart, driven step by step.
+class Scenario {
+ public:
+  void run(const Step& step) {
+    const std::int64_t now = t.clock().now_ms();
+    switch (step.kind) {
+      case Step::kPass:
+        t.clock().advance(step.ms);
+        break;
+      case Step::kSetWall:
+        t.clock().step_wall(step.ms);
+        break;
+      case Step::kSample:
+        send(tracker::Sample{step.process, std::string(step.process) + " window", "normal",
+                             now - step.ms, 1});
+        break;
+      case Step::kIdleStarted:
+        send(tracker::IdleStarted{now - step.ms});
+        break;
+      case Step::kIdleEnded:
+        send(tracker::IdleEnded{now});
+        break;
+      case Step::kLock:
+        send(tracker::Away{"screen_locked", now});
+        break;
+      case Step::kSleep:
+        send(tracker::Away{"system_sleep", now});
+        break;
+      case Step::kCheckpoint:
+        checkpoint_pass(t.db());
+        break;
+    }
+  }
+  std::int64_t stored_seconds(bool idle) {
+    return t.query_int(std::string("SELECT COALESCE(SUM(duration_seconds), 0) FROM "
+                                   "activity_intervals WHERE is_idle = ") +
+                       (idle ? "1" : "0"));
+  }
+  [[nodiscard]] std::int64_t monotonic_ms() { return t.clock().read().monotonic_ms; }
+  [[nodiscard]] std::vector<ActivityInterval> rows() { return t.intervals(); }
+
+ private:
+  void send(const tracker::TrackerEvent& event) { handle_tracker_event(t.db(), event, cell_); }
+
+  testing::TestDatabase t{kStart};
+  AppHandleCell cell_;
+};
+
+// Clock steps used to turn into recorded time: a step forward credited the open interval with
+// the whole jump, a step back erased checkpointed seconds, and a step back right after the start
+// raised an idle start to the run's start, an hour ahead. Whatever the wall clock does, the rows
+// hold the time that passed (the monotonic clock), a stored second is never taken back, and a
+// row is never longer than the time that passed; slews and suspends are ordinary time.
+TEST(ClockStepsTest, RowsHoldTheTimeThatPassedWhateverTheWallClockDoes) {
+  const testing::ScopedTimeZone zone("Europe/Berlin");
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+    std::int64_t active_seconds;
+    std::int64_t idle_seconds;
+  };
+  const Case cases[] = {
+      {"back 1 h five minutes after the start",
+       {sample("code"), pass(kMinute), checkpoint(), pass(4 * kMinute), set_wall(-kHour),
+        pass(10 * kSecond), sample("firefox"), pass(50 * kSecond), sample("code")},
+       310 + 50,
+       0},
+      {"back 5 min five minutes after the start",
+       {sample("code"), pass(kMinute), checkpoint(), pass(4 * kMinute), set_wall(-5 * kMinute),
+        pass(10 * kSecond), sample("firefox"), pass(50 * kSecond), sample("code")},
+       310 + 50,
+       0},
+      {"back 30 s right after a checkpoint",
+       {sample("slack"), pass(kMinute), checkpoint(), set_wall(-30 * kSecond), sample("code"),
+        pass(10 * kSecond), sample("slack")},
+       60 + 10,
+       0},
+      {"back 1 h at the start, then work and idle",
+       {set_wall(-kHour), sample("code"), pass(40 * kSecond), idle_started(30 * kSecond),
+        idle_ended()},
+       10,
+       30},
+      {"forward 7 h at the start",
+       {set_wall(7 * kHour), sample("code"), pass(2 * kMinute), sample("firefox"), pass(kMinute),
+        sample("code")},
+       120 + 60,
+       0},
+      {"forward 7 h mid-interval, noticed by the checkpoint",
+       {sample("code"), pass(kMinute), checkpoint(), pass(30 * kSecond), set_wall(7 * kHour),
+        pass(30 * kSecond), checkpoint(), pass(kMinute), sample("firefox"), pass(10 * kSecond),
+        sample("code")},
+       120 + 60 + 10,
+       0},
+      {"forward 7 h mid-interval, noticed by the next sample",
+       {sample("code"), pass(90 * kSecond), set_wall(7 * kHour), pass(5 * kSecond),
+        sample("firefox"), pass(5 * kSecond), sample("code")},
+       95 + 5,
+       0},
+      {"forward 7 h, the sample that notices it stamped just before it",
+       {sample("code"), pass(kMinute), set_wall(7 * kHour), stale_sample("firefox", 7 * kHour),
+        pass(10 * kSecond), sample("code")},
+       60 + 10,
+       0},
+      {"back 1 h while idle",
+       {sample("code"), pass(100 * kSecond), idle_started(30 * kSecond), pass(200 * kSecond),
+        set_wall(-kHour), pass(100 * kSecond), idle_ended()},
+       70,
+       330},
+      {"forward 7 h while idle",
+       {sample("code"), pass(100 * kSecond), idle_started(30 * kSecond), pass(200 * kSecond),
+        set_wall(7 * kHour), pass(100 * kSecond), idle_ended()},
+       70,
+       330},
+      {"forward 7 h while locked",
+       {sample("code"), pass(100 * kSecond), lock(), pass(5 * kMinute), set_wall(7 * kHour),
+        pass(5 * kMinute), sample("code"), pass(50 * kSecond), sample("firefox")},
+       100 + 50,
+       0},
+      {"back 1 h while locked",
+       {sample("code"), pass(100 * kSecond), lock(), pass(5 * kMinute), set_wall(-kHour),
+        pass(5 * kMinute), sample("code"), pass(50 * kSecond), sample("firefox")},
+       100 + 50,
+       0},
+      {"a suspend of 2 h is time passing, not a step",
+       {sample("code"), pass(kMinute), checkpoint(), sleep(), pass(2 * kHour), sample("code"),
+        pass(30 * kSecond), sample("firefox")},
+       60 + 30,
+       0},
+      {"a slew of +2 s follows the wall clock",
+       {sample("code"), pass(kMinute), checkpoint(), set_wall(2 * kSecond), pass(kMinute),
+        sample("firefox")},
+       122,
+       0},
+      {"a slew of -2 s keeps the checkpointed seconds",
+       {sample("code"), pass(kMinute), checkpoint(), set_wall(-2 * kSecond), pass(kMinute),
+        sample("firefox")},
+       118,
+       0},
+      {"a slew of -2 s right after a checkpoint keeps its seconds",
+       {sample("code"), pass(kMinute), checkpoint(), set_wall(-2 * kSecond), pass(kSecond),
+        sample("firefox")},
+       60,
+       0},
+  };
+  for (const Case& c : cases) {
+    Scenario scenario;
+    const std::int64_t monotonic_start = scenario.monotonic_ms();
+    std::int64_t stored_before = 0;
+    for (const Step& step : c.steps) {
+      scenario.run(step);
+      const std::int64_t stored = scenario.stored_seconds(false) + scenario.stored_seconds(true);
+      EXPECT_GE(stored, stored_before) << c.label << ": a stored second was taken back";
+      stored_before = stored;
+    }
+    const std::int64_t passed_ms = scenario.monotonic_ms() - monotonic_start;
+    EXPECT_EQ(scenario.stored_seconds(false), c.active_seconds) << c.label;
+    EXPECT_EQ(scenario.stored_seconds(true), c.idle_seconds) << c.label;
+    for (const ActivityInterval& row : scenario.rows()) {
+      EXPECT_LE(row.duration_seconds * kSecond, passed_ms + kClockStepToleranceMs) << c.label;
+      EXPECT_LE(row.end_time - row.start_time, passed_ms + kClockStepToleranceMs) << c.label;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorlane::db
