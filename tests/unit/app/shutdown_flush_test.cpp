@@ -84,17 +84,7 @@ TEST(ShutdownFlushTest, UnansweredServersCannotHoldTheExitPastItsBudget) {
     StalledServer server;
     (void)testing::insert_row(*store.db().conn->lock(),
                               testing::span_row(kNow - 600'000, 60, "Editor", "Core Work"));
-    db::ActivityInterval open;
-    open.start_time = kNow - 30'000;
-    open.end_time = kNow - 30'000;
-    open.os_platform = "linux";
-    open.device_name = "box";
-    open.process_name = "code";
-    open.app_name = "Code";
-    open.window_title = "main.cpp";
-    open.category = "Core Work";
-    open.window_state = "normal";
-    open.end_reason = "app_switch";
+    const db::ActivityInterval open = testing::record("Code", kNow - 30'000, kNow - 30'000, 0);
     *store.db().current_interval->lock() = open;
     const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, config_dir.path(),
                                           std::nullopt};
