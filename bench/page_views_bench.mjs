@@ -307,6 +307,7 @@ async function main() {
 
     console.log(`day of ${timeline.length} intervals; a month of ${29 * 60 + DAY_ROWS} switches; profiles in ${OUT}`);
     const dayCommands = ['get_dashboard_summary', 'get_day_timeline'];
+    const slackRows = timeline.filter((i) => i.process_name === 'slack').length;
     const steps = [
       ['dashboard (prev day)', 'dashboard', clickOn('[data-testid="prev-day"]'), { wait: '[data-testid="track-slice"]', count: timeline.length }, dayCommands, dayAlone],
     ];
@@ -334,7 +335,7 @@ async function main() {
     await run(['history (tab, 15 rows)', 'history', clickOn('[data-testid="nav-activity"]'), { wait: '[data-testid="history-row"]', count: 15 }, dayCommands, dayAlone]);
     await run(['history (1000 rows a page)', 'history-1000', choose('[data-testid="page-size"]', '1000'), { wait: '[data-testid="history-row"]', count: 1000 }, []]);
     await run(['history (page 2 of 1000)', 'history-page-2', clickOn('[data-testid="page-next"]'), { wait: '[data-testid="page-position"]', text: `2 / ${Math.ceil(timeline.length / 1000)}` }, []]);
-    await run(['history (search, 1000 rows)', 'history-search', `{ const s = document.querySelector('[data-testid="history-search"]'); const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set; set.call(s, 'slack'); s.dispatchEvent(new Event('input', { bubbles: true })); }`, { wait: '[data-testid="page-position"]', text: '1 / 1' }, []]);
+    await run(['history (search, 1000 rows)', 'history-search', `{ const s = document.querySelector('[data-testid="history-search"]'); const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set; set.call(s, 'slack'); s.dispatchEvent(new Event('input', { bubbles: true })); }`, { wait: '[data-testid="page-position"]', text: `1 / ${Math.ceil(slackRows / 1000)}` }, []]);
 
     await page.getByTestId('nav-reports').click();
     await page.getByTestId('report-table').waitFor();
