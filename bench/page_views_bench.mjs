@@ -3,7 +3,8 @@
 // Run it against a harness built without sanitizers:
 //   QUORLANE_HARNESS=build-bench/tests/harness/quorlane-harness QUORLANE_FRONTEND=frontend \
 //     node bench/page_views_bench.mjs
-// A day of 3,000 intervals and a month around it are recorded through tracker events. In chromium
+// A day of 3,000 intervals (QUORLANE_BENCH_DAY_ROWS to change it, 10000 for a busy day) and a month
+// around it are recorded through tracker events. In chromium
 // each step is split in two from the transport's own timestamps: the command time (request sent
 // to reply received, resource timing of every /ipc/ call the step made) and the page time (the rest
 // of the way from the click to the painted frame, plus the page's work before the first request).
@@ -27,6 +28,11 @@ const ZONE = 'Europe/Berlin';
 const DAY_START = Date.UTC(2025, 5, 3, 22, 0); // Wednesday 4 June 2025, 00:00 in Berlin
 const DAY_END = DAY_START + 86_400_000 - 1;
 const RUNS = 5;
+const DAY_ROWS = Number(process.env.QUORLANE_BENCH_DAY_ROWS ?? 3000);
+// Switches 20 s apart, closer on a day that would not hold them.
+const DAY_STEP_MS = Math.min(20, Math.floor(82_800 / DAY_ROWS)) * 1000;
+// As the page asks for a day: every row.
+const EVERY_ROW = 0xffff_ffff;
 const OUT = process.env.QUORLANE_BENCH_OUT ?? '/tmp/quorlane-bench';
 const PLAIN_DIST = process.env.QUORLANE_BENCH_PAGE_DIST;
 
@@ -258,14 +264,14 @@ async function main() {
       if (d === 4) continue;
       await record(harness.ipc, Date.UTC(2025, 5, d, 6, 0), 60, 4 * 60_000);
     }
-    // The heavy day: 3,000 intervals of 20 s from 00:00 on.
-    await record(harness.ipc, DAY_START, 3000, 20_000);
+    // The heavy day: its intervals one after the other from 00:00 on.
+    await record(harness.ipc, DAY_START, DAY_ROWS, DAY_STEP_MS);
     await harness.ipc('harness_set_now', { nowMs: now });
 
     const dayArgs = { startMs: DAY_START, endMs: DAY_END, deviceName: null };
-    const timeline = await harness.ipc('get_day_timeline', { ...dayArgs, limit: 3000 });
+    const timeline = await harness.ipc('get_day_timeline', { ...dayArgs, limit: EVERY_ROW });
     const dayAlone = await commandsAlone(() =>
-      Promise.all([harness.ipc('get_dashboard_summary', dayArgs), harness.ipc('get_day_timeline', { ...dayArgs, limit: 3000 })]),
+      Promise.all([harness.ipc('get_dashboard_summary', dayArgs), harness.ipc('get_day_timeline', { ...dayArgs, limit: EVERY_ROW })]),
     );
     const days = [];
     for (let d = 1; d <= 30; d++) {
@@ -299,8 +305,9 @@ async function main() {
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
 
-    console.log(`day of ${timeline.length} intervals; a month of ${29 * 60 + 3000} switches; profiles in ${OUT}`);
+    console.log(`day of ${timeline.length} intervals; a month of ${29 * 60 + DAY_ROWS} switches; profiles in ${OUT}`);
     const dayCommands = ['get_dashboard_summary', 'get_day_timeline'];
+    const slackRows = timeline.filter((i) => i.process_name === 'slack').length;
     const steps = [
       ['dashboard (prev day)', 'dashboard', clickOn('[data-testid="prev-day"]'), { wait: '[data-testid="track-slice"]', count: timeline.length }, dayCommands, dayAlone],
     ];
@@ -327,8 +334,8 @@ async function main() {
 
     await run(['history (tab, 15 rows)', 'history', clickOn('[data-testid="nav-activity"]'), { wait: '[data-testid="history-row"]', count: 15 }, dayCommands, dayAlone]);
     await run(['history (1000 rows a page)', 'history-1000', choose('[data-testid="page-size"]', '1000'), { wait: '[data-testid="history-row"]', count: 1000 }, []]);
-    await run(['history (page 2 of 1000)', 'history-page-2', clickOn('[data-testid="page-next"]'), { wait: '[data-testid="page-position"]', text: '2 / 3' }, []]);
-    await run(['history (search, 1000 rows)', 'history-search', `{ const s = document.querySelector('[data-testid="history-search"]'); const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set; set.call(s, 'slack'); s.dispatchEvent(new Event('input', { bubbles: true })); }`, { wait: '[data-testid="page-position"]', text: '1 / 1' }, []]);
+    await run(['history (page 2 of 1000)', 'history-page-2', clickOn('[data-testid="page-next"]'), { wait: '[data-testid="page-position"]', text: `2 / ${Math.ceil(timeline.length / 1000)}` }, []]);
+    await run(['history (search, 1000 rows)', 'history-search', `{ const s = document.querySelector('[data-testid="history-search"]'); const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set; set.call(s, 'slack'); s.dispatchEvent(new Event('input', { bubbles: true })); }`, { wait: '[data-testid="page-position"]', text: `1 / ${Math.ceil(slackRows / 1000)}` }, []]);
 
     await page.getByTestId('nav-reports').click();
     await page.getByTestId('report-table').waitFor();

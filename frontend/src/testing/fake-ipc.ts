@@ -1,7 +1,8 @@
-// A stand-in for lib/ipc in unit tests: answers each command from canned replies, records every
-// call with its arguments and the (fake) time, can hold replies back to release them in any
-// order, and emits events.
-export type Reply = { ok: unknown } | { err: string } | 'hold';
+// A stand-in for lib/ipc in unit tests: answers each command from canned replies (or replies built
+// from the call's arguments), records every call with its arguments and the (fake) time, can hold
+// replies back to release them in any order, and emits events.
+type Settled = { ok: unknown } | { err: string };
+export type Reply = Settled | 'hold' | ((args: Record<string, unknown>) => Settled);
 
 export interface RecordedCall {
   command: string;
@@ -12,7 +13,7 @@ export interface RecordedCall {
 interface Held {
   command: string;
   args: Record<string, unknown>;
-  settle: (reply: { ok: unknown } | { err: string }) => void;
+  settle: (reply: Settled) => void;
 }
 
 export function createFakeIpc(initial: Record<string, Reply> = {}) {
@@ -23,10 +24,11 @@ export function createFakeIpc(initial: Record<string, Reply> = {}) {
 
   async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
     calls.push({ command, args, at: Date.now() });
-    const reply = replies.get(command) ?? { err: `Command ${command} not found` };
+    const canned = replies.get(command) ?? { err: `Command ${command} not found` };
+    const reply = typeof canned === 'function' ? canned(args) : canned;
     const settled =
       reply === 'hold'
-        ? await new Promise<{ ok: unknown } | { err: string }>((settle) =>
+        ? await new Promise<Settled>((settle) =>
             held.push({ command, args, settle }),
           )
         : reply;
@@ -58,7 +60,7 @@ export function createFakeIpc(initial: Record<string, Reply> = {}) {
       return calls.filter((call) => call.command === command);
     },
     // Answers the oldest held call of `command`.
-    release(command: string, reply: { ok: unknown } | { err: string }) {
+    release(command: string, reply: Settled) {
       const index = held.findIndex((h) => h.command === command);
       if (index < 0) throw new Error(`no held call of ${command}`);
       const [call] = held.splice(index, 1);

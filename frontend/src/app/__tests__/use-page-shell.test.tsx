@@ -3,6 +3,7 @@
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
+import { dayStats } from '@/features/history/utils/history-filter';
 import {
   makeDevice,
   makeInterval,
@@ -92,7 +93,7 @@ describe('mount', () => {
     expect(fake.current.callsOf('get_day_timeline')[0].args).toEqual({
       startMs: dayStart,
       endMs: dayEnd,
-      limit: 3000,
+      limit: 4_294_967_295,
       deviceName: null,
     });
     expect(result.current.viewProps.summary).toEqual(makeSummary());
@@ -218,6 +219,52 @@ describe('live refresh', () => {
     expect(fake.current.callsOf('get_day_timeline').at(-1)!.args.deviceName).toBe('laptop');
     expect(result.current.viewProps.timelineIntervals.map((i) => i.id)).toEqual([2]);
     expect(result.current.viewProps.intervals.map((i) => i.id)).toEqual([2]);
+  });
+});
+
+describe('busy day', () => {
+  // A program that reads at most `limit` stored rows, earliest first, and adds the live piece
+  // after them: rows of 3 s from midnight on, one after the other, then the open interval to now.
+  function busyProgram(rows: number) {
+    const midnight = new Date(2026, 0, 5).getTime();
+    const stored = Array.from({ length: rows }, (_, n) =>
+      makeInterval({
+        id: n + 1,
+        start_time: midnight + n * 3000,
+        end_time: midnight + (n + 1) * 3000,
+        duration_seconds: 3,
+        app_name: n % 2 ? 'Firefox' : 'Visual Studio Code',
+      }),
+    );
+    const liveStart = midnight + rows * 3000;
+    const live = makeInterval({
+      id: 0,
+      start_time: liveStart,
+      end_time: START.getTime(),
+      duration_seconds: (START.getTime() - liveStart) / 1000,
+    });
+    fake.current.reply('get_day_timeline', (args) => ({
+      ok: [...stored.slice(0, Number(args.limit)), live],
+    }));
+    const activeSeconds = rows * 3 + live.duration_seconds;
+    fake.current.reply('get_dashboard_summary', {
+      ok: makeSummary({ total_active_seconds: activeSeconds, total_idle_seconds: 0 }),
+    });
+    return activeSeconds;
+  }
+
+  it.each([
+    ['one row over 3,000', 3001],
+    ['3,700 rows', 3700],
+    ['10,000 rows', 10_000],
+  ])('%s: every row shows, the newest beside the live piece, and the history adds up to the summary', async (_name, rows) => {
+    const activeSeconds = busyProgram(rows);
+    const { result } = await mountShell();
+    const shown = result.current.viewProps.intervals;
+    expect(shown).toHaveLength(rows + 1);
+    expect(shown.slice(-2).map((i) => i.id)).toEqual([rows, 0]);
+    expect(dayStats(shown)).toMatchObject({ totalCount: rows + 1, activeSec: activeSeconds });
+    expect(result.current.viewProps.summary?.total_active_seconds).toBe(activeSeconds);
   });
 });
 

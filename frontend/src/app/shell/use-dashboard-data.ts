@@ -8,8 +8,6 @@ import { keepUnchanged } from '@/lib/keep-unchanged';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
 
-const timelineLimit = 3000;
-
 export interface DashboardData {
   summary: DashboardSummary | undefined;
   timeline: ActivityInterval[];
@@ -41,7 +39,7 @@ export function useDashboardData(
     try {
       const [nextSummary, nextTimeline] = await Promise.all([
         getDashboardSummary(day),
-        getDayTimeline(day, timelineLimit),
+        getDayTimeline(day),
       ]);
       if (asked.windowKey === current.current.windowKey) {
         setSummary((shown) => keepUnchanged(shown, nextSummary));

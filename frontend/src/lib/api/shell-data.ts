@@ -25,8 +25,18 @@ export function getDashboardSummary(day: DayQuery): Promise<DashboardSummary> {
   return invoke<DashboardSummary>('get_dashboard_summary', { ...day });
 }
 
-export function getDayTimeline(day: DayQuery, limit: number): Promise<ActivityInterval[]> {
-  return invoke<ActivityInterval[]>('get_day_timeline', { startMs: day.startMs, endMs: day.endMs, limit, deviceName: day.deviceName });
+// The limit counts stored rows before neighbours are joined, so an answer cut by it cannot be told
+// from a whole one; the day is asked for with the largest limit the command takes, so a busy day
+// keeps every row, its newest included.
+const everyRow = 0xffff_ffff;
+
+export function getDayTimeline(day: DayQuery): Promise<ActivityInterval[]> {
+  return invoke<ActivityInterval[]>('get_day_timeline', {
+    startMs: day.startMs,
+    endMs: day.endMs,
+    limit: everyRow,
+    deviceName: day.deviceName,
+  });
 }
 
 export function getAvailableDevices(): Promise<DeviceInfo[]> {
