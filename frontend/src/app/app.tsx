@@ -1,10 +1,11 @@
-import { memo, useCallback } from 'react';
+import { memo, useCallback, useEffect } from 'react';
 import { Footer } from '@/app/footer';
 import { usePageShell } from '@/app/use-page-shell';
 import { tabIds, type TabId } from '@/app/view-props';
 import { ViewSlot } from '@/app/view-slot';
 import { Header } from '@/features/header/components/header';
 import { Sidebar } from '@/features/sidebar/components/sidebar';
+import { useLanguage } from '@/lib/i18n/use-language';
 
 function isTabId(tab: string): tab is TabId {
   return (tabIds as readonly string[]).includes(tab);
@@ -16,6 +17,11 @@ const StillSidebar = memo(Sidebar);
 // The frame of the page: sidebar, then a column of header, the active view and the footer.
 export function App() {
   const shell = usePageShell();
+  const { lang } = useLanguage();
+  // Screen readers and the browser's own text handling read the language from the root element.
+  useEffect(() => {
+    document.documentElement.lang = lang;
+  }, [lang]);
   const { setActiveTab } = shell;
   const onSelectTab = useCallback(
     (tab: string) => {

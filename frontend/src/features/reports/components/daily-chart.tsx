@@ -40,7 +40,9 @@ const Column = memo(function Column({
         {type ? (
           <span title={t(dayTypes[type].labelKey)}>{dayTypes[type].icon}</span>
         ) : column.isPeak ? (
-          <Award className="h-3.5 w-3.5 animate-pulse text-amber-500" aria-label={t('peakDay')} />
+          <span title={t('peakDay')} data-testid="report-peak-award">
+            <Award className="h-3.5 w-3.5 animate-pulse text-amber-500" aria-label={t('peakDay')} />
+          </span>
         ) : null}
       </span>
       <div className="flex h-40 w-full items-end justify-center">

@@ -1,5 +1,6 @@
 import { Flame } from 'lucide-react';
 import { DayTypeBadge } from '@/components/ui/day-type-badge';
+import { activeDayCount } from '@/features/reports/utils/daily-bars';
 import type { DailyStat } from '@/features/reports/api/get-periodic-report';
 import { dayType } from '@/lib/day-type';
 import { formatDurationShort } from '@/lib/format';
@@ -76,7 +77,7 @@ export function DailyTable({ days }: { days: DailyStat[] }) {
       <div className="mb-3 flex items-center justify-between gap-2">
         <h3 className="text-sm font-bold">{t('dailyDetails')}</h3>
         <span className="font-mono text-xs text-slate-500">
-          {days.length} {t('activeDays')}
+          {activeDayCount(days)} {t('activeDays')}
         </span>
       </div>
       <div className="overflow-x-auto">
