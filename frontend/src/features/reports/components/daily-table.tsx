@@ -76,7 +76,7 @@ export function DailyTable({ days }: { days: DailyStat[] }) {
     <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="report-table">
       <div className="mb-3 flex items-center justify-between gap-2">
         <h3 className="text-sm font-bold">{t('dailyDetails')}</h3>
-        <span className="font-mono text-xs text-slate-500">
+        <span className="font-mono text-xs text-slate-500" data-testid="report-active-days">
           {activeDayCount(days)} {t('activeDays')}
         </span>
       </div>

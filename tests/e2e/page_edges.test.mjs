@@ -1,0 +1,167 @@
+// The page at its edges in chromium, on canned program replies: active days of a period with
+// empty days, the overview without any recorded activity, the first paint in the stored theme,
+// palette and language, and the smaller controls (tooltips of disabled steps and the peak day,
+// the account picture, the theme button's text on a narrow window).
+// Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { baseReplies, frames, periodicReport, summary } from './support/fixtures.mjs';
+import { launchBrowser } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
+import { emptyOverview, lifetimeOverview, userProfile } from './support/overview-data.mjs';
+
+const fixture = fixtureBrowser();
+const T = Date.UTC(2025, 5, 4, 10);
+
+const open = (replies, options = {}) =>
+  fixture.open({ replies: frames(baseReplies(replies)), time: T, ...options });
+const text = (page, id) => page.getByTestId(id).first().textContent();
+
+describe('reports count only days with active time', () => {
+  const cases = [
+    { name: 'a fresh install', active: [], days: 0, average: '0s' },
+    { name: 'one day recorded', active: [0, 0, 5400], days: 1, average: '1h 30m' },
+    { name: 'six of seven days', active: [3600, 3600, 3600, 3600, 3600, 0, 7200], days: 6, average: '1h 10m' },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: ${c.days} active days, the average over them`, async () => {
+      const fx = await open({ get_periodic_report: (args) => periodicReport(args, c.active) });
+      await fx.page.getByTestId('nav-reports').click();
+      await fx.page.getByTestId('report-table').waitFor();
+      assert.equal(await fx.page.getByTestId('report-table-row').count(), 7);
+      assert.equal(await text(fx.page, 'report-active-days'), `${c.days} active days`);
+      const unit = c.days === 1 ? 'day' : 'days';
+      assert.equal(await text(fx.page, 'report-active-caption'), `Across ${c.days} ${unit}`);
+      assert.equal(await text(fx.page, 'report-average-value'), c.average);
+      await fx.close();
+    });
+  }
+});
+
+describe('overview without recorded activity', () => {
+  const cases = [
+    { name: 'empty', overview: emptyOverview(), hours: '—', weekday: '—', exportable: false },
+    { name: 'recorded', overview: lifetimeOverview(), hours: null, weekday: null, exportable: true },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: golden hours, busiest weekday and the picture export`, async () => {
+      const fx = await open({ get_lifetime_overview: c.overview, get_profile: userProfile() });
+      await fx.page.getByTestId('nav-overview').click();
+      await fx.page.getByTestId('dossier').waitFor();
+      const hours = await text(fx.page, 'golden-hours-value');
+      const weekday = await text(fx.page, 'peak-weekday-value');
+      if (c.hours) assert.equal(hours, c.hours);
+      else assert.match(hours, /^\d\d:00 – \d\d:00$/);
+      if (c.weekday) assert.equal(weekday, c.weekday);
+      else assert.notEqual(weekday, '—');
+      assert.equal(await fx.page.getByTestId('export-button').isEnabled(), c.exportable);
+      await fx.close();
+    });
+  }
+});
+
+describe('first paint', () => {
+  // The page script is held back, so what shows is what the window paints before React mounts.
+  const cases = [
+    { stored: { theme: 'light', palette: 'default', language: 'en' }, scheme: 'dark', dark: false, bg: 'rgb(248, 250, 252)', lang: 'en' },
+    { stored: { theme: 'dark', palette: 'nord', language: 'vi' }, scheme: 'light', dark: true, bg: 'rgb(26, 30, 40)', lang: 'vi' },
+    { stored: { theme: 'system', palette: 'forest' }, scheme: 'dark', dark: true, bg: 'rgb(4, 22, 17)', lang: 'en' },
+    { stored: {}, scheme: 'light', dark: false, bg: 'rgb(248, 250, 252)', lang: 'en' },
+  ];
+  for (const c of cases) {
+    test(`stored ${JSON.stringify(c.stored)} on a ${c.scheme} system`, async () => {
+      const browser = await launchBrowser();
+      const context = await browser.newContext({ colorScheme: c.scheme });
+      const page = await context.newPage();
+      await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
+      await page.addInitScript((stored) => {
+        for (const [key, value] of Object.entries(stored)) localStorage.setItem(`quorlane_${key}`, value);
+      }, c.stored);
+      await page.goto(`${fixture.url()}/`);
+      const seen = await page.evaluate(() => ({
+        dark: document.documentElement.classList.contains('dark'),
+        lang: document.documentElement.lang,
+        bg: getComputedStyle(document.body).backgroundColor,
+        mounted: document.getElementById('root').childElementCount > 0,
+      }));
+      assert.deepEqual(seen, { dark: c.dark, lang: c.lang, bg: c.bg, mounted: false });
+      await browser.close();
+    });
+  }
+
+  test('lang follows the language chosen in the page', async () => {
+    const fx = await open({ get_settings: { idle_threshold_seconds: 30, autostart: false, language: 'vi' } }, { language: 'en' });
+    await fx.page.waitForFunction(() => document.documentElement.lang === 'vi');
+    await fx.close();
+  });
+});
+
+describe('smaller controls', () => {
+  test('the disabled previous-day step still shows its tooltip on hover', async () => {
+    const fx = await open({ get_earliest_timestamp: T - 3600_000 });
+    const prev = fx.page.getByTestId('prev-day');
+    await fx.page.waitForFunction(() => document.querySelector('[data-testid="prev-day"]').disabled);
+    assert.equal(await prev.getAttribute('title'), 'Reached earliest recorded data');
+    assert.notEqual(await prev.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
+    await prev.hover();
+    assert.equal(await prev.evaluate((el) => el.matches(':hover')), true);
+    await fx.close();
+  });
+
+  test('the peak-day award carries the peakDay tooltip', async () => {
+    const fx = await open({ get_periodic_report: (args) => periodicReport(args, [0, 7200, 0]) });
+    await fx.page.getByTestId('nav-reports').click();
+    const award = fx.page.getByTestId('report-peak-award');
+    await award.waitFor();
+    assert.equal(await award.getAttribute('title'), 'Peak Day');
+    await fx.close();
+  });
+
+  test('the theme button keeps its text on a 900 px window', async () => {
+    for (const [theme, label] of [['light', 'Light Theme'], ['dark', 'Dark Theme'], ['system', 'System Theme']]) {
+      const fx = await open(
+        { get_settings: { idle_threshold_seconds: 30, autostart: false, theme }, get_dashboard_summary: summary() },
+        { width: 900 },
+      );
+      const button = fx.page.getByTestId('theme-button');
+      await fx.page.waitForFunction((t) => document.querySelector('[data-testid="theme-button"]').dataset.theme === t, theme);
+      assert.equal((await button.innerText()).trim(), label);
+      await fx.close();
+    }
+  });
+
+  test('the account picture shows, with the letter badge when it fails to load', async () => {
+    const picture = 'https://127.0.0.1:9/me.png';
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    const status = (overrides) => ({
+      is_connected: true, user_email: 'ana@example.com', user_name: 'Ana', user_picture: picture,
+      backup_schedule: 'on_exit', last_backup_time: null, client_id: null, ...overrides,
+    });
+    const replies = {
+      google_get_status: status(),
+      get_enterprise_status: { is_enrolled: false, pending_count: 0, allow_pause: true, sync_interval_seconds: 300 },
+    };
+    for (const served of [true, false]) {
+      const fx = await open(replies);
+      await fx.page.route(picture, (route) =>
+        served ? route.fulfill({ status: 200, contentType: 'image/png', body: png }) : route.abort(),
+      );
+      await fx.page.getByTestId('nav-settings').click();
+      if (served) {
+        const img = fx.page.getByTestId('account-picture');
+        await img.waitFor();
+        await fx.page.waitForFunction(() => document.querySelector('[data-testid="account-picture"]').naturalWidth === 1);
+        assert.equal(await img.getAttribute('src'), picture);
+        assert.equal(await fx.page.getByTestId('account-badge').count(), 0);
+      } else {
+        await fx.page.getByTestId('account-badge').waitFor();
+        assert.equal(await text(fx.page, 'account-badge'), 'A');
+        assert.equal(await fx.page.getByTestId('account-picture').count(), 0);
+      }
+      await fx.close();
+    }
+  });
+});
