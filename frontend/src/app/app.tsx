@@ -34,7 +34,8 @@ export function App() {
       <StillSidebar activeTab={shell.activeTab} onSelectTab={onSelectTab} />
       <div className="flex min-w-0 flex-1 flex-col">
         <Header {...shell.headerProps} />
-        <main className="main-scroll min-h-0 flex-1 overflow-y-auto" data-testid="main">
+        {/* Focusable, so a view without controls still scrolls from the keyboard. */}
+        <main className="main-scroll min-h-0 flex-1 overflow-y-auto" tabIndex={0} data-testid="main">
           <div className="mx-auto w-full max-w-[80rem] p-6">
             <ViewSlot tab={shell.activeTab} props={shell.viewProps} />
           </div>

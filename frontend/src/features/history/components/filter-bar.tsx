@@ -35,6 +35,7 @@ export function FilterBar({
           type="search"
           className={`${field} w-full pr-3 pl-9`}
           placeholder={t('searchPlaceholder')}
+          aria-label={t('searchPlaceholder')}
           value={filters.search}
           onChange={(event) => onSearch(event.target.value)}
           data-testid="history-search"
@@ -59,6 +60,7 @@ export function FilterBar({
           className={`${field} max-w-56 pr-2 pl-8`}
           value={filters.category}
           onChange={(event) => onCategory(event.target.value)}
+          aria-label={t('categoryCol')}
           data-testid="history-category"
         >
           <option value="all">

@@ -20,12 +20,12 @@ function DayRow({ day }: { day: DailyStat }) {
   const cell = 'px-2 py-2 whitespace-nowrap';
   return (
     <tr className="border-t border-theme-border text-xs" data-testid="report-table-row">
-      <td className={cell}>
+      <td className={cell} data-label={t('dateCol')}>
         <span className="font-semibold">{day.day_label}</span>{' '}
         <span className="text-[11px] text-slate-500">({day.date_str})</span>
       </td>
-      <td className={`${cell} font-mono`}>{formatDurationShort(day.active_seconds)}</td>
-      <td className={`${cell} font-mono`}>
+      <td className={`${cell} font-mono`} data-label={t('activeTimeCol')}>{formatDurationShort(day.active_seconds)}</td>
+      <td className={`${cell} font-mono`} data-label={t('longestStreakCol')}>
         {day.longest_core_work_streak_seconds > 0 ? (
           <span className="inline-flex items-center gap-1">
             <Flame className="h-3.5 w-3.5 text-rose-500" aria-hidden />
@@ -35,15 +35,15 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={`${cell} font-mono`}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
-      <td className={`${cell} font-mono`}>
+      <td className={`${cell} font-mono`} data-label={t('awayIdleTime')}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
+      <td className={`${cell} font-mono`} data-label={t('contextSwitching')}>
         {day.active_seconds >= 900
           ? `${day.context_switching_rate}/h (${day.context_switches_count})`
           : day.context_switches_count > 0
             ? day.context_switches_count
             : '—'}
       </td>
-      <td className={`${cell} max-w-40`}>
+      <td className={`${cell} max-w-40`} data-label={t('topAppCol')}>
         {day.top_app ? (
           <span className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs" title={day.top_app}>
             {day.top_app}
@@ -52,7 +52,7 @@ function DayRow({ day }: { day: DailyStat }) {
           <span className="text-xs text-slate-400">{t('noActivityRecorded')}</span>
         )}
       </td>
-      <td className={cell}>
+      <td className={cell} data-label={t('focusScore')}>
         {day.active_seconds > 0 ? (
           <span className="inline-flex items-center gap-2 font-mono text-xs">
             {focus}%
@@ -64,7 +64,7 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={cell}>{type ? <DayTypeBadge dayType={type} /> : '—'}</td>
+      <td className={cell} data-label={t('dayTypeCol')}>{type ? <DayTypeBadge dayType={type} /> : '—'}</td>
     </tr>
   );
 }
@@ -80,8 +80,8 @@ export function DailyTable({ days }: { days: DailyStat[] }) {
           {activeDayCount(days)} {t('activeDays')}
         </span>
       </div>
-      <div className="overflow-x-auto">
-        <table className="w-full border-collapse">
+      <div className="@container overflow-x-auto" role="region" aria-label={t('dailyDetails')} tabIndex={0}>
+        <table className="stack-table w-full border-collapse">
           <thead>
             <tr>
               {(['dateCol', 'activeTimeCol', 'longestStreakCol', 'awayIdleTime', 'contextSwitching', 'topAppCol', 'focusScore', 'dayTypeCol'] as const).map((key) => (
