@@ -165,3 +165,55 @@ describe('smaller controls', () => {
     }
   });
 });
+
+describe('files the window saves', () => {
+  const cases = [
+    {
+      lang: 'en', event: 'file-saved', payload: { name: 'quorlane_export_2025-06-04 (1).csv' },
+      title: 'Saved to Downloads', error: null, open: 'Open Downloads folder',
+    },
+    {
+      lang: 'vi', event: 'file-saved', payload: { name: '<b>Quorlane_Infographic_Ana</b>.png' },
+      title: 'Đã lưu vào thư mục Tải về', error: null, open: 'Mở thư mục Tải về',
+    },
+    {
+      lang: 'en', event: 'file-save-failed', payload: { name: 'backup.qlbak', error: 'No space left on device' },
+      title: 'Could not save the file', error: 'No space left on device', open: null,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.lang}: ${c.event} ${c.payload.name}`, async () => {
+      const fx = await open(
+        { get_settings: { idle_threshold_seconds: 30, autostart: false, language: c.lang }, open_download_folder: null },
+        { language: c.lang },
+      );
+      assert.equal(await fx.page.getByTestId('file-notice').count(), 0);
+      await fx.emit(c.event, c.payload);
+      const notice = fx.page.getByTestId('file-notice');
+      await notice.waitFor();
+      assert.equal(await text(fx.page, 'file-notice-name'), c.payload.name);
+      assert.match(await notice.innerText(), new RegExp(`^${c.title}`));
+      assert.equal(await fx.page.getByTestId('file-notice-error').count(), c.error ? 1 : 0);
+      if (c.error) assert.equal(await text(fx.page, 'file-notice-error'), c.error);
+      if (c.open) {
+        const button = fx.page.getByTestId('file-notice-open');
+        assert.equal((await button.innerText()).trim(), c.open);
+        await button.click();
+        assert.equal((await fx.calls('open_download_folder')).length, 1);
+      } else {
+        assert.equal(await fx.page.getByTestId('file-notice-open').count(), 0);
+      }
+      await fx.page.clock.runFor(8000);
+      assert.equal(await fx.page.getByTestId('file-notice').count(), 0);
+      await fx.close();
+    });
+  }
+
+  test('a folder that cannot be opened says why', async () => {
+    const fx = await open({ open_download_folder: { err: 'Not a folder: /home/ana/Downloads' } });
+    await fx.emit('file-saved', { name: 'a.csv' });
+    await fx.page.getByTestId('file-notice-open').click();
+    await fx.page.getByTestId('file-notice-error').filter({ hasText: 'Not a folder: /home/ana/Downloads' }).waitFor();
+    await fx.close();
+  });
+});

@@ -1,4 +1,5 @@
 import { memo, useCallback, useEffect } from 'react';
+import { FileNotice } from '@/app/file-notice';
 import { Footer } from '@/app/footer';
 import { usePageShell } from '@/app/use-page-shell';
 import { tabIds, type TabId } from '@/app/view-props';
@@ -13,6 +14,7 @@ function isTabId(tab: string): tab is TabId {
 
 // The status poll redraws the shell every second; the sidebar redraws only when the tab changes.
 const StillSidebar = memo(Sidebar);
+const StillFileNotice = memo(FileNotice);
 
 // The frame of the page: sidebar, then a column of header, the active view and the footer.
 export function App() {
@@ -42,6 +44,7 @@ export function App() {
         </main>
         <Footer platformInfo={shell.platformInfo} />
       </div>
+      <StillFileNotice />
     </div>
   );
 }

@@ -7,8 +7,8 @@
 #include "common/file_util.hpp"
 #include "common/json_writer.hpp"
 #include "shell/gtk/page_downloads.hpp"
-#include "shell/page_background.hpp"
 #include "shell/gtk/script_message.hpp"
+#include "shell/page_background.hpp"
 #include "shell/page_response.hpp"
 
 namespace quorlane::shell::gtk {
@@ -74,7 +74,9 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
     : context_(context), hooks_(std::move(hooks)) {
   // Lives as long as the process: the view and the scheme handler need it to the end.
   WebKitWebContext* web = make_web_context(context.web_storage_folder);
-  save_page_downloads(web);
+  save_page_downloads(web, [this](std::string_view event, const std::string& payload) {
+    dispatch_event(event, payload);
+  });
   webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &PageView::serve,
                                          this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);

@@ -26,7 +26,8 @@ std::map<std::string, std::string> stylesheet_backgrounds() {
   std::stringstream text;
   text << file.rdbuf();
   const std::string css = text.str();
-  const std::regex rule(R"(:root(\.dark)?(?:\[data-palette="([a-z]+)"\])?\s*\{[^}]*--theme-bg:\s*(#[0-9a-f]{6}))");
+  const std::regex rule(
+      R"css(:root(\.dark)?(?:\[data-palette="([a-z]+)"\])?\s*\{[^}]*--theme-bg:\s*(#[0-9a-f]{6}))css");
   std::map<std::string, std::string> found;
   for (std::sregex_iterator it(css.begin(), css.end(), rule), end; it != end; ++it) {
     const std::string shade = (*it)[1].matched ? "dark" : "light";
@@ -54,10 +55,14 @@ TEST(PageBackgroundTest, SystemThemeFollowsTheDesktopAndUnknownPalettesAreTheDef
     const char* expected;
   };
   const Case cases[] = {
-      {"system", "nord", true, "#1a1e28"},   {"system", "nord", false, "#f4f6f9"},
-      {"light", "nord", true, "#f4f6f9"},    {"dark", "nord", false, "#1a1e28"},
-      {"", "", true, "#0b0f19"},             {"dark", "missing", false, "#0b0f19"},
-      {"Dark", "default", false, "#f8fafc"}, {"light", "NORD", false, "#f8fafc"},
+      {"system", "nord", true, "#1a1e28"},
+      {"system", "nord", false, "#f4f6f9"},
+      {"light", "nord", true, "#f4f6f9"},
+      {"dark", "nord", false, "#1a1e28"},
+      {"", "", true, "#0b0f19"},
+      {"dark", "missing", false, "#0b0f19"},
+      {"Dark", "default", false, "#f8fafc"},
+      {"light", "NORD", false, "#f8fafc"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hex(page_background(c.theme, c.palette, c.system_dark)), c.expected)
