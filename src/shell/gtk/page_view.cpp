@@ -6,6 +6,7 @@
 
 #include "common/file_util.hpp"
 #include "common/json_writer.hpp"
+#include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
 #include "shell/gtk/script_message.hpp"
 #include "shell/page_background.hpp"
@@ -100,6 +101,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   paint_page_background(WEBKIT_WEB_VIEW(view_), context.window);
+  choose_files_natively(WEBKIT_WEB_VIEW(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   const std::string address = std::string(kPageOrigin) + context.window.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
