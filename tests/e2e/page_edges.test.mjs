@@ -9,6 +9,7 @@ import { baseReplies, frames, periodicReport, summary } from './support/fixtures
 import { launchBrowser } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
 import { emptyOverview, lifetimeOverview, userProfile } from './support/overview-data.mjs';
+import { recordedReplies } from './support/recorded-views.mjs';
 
 const fixture = fixtureBrowser();
 const T = Date.UTC(2025, 5, 4, 10);
@@ -214,6 +215,63 @@ describe('files the window saves', () => {
     await fx.emit('file-saved', { name: 'a.csv' });
     await fx.page.getByTestId('file-notice-open').click();
     await fx.page.getByTestId('file-notice-error').filter({ hasText: 'Not a folder: /home/ana/Downloads' }).waitFor();
+    await fx.close();
+  });
+});
+
+describe('nothing a user reads is cut off', () => {
+  const NOW = Date.UTC(2025, 5, 4, 13, 0);
+  const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
+  const recorded = (width, language = 'vi') =>
+    fixture.open({
+      replies: frames(baseReplies({ ...recordedReplies(DAY_START), get_settings: { idle_threshold_seconds: 30, autostart: false, language } })),
+      time: NOW, width, height: 900, language,
+    });
+
+  for (const width of [900, 1280, 1920]) {
+    test(`${width} px: key figures at least 170 px wide, every table column within reach`, async () => {
+      const fx = await recorded(width);
+      const { page } = fx;
+      await page.getByTestId('figure-active').waitFor();
+      const widths = await page.locator('[data-testid="key-figures"] > div').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().width));
+      assert.equal(widths.length, 7);
+      assert.ok(widths.every((w) => w >= 170), `card widths ${widths}`);
+      const cutValues = await page.locator('[data-testid="key-figures"] [data-cut="true"]').evaluateAll((els) =>
+        els.map((e) => ({ title: e.title, focusable: e.tabIndex === 0, text: e.textContent })),
+      );
+      for (const cut of cutValues) assert.ok(cut.title === cut.text && cut.focusable, JSON.stringify(cut));
+      for (const [tab, table] of [['activity', 'history-table'], ['reports', 'report-table']]) {
+        await page.getByTestId(`nav-${tab}`).click();
+        const box = page.getByTestId(table).locator('xpath=..');
+        await page.getByTestId(table).locator('tbody tr').first().waitFor();
+        const reach = await box.evaluate((el) => {
+          const cells = [...el.querySelectorAll('tbody tr:first-child td')];
+          const right = el.getBoundingClientRect().right;
+          return { overflow: el.scrollWidth - el.clientWidth, beyond: cells.filter((c) => c.getBoundingClientRect().right > right + 1).length, cells: cells.length };
+        });
+        assert.deepEqual(reach, { overflow: 0, beyond: 0, cells: reach.cells }, `${table} at ${width}`);
+      }
+      await fx.close();
+    });
+  }
+
+  test('month durations stay on one line; the day card sits clear of the day it describes', async () => {
+    const fx = await recorded(1280, 'en');
+    const { page } = fx;
+    await page.getByTestId('nav-reports').click();
+    await page.getByTestId('period-month').click();
+    await page.getByTestId('report-day-duration').nth(27).waitFor();
+    const lines = await page.getByTestId('report-day-duration').evaluateAll((els) => els.map((e) => e.getClientRects().length));
+    assert.ok(lines.every((n) => n === 1), `line boxes ${lines}`);
+    await page.getByTestId('period-week').click();
+    const column = page.getByTestId('report-day-column').nth(3);
+    await column.scrollIntoViewIfNeeded();
+    await column.hover();
+    const card = page.getByTestId('report-day-hover');
+    await card.waitFor();
+    const [c, bar] = [await card.boundingBox(), await column.boundingBox()];
+    const clear = c.y + c.height <= bar.y + 1 || c.y >= bar.y + bar.height - 1;
+    assert.ok(clear, `card ${JSON.stringify(c)} over column ${JSON.stringify(bar)}`);
     await fx.close();
   });
 });

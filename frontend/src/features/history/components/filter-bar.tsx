@@ -29,7 +29,7 @@ export function FilterBar({
     }`;
   return (
     <div className="flex flex-wrap items-center gap-2" data-testid="history-filters">
-      <label className="relative min-w-48 flex-1">
+      <label className="relative min-w-72 flex-1">
         <Search className="pointer-events-none absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-slate-400" aria-hidden />
         <input
           type="search"

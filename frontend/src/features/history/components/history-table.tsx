@@ -13,8 +13,10 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
   return (
     <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
       <td className="px-3 py-2 font-mono text-xs text-slate-600 dark:text-slate-300" data-label={t('timeCol')}>
-        <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
-        <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
+        <span>
+          <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
+          <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
+        </span>
       </td>
       <td className="px-3 py-2 font-mono text-xs whitespace-nowrap" data-label={t('durationCol')}>
         <span className="inline-flex items-center gap-1">
@@ -79,7 +81,7 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
           <col className="w-24" />
           <col className="w-48" />
           <col />
-          <col className="w-44" />
+          <col className="w-56" />
         </colgroup>
         <thead>
           <tr>
