@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <utility>
 
 #include "common/json_writer.hpp"
 #include "shell/download_folder.hpp"
+#include "shell/gtk/page_event.hpp"
 #include "shell/shell.hpp"
 
 namespace quorlane::shell::gtk {
@@ -18,25 +18,28 @@ namespace {
 // The file reserved for a download, until it has finished or failed.
 constexpr const char* kReservedKey = "quorlane-reserved-file";
 
-void tell_page(gpointer notice, std::string_view event, std::string_view name,
+// The view that started the download is asked for each time: it may be gone by then.
+void tell_page(WebKitDownload* download, std::string_view event, std::string_view name,
                const char* error = nullptr) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return;
   std::string payload;
   json::Writer writer(payload);
   writer.begin_object().member("name", name);
   if (error != nullptr) writer.member("error", std::string_view(error));
   writer.end_object();
-  (*static_cast<PageNotice*>(notice))(event, payload);
+  dispatch_page_event(view, event, payload);
 }
 
 std::string file_name(const char* path) {
   return path != nullptr ? std::filesystem::path(path).filename().string() : std::string();
 }
 
-void on_finished(WebKitDownload* download, gpointer notice) {
+void on_finished(WebKitDownload* download, gpointer) {
   const auto* reserved =
       static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
   // A failed download finishes too, after its "failed" signal, which took its reserved file.
-  if (reserved != nullptr) tell_page(notice, "file-saved", file_name(reserved));
+  if (reserved != nullptr) tell_page(download, "file-saved", file_name(reserved));
 }
 
 const char* request_uri(WebKitDownload* download) {
@@ -47,7 +50,7 @@ const char* request_uri(WebKitDownload* download) {
 
 // The reserved file is empty until WebKit moves the finished download over it; a failed or
 // cancelled download leaves no empty file behind.
-void on_failed(WebKitDownload* download, GError* error, gpointer notice) {
+void on_failed(WebKitDownload* download, GError* error, gpointer) {
   const auto* reserved =
       static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
   if (reserved == nullptr) return;
@@ -57,17 +60,17 @@ void on_failed(WebKitDownload* download, GError* error, gpointer notice) {
   if (std::filesystem::file_size(path, ignored) == 0) ::unlink(path.c_str());
   if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
     std::fprintf(stderr, "Download to %s failed: %s\n", path.c_str(), error->message);
-    tell_page(notice, "file-save-failed", file_name(path.c_str()), error->message);
+    tell_page(download, "file-save-failed", file_name(path.c_str()), error->message);
   }
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer notice) {
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   auto folder = user_download_folder();
   auto path = folder ? reserve_download_file(*folder, suggested != nullptr ? suggested : "")
                      : Result<std::filesystem::path>(fail(folder.error()));
   if (!path) {
     std::fprintf(stderr, "%s\n", path.error().c_str());
-    tell_page(notice, "file-save-failed", suggested != nullptr ? suggested : "",
+    tell_page(download, "file-save-failed", suggested != nullptr ? suggested : "",
               path.error().c_str());
     webkit_download_cancel(download);
     return TRUE;
@@ -81,22 +84,20 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   return TRUE;
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer notice) {
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   if (!is_page_download(request_uri(download))) {
     webkit_download_cancel(download);
     return;
   }
-  g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), notice);
-  g_signal_connect(download, "failed", G_CALLBACK(&on_failed), notice);
-  g_signal_connect(download, "finished", G_CALLBACK(&on_finished), notice);
+  g_signal_connect(download, "decide-destination", G_CALLBACK(&on_decide_destination), nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(&on_failed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(&on_finished), nullptr);
 }
 
 }  // namespace
 
-void save_page_downloads(WebKitWebContext* context, PageNotice notice) {
-  // Lives as long as the context, which lives as long as the process.
-  auto* kept = new PageNotice(std::move(notice));
-  g_signal_connect(context, "download-started", G_CALLBACK(&on_download_started), kept);
+void save_page_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(&on_download_started), nullptr);
 }
 
 }  // namespace quorlane::shell::gtk

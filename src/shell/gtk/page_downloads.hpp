@@ -6,16 +6,10 @@
 // Thread: the GTK main thread.
 #include <webkit2/webkit2.h>
 
-#include <functional>
-#include <string>
-#include <string_view>
-
 namespace quorlane::shell::gtk {
 
-// Tells the page `event` with its JSON payload.
-using PageNotice = std::function<void(std::string_view event, const std::string& payload_json)>;
-
-// Handles every download started in `context` from now on; `notice` lives as long as the context.
-void save_page_downloads(WebKitWebContext* context, PageNotice notice);
+// Handles every download started in `context` from now on; the page that started a download
+// hears of it while its view lives.
+void save_page_downloads(WebKitWebContext* context);
 
 }  // namespace quorlane::shell::gtk

@@ -8,6 +8,7 @@
 #include "common/json_writer.hpp"
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
+#include "shell/gtk/page_event.hpp"
 #include "shell/gtk/script_message.hpp"
 #include "shell/page_background.hpp"
 #include "shell/page_response.hpp"
@@ -75,9 +76,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
     : context_(context), hooks_(std::move(hooks)) {
   // Lives as long as the process: the view and the scheme handler need it to the end.
   WebKitWebContext* web = make_web_context(context.web_storage_folder);
-  save_page_downloads(web, [this](std::string_view event, const std::string& payload) {
-    dispatch_event(event, payload);
-  });
+  save_page_downloads(web);
   webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &PageView::serve,
                                          this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
@@ -169,14 +168,7 @@ void PageView::reply(CallId id, Answer answer) {
 }
 
 void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {
-  std::string script = "window.__quorlaneDispatch && window.__quorlaneDispatch(";
-  json::append_string(script, event);
-  script += ',';
-  script += payload_json;
-  script += ')';
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  dispatch_page_event(WEBKIT_WEB_VIEW(view_), event, payload_json);
 }
 
 gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
