@@ -14,6 +14,7 @@
 #include "db/cache_warmup.hpp"
 #include "db/interval_writer.hpp"
 #include "db/open_database.hpp"
+#include "db/setting_keys.hpp"
 #include "db/settings.hpp"
 #include "db/tracker_event_consumer.hpp"
 #include "enterprise/enterprise_upload.hpp"
@@ -119,6 +120,8 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   shell.set_url_opener(platform.url_opener);
   shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
   shell::AppContext context = shell::build_context_on_dedicated_thread();
+  context.window.theme = db::get_setting(*db.conn, db::keys::kTheme, db::defaults::kTheme);
+  context.window.palette = db::get_setting(*db.conn, db::keys::kPalette, db::defaults::kPalette);
   if (auto path = db::database_path(*platform.folders)) {
     context.web_storage_folder = path->parent_path() / kWebStorageFolder;
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace quorlane::platform {
@@ -54,6 +55,14 @@ bool is_openable_url(std::string_view url) {
 Result<void> UrlOpener::open(std::string_view url) {
   if (!is_openable_url(url)) return fail("Not allowed to open URL: " + std::string(url));
   return open_impl(std::string(url));
+}
+
+Result<void> UrlOpener::open_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  if (!folder.is_absolute() || !std::filesystem::is_directory(folder, error)) {
+    return fail("Not a folder: " + folder.string());
+  }
+  return open_impl(folder.string());
 }
 
 std::unique_ptr<UrlOpener> make_xdg_url_opener() { return std::make_unique<XdgUrlOpener>(); }

@@ -4,6 +4,7 @@
 // desktop backend and the fake refuse alike. The desktop backend starts `xdg-open` with the
 // address as its one argument (no shell in between) and does not wait for it.
 // Thread: any; no locks.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,9 +28,13 @@ class UrlOpener {
   // is_openable_url() refuses it (nothing is started), or the backend's text when it cannot start
   // the handler.
   [[nodiscard]] Result<void> open(std::string_view url);
+  // Shows a local folder in the file manager. Error "Not a folder: <path>" unless `folder` is an
+  // absolute path of an existing folder (nothing is started), or the backend's text.
+  [[nodiscard]] Result<void> open_folder(const std::filesystem::path& folder);
 
  protected:
-  // Starts the handler for an address already accepted by is_openable_url().
+  // Starts the handler for an address already accepted by is_openable_url(), or for the path of
+  // an existing folder.
   virtual Result<void> open_impl(const std::string& url) = 0;
 };
 

@@ -26,6 +26,9 @@ struct WindowConfig {
   bool visible = true;
   bool focused = true;
   bool resizable = true;
+  // The page's stored theme and palette: the window opens in the page's background colour.
+  std::string theme = "system";
+  std::string palette = "default";
 };
 
 struct AppContext {
@@ -43,9 +46,10 @@ struct AppContext {
   std::filesystem::path web_storage_folder;
 };
 
-// Strict policy for the page: its own files only, no inline script, no other hosts.
+// Strict policy for the page: its own files only, no inline script, no other hosts; pictures may
+// also come over https (the cloud account's picture).
 inline constexpr std::string_view kContentSecurityPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+    "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data: blob: https:; "
     "font-src 'self'; connect-src 'self'; object-src 'none'; base-uri 'none'; "
     "form-action 'none'; frame-ancestors 'none'";
 

@@ -6,6 +6,7 @@
 
 #include "common/json_writer.hpp"
 #include "platform/url_opener.hpp"
+#include "shell/download_folder.hpp"
 
 namespace quorlane::shell {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kFatalExitCode = 101;
 constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
+constexpr std::string_view kOpenDownloadFolderCommand = "open_download_folder";
 
 void write_fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
@@ -103,6 +105,10 @@ void Shell::handle_call(std::string command, Payload payload, CallId id) {
     answer(id, open_url(payload));
     return;
   }
+  if (command == kOpenDownloadFolderCommand) {
+    answer(id, open_download_folder());
+    return;
+  }
   CommandRequest request{std::move(command), std::move(payload), this, Responder(*this, id)};
   if (handler_ && handler_(request)) return;
   answer(id, fail("Command " + request.command + " not found"));
@@ -118,6 +124,14 @@ Result<std::string> Shell::open_url(const Payload& payload) {
   if (auto opened = opener_->open(args->at("url").get<std::string>()); !opened) {
     return fail(opened.error());
   }
+  return "null";
+}
+
+Result<std::string> Shell::open_download_folder() {
+  if (opener_ == nullptr) return fail("no URL opener registered");
+  auto folder = user_download_folder();
+  if (!folder) return fail(folder.error());
+  if (auto opened = opener_->open_folder(*folder); !opened) return fail(opened.error());
   return "null";
 }
 

@@ -240,8 +240,10 @@ class Shell : public EventSink {
 
   // --- called by backends on the loop thread ---
 
-  // A page called `command`: "plugin:opener|open_url" is the shell's own; every other name goes
-  // to the command handler, or is rejected with "Command <name> not found" when it is not taken.
+  // A page called `command`: "plugin:opener|open_url" and "open_download_folder" (the folder the
+  // page's files are saved in, shown in the file manager) are the shell's own; every other name
+  // goes to the command handler, or is rejected with "Command <name> not found" when it is not
+  // taken.
   void handle_call(std::string command, Payload payload, CallId id);
   // The page is about to navigate to `url` (in a new window when `new_window`). kLoad only for a
   // same-window move within kPageOrigin; kDownload for a blob the page made (a file it hands to
@@ -283,6 +285,7 @@ class Shell : public EventSink {
  private:
   void manage_erased(std::type_index type, std::shared_ptr<void> value);
   [[nodiscard]] Result<std::string> open_url(const Payload& payload);
+  [[nodiscard]] Result<std::string> open_download_folder();
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> managed_;
   CommandHandler handler_;

@@ -88,7 +88,7 @@ describe('overview', () => {
     await fx.close();
   });
 
-  test('an empty record: the first persona, the default hours and weekday, empty lists', async () => {
+  test('an empty record: the first persona, a dash for hours and weekday, empty lists, no picture', async () => {
     const fx = await openTab('overview', {
       replies: { get_lifetime_overview: { ok: emptyOverview() }, get_profile: { ok: userProfile({ name: '', role: '', company: '', bio: '' }) } },
     });
@@ -99,8 +99,9 @@ describe('overview', () => {
     assert.equal(await text(page, 'identity-name'), 'Quorlane Explorer');
     assert.equal(await text(page, 'identity-role'), 'Quorlane Member');
     assert.equal(await page.getByTestId('identity-bio').count(), 0);
-    assert.equal(await text(page, 'golden-hours-value'), '09:00 – 11:00');
-    assert.equal(await text(page, 'peak-weekday-value'), 'Tuesday');
+    assert.equal(await text(page, 'golden-hours-value'), '—');
+    assert.equal(await text(page, 'peak-weekday-value'), '—');
+    assert.equal(await page.getByTestId('export-button').isDisabled(), true);
     assert.equal(await text(page, 'figure-peak-value'), '—');
     assert.equal(await text(page, 'figure-active-value'), '0m');
     assert.deepEqual(await page.getByTestId('spectrum-count').allTextContents(), Array(6).fill('0 days (0%)'));

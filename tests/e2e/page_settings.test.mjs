@@ -351,10 +351,11 @@ describe('cloud backup', () => {
     { status: connectedStatus({ user_name: null, user_email: 'zoe@example.com' }), letter: 'Z', name: 'Google Drive User', email: 'zoe@example.com' },
     { status: connectedStatus({ user_name: 'ana', user_email: 'x@example.com' }), letter: 'A', name: 'ana', email: 'x@example.com' },
     { status: connectedStatus({ user_name: '', user_email: '' }), letter: 'G', name: 'Google Drive User', email: 'drive.appdata' },
-    { status: connectedStatus({ user_name: 'émile', user_picture: 'https://pics.example.com/a.png' }), letter: 'É', name: 'émile', email: 'ana@example.com' },
+    { status: connectedStatus({ user_name: 'émile', user_picture: 'https://127.0.0.1:9/a.png' }), letter: 'É', name: 'émile', email: 'ana@example.com' },
+    { status: connectedStatus({ user_name: 'ana', user_picture: 'http://127.0.0.1:9/a.png' }), letter: 'A', name: 'ana', email: 'ana@example.com' },
   ];
   for (const lang of languages) {
-    test(`${lang}: the account as a letter badge; no outside picture is loaded`, async () => {
+    test(`${lang}: the account as a letter badge without an https picture or when it fails to load`, async () => {
       for (const c of badgeCases) {
         const fx = await openSettings({ lang, replies: { google_get_status: { ok: c.status } } });
         await fx.byId('account-badge').waitFor();

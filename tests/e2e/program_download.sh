@@ -45,6 +45,7 @@ drive click "Export CSV" || fail "could not press 'Export CSV'"
 csv="$downloads/${name%.csv} (1).csv"
 export_done() { [[ -f $csv ]] && head -n 1 "$csv" | grep -q '^id,start_time_iso,'; }
 wait_for 60 export_done || fail "no CSV in $downloads: $(ls -A "$downloads")"
+drive wait "Saved to Downloads" 30 || fail "the window did not say the CSV was saved"
 [[ $(cat "$downloads/$name") == kept ]] || fail "the file that was there was replaced"
 [[ ! -e $home/Downloads ]] || fail "saved in ~/Downloads instead of the folder user-dirs.dirs names"
 

@@ -164,13 +164,15 @@ describe('day drawings', () => {
     const tiles = page.getByTestId('category-tile');
     await tiles.first().waitFor();
     assert.deepEqual(await tiles.getByTestId('category-tile-pct').allTextContents(), ['0%', '0%', '0%', '0%', '0%', '0%', '0%', '100%']);
-    assert.equal(await tiles.nth(0).evaluate((el) => el.classList.contains('opacity-60')), true);
+    // An empty tile is marked by a dashed border (its text keeps full contrast).
+    assert.equal(await tiles.nth(0).evaluate((el) => el.classList.contains('border-dashed')), true);
+    assert.equal(await tiles.nth(7).evaluate((el) => el.classList.contains('border-dashed')), false);
     assert.equal(await page.getByTestId('donut-arc').count(), 1);
     assert.equal(await page.getByTestId('donut-total').textContent(), '10m');
     await tiles.nth(7).hover();
     await page.getByTestId('category-card').filter({ hasText: 'Away / Idle10m100%' }).waitFor();
     await tiles.nth(0).hover();
-    assert.equal(await tiles.nth(0).evaluate((el) => el.classList.contains('opacity-60')), false);
+    assert.equal(await tiles.nth(0).evaluate((el) => el.classList.contains('border-dashed')), false);
     assert.equal(await page.getByTestId('donut-arc').getAttribute('opacity'), '0.4');
     await context.close();
   });

@@ -1,10 +1,12 @@
-import { memo, useCallback } from 'react';
+import { memo, useCallback, useEffect } from 'react';
+import { FileNotice } from '@/app/file-notice';
 import { Footer } from '@/app/footer';
 import { usePageShell } from '@/app/use-page-shell';
 import { tabIds, type TabId } from '@/app/view-props';
 import { ViewSlot } from '@/app/view-slot';
 import { Header } from '@/features/header/components/header';
 import { Sidebar } from '@/features/sidebar/components/sidebar';
+import { useLanguage } from '@/lib/i18n/use-language';
 
 function isTabId(tab: string): tab is TabId {
   return (tabIds as readonly string[]).includes(tab);
@@ -12,10 +14,16 @@ function isTabId(tab: string): tab is TabId {
 
 // The status poll redraws the shell every second; the sidebar redraws only when the tab changes.
 const StillSidebar = memo(Sidebar);
+const StillFileNotice = memo(FileNotice);
 
 // The frame of the page: sidebar, then a column of header, the active view and the footer.
 export function App() {
   const shell = usePageShell();
+  const { lang } = useLanguage();
+  // Screen readers and the browser's own text handling read the language from the root element.
+  useEffect(() => {
+    document.documentElement.lang = lang;
+  }, [lang]);
   const { setActiveTab } = shell;
   const onSelectTab = useCallback(
     (tab: string) => {
@@ -28,13 +36,15 @@ export function App() {
       <StillSidebar activeTab={shell.activeTab} onSelectTab={onSelectTab} />
       <div className="flex min-w-0 flex-1 flex-col">
         <Header {...shell.headerProps} />
-        <main className="main-scroll min-h-0 flex-1 overflow-y-auto" data-testid="main">
+        {/* Focusable, so a view without controls still scrolls from the keyboard. */}
+        <main className="main-scroll min-h-0 flex-1 overflow-y-auto" tabIndex={0} data-testid="main">
           <div className="mx-auto w-full max-w-[80rem] p-6">
             <ViewSlot tab={shell.activeTab} props={shell.viewProps} />
           </div>
         </main>
         <Footer platformInfo={shell.platformInfo} />
       </div>
+      <StillFileNotice />
     </div>
   );
 }

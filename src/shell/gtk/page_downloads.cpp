@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/json_writer.hpp"
 #include "shell/download_folder.hpp"
+#include "shell/gtk/page_event.hpp"
 #include "shell/shell.hpp"
 
 namespace quorlane::shell::gtk {
@@ -17,6 +19,30 @@ namespace {
 
 // The file reserved for a download, until it has finished or failed.
 constexpr const char* kReservedKey = "quorlane-reserved-file";
+
+// The view that started the download is asked for each time: it may be gone by then.
+void tell_page(WebKitDownload* download, std::string_view event, std::string_view name,
+               const char* error = nullptr) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view == nullptr) return;
+  std::string payload;
+  json::Writer writer(payload);
+  writer.begin_object().member("name", name);
+  if (error != nullptr) writer.member("error", std::string_view(error));
+  writer.end_object();
+  dispatch_page_event(view, event, payload);
+}
+
+std::string file_name(const char* path) {
+  return path != nullptr ? std::filesystem::path(path).filename().string() : std::string();
+}
+
+void on_finished(WebKitDownload* download, gpointer) {
+  const auto* reserved =
+      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
+  // A failed download finishes too, after its "failed" signal, which took its reserved file.
+  if (reserved != nullptr) tell_page(download, "file-saved", file_name(reserved));
+}
 
 const char* request_uri(WebKitDownload* download) {
   WebKitURIRequest* request = webkit_download_get_request(download);
@@ -30,10 +56,13 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   const auto* reserved =
       static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
   if (reserved == nullptr) return;
+  const std::string path = reserved;
+  g_object_set_data(G_OBJECT(download), kReservedKey, nullptr);
   std::error_code ignored;
-  if (std::filesystem::file_size(reserved, ignored) == 0) ::unlink(reserved);
+  if (std::filesystem::file_size(path, ignored) == 0) ::unlink(path.c_str());
   if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-    std::fprintf(stderr, "Download to %s failed: %s\n", reserved, error->message);
+    std::fprintf(stderr, "Download to %s failed: %s\n", path.c_str(), error->message);
+    tell_page(download, "file-save-failed", file_name(path.c_str()), error->message);
   }
 }
 
@@ -55,6 +84,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
                      : Result<std::filesystem::path>(fail(folder.error()));
   if (!path) {
     std::fprintf(stderr, "%s\n", path.error().c_str());
+    tell_page(download, "file-save-failed", suggested != nullptr ? suggested : "",
+              path.error().c_str());
     webkit_download_cancel(download);
     return TRUE;
   }

@@ -6,8 +6,11 @@
 
 #include "common/file_util.hpp"
 #include "common/json_writer.hpp"
+#include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
+#include "shell/gtk/page_event.hpp"
 #include "shell/gtk/script_message.hpp"
+#include "shell/page_background.hpp"
 #include "shell/page_response.hpp"
 
 namespace quorlane::shell::gtk {
@@ -45,6 +48,28 @@ WebKitWebContext* make_web_context(const std::filesystem::path& storage) {
   return web;
 }
 
+// Whether the desktop asks for dark windows, as WebKit reads it for the page's system theme.
+bool desktop_prefers_dark() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr) return false;
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
+  const std::string_view name = theme_name != nullptr ? theme_name : "";
+  const bool dark = prefer_dark == TRUE || name.ends_with("-dark") || name.ends_with(":dark");
+  g_free(theme_name);
+  return dark;
+}
+
+// The page's own background until its first frame, instead of the view's white.
+void paint_page_background(WebKitWebView* view, const WindowConfig& window) {
+  const Rgb colour = page_background(window.theme, window.palette, desktop_prefers_dark());
+  constexpr double kFull = 255.0;
+  const GdkRGBA rgba{colour.red / kFull, colour.green / kFull, colour.blue / kFull, 1.0};
+  webkit_web_view_set_background_color(view, &rgba);
+}
+
 }  // namespace
 
 PageView::PageView(const AppContext& context, PageViewHooks hooks)
@@ -74,6 +99,8 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
   // and thread, both while it changes each second and at rest.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  paint_page_background(WEBKIT_WEB_VIEW(view_), context.window);
+  choose_files_natively(WEBKIT_WEB_VIEW(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   const std::string address = std::string(kPageOrigin) + context.window.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
@@ -141,14 +168,7 @@ void PageView::reply(CallId id, Answer answer) {
 }
 
 void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {
-  std::string script = "window.__quorlaneDispatch && window.__quorlaneDispatch(";
-  json::append_string(script, event);
-  script += ',';
-  script += payload_json;
-  script += ')';
-  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(),
-                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr);
+  dispatch_page_event(WEBKIT_WEB_VIEW(view_), event, payload_json);
 }
 
 gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -115,11 +115,13 @@ session_stop() {
 
 drive() { /usr/bin/python3 "$session_dir/../window_driver.py" quorlane "$@"; }
 
+# The import's chooser, titled in the page's language (English here).
+chooser_title='Choose a file to import'
 session_chooser_open() {
-  chooser=$(xdotool search --name '^Select File$' 2>/dev/null | head -n 1) && [[ -n $chooser ]] &&
+  chooser=$(xdotool search --name "^$chooser_title\$" 2>/dev/null | head -n 1) && [[ -n $chooser ]] &&
     [[ $(xwininfo -id "$chooser" 2>/dev/null | awk '/Map State:/ {print $3}') == IsViewable ]]
 }
-session_chooser_closed() { ! xdotool search --name '^Select File$' >/dev/null 2>&1; }
+session_chooser_closed() { ! xdotool search --name "^$chooser_title\$" >/dev/null 2>&1; }
 
 # The path goes into the chooser's location field (ctrl+L), then Enter; all again while the
 # chooser stays open, as keys sent before it takes them are lost.
@@ -130,7 +132,7 @@ session_choose_file() {
     sleep 1
     xdotool windowfocus --sync "$chooser"
     xdotool key --clearmodifiers ctrl+l
-    drive choose-file 'Select File' "$path" 10 || continue
+    drive choose-file "$chooser_title" "$path" 10 || continue
     chosen_at=$(date +%s.%N)
     xdotool key Return
     wait_for 10 session_chooser_closed && break

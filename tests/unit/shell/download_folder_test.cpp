@@ -7,7 +7,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/fakes/fake_url_opener.hpp"
+#include "shell/fakes/fake_shell.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::shell {
@@ -108,6 +111,44 @@ TEST(DownloadFolderTest, FolderComesFromUserDirsUnderTheConfigHomeElseHomeDownlo
     } else {
       EXPECT_EQ(folder.error(), "Cannot find the Downloads folder: HOME is not set");
     }
+  }
+}
+
+// The page's notice of a saved file offers to show the folder: only the Downloads folder, and only
+// when it exists; anything else is an error the page shows, and nothing is started.
+TEST(DownloadFolderTest, ThePageOpensTheDownloadsFolderAndNothingElse) {
+  testing::TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path config = dir.path() / "config";
+  fs::create_directories(home / "Downloads");
+  write_text(config / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Tải về\"\n");
+  struct Case {
+    std::optional<std::string> home;
+    std::optional<std::string> config_home;
+    std::string frame;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {home.string(), std::nullopt, R"({"ok":null})", {(home / "Downloads").string()}},
+      {home.string(),
+       config.string(),
+       R"({"err":"Not a folder: )" + (home / "Tải về").string() + R"("})",
+       {}},
+      {std::nullopt,
+       std::nullopt,
+       R"({"err":"Cannot find the Downloads folder: HOME is not set"})",
+       {}},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv home_env("HOME", c.home);
+    ScopedEnv config_env("XDG_CONFIG_HOME", c.config_home);
+    FakeShell shell;
+    platform::FakeUrlOpener opener;
+    shell.set_url_opener(&opener);
+    const CallId id = shell.call("open_download_folder", json::Value::object());
+    shell.drain();
+    EXPECT_EQ(frame_answer(*shell.answer_of(id)), c.frame);
+    EXPECT_EQ(opener.opened(), c.opened);
   }
 }
 

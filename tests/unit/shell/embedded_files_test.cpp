@@ -69,10 +69,14 @@ TEST(EmbeddedFilesTest, PageDocumentAndEverythingItRefersToAreThere) {
   const auto index = find_page_file("/index.html");
   ASSERT_TRUE(index);
   EXPECT_TRUE(index->starts_with("<!doctype html>"));
-  EXPECT_NE(index->find(R"(<html lang="en" class="dark">)"), std::string::npos);
+  // No theme is written into the document: the start-up script puts the stored one on the root
+  // before the first paint, ahead of the page script.
+  EXPECT_NE(index->find(R"(<html lang="en">)"), std::string::npos);
+  EXPECT_LT(index->find(R"(<script src="./first-paint.js"></script>)"),
+            index->find("./assets/index-"));
   EXPECT_NE(index->find("<title>Quorlane - Productivity &amp; Activity Monitor</title>"),
             std::string::npos);
-  EXPECT_NE(index->find(R"(<body class="bg-slate-950 text-slate-100">)"), std::string::npos);
+  EXPECT_NE(index->find("<body>"), std::string::npos);
   EXPECT_NE(index->find(R"(<div id="root"></div>)"), std::string::npos);
   EXPECT_FALSE(find_page_file("/INDEX.HTML"));
   EXPECT_FALSE(find_page_file("index.html"));
@@ -86,7 +90,7 @@ TEST(EmbeddedFilesTest, PageDocumentAndEverythingItRefersToAreThere) {
     EXPECT_EQ(find_page_file(path), first) << "every request decodes the same bytes: " << path;
     ++references;
   }
-  EXPECT_EQ(references, 3) << "the tab icon, the script and the stylesheet";
+  EXPECT_EQ(references, 4) << "the tab icon, the start-up script, the page script, the stylesheet";
 }
 
 TEST(EmbeddedFilesTest, CompanyLogoIsOneJpegUnderTwoNames) {

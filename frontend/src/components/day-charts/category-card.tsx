@@ -124,7 +124,7 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
                     hovered === share.category
                       ? 'border-theme-accent-border bg-theme-accent-subtle'
                       : 'border-theme-border'
-                  } ${share.seconds === 0 && hovered !== share.category ? 'opacity-60' : ''}`}
+                  } ${share.seconds === 0 && hovered !== share.category ? 'border-dashed' : ''}`}
                   data-testid="category-tile"
                   data-category={share.category}
                   {...hoverProps(share.category)}

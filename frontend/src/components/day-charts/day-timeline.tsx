@@ -4,8 +4,9 @@ import { HoverCard } from '@/components/day-charts/hover-card';
 import { dayLengthMs, sliceBox, type SliceBox } from '@/components/day-charts/slice-geometry';
 import { categoryColor } from '@/lib/categories';
 import { formatDurationShort, formatTimeOfDay } from '@/lib/format';
-import { placeInWindow, timelineCard, type CardPosition } from '@/lib/hover-placement';
+import { timelineCard, type Box } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
+import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 import type { ActivityInterval } from '@/types/ipc';
 
 const kHourMarks = ['00:00', '03:00', '06:00', '09:00', '12:00', '15:00', '18:00', '21:00', '24:00'];
@@ -18,7 +19,7 @@ interface Slice {
 
 interface Hovered {
   slice: Slice;
-  position: CardPosition;
+  anchor: Box;
 }
 
 // The slices drawn for a day: built once per day and list.
@@ -52,9 +53,12 @@ export function DayTimeline({
       setHovered(null);
       return;
     }
-    const position = placeInWindow(element.getBoundingClientRect(), timelineCard);
-    setHovered((current) => (current?.slice === slice ? current : { slice, position }));
+    const anchor = element.getBoundingClientRect();
+    setHovered((current) => (current?.slice === slice ? current : { slice, anchor }));
   }, []);
+  const keyboard = useKeyboardPick('[data-slice]', (index, element) =>
+    onHover(index === null ? null : (slices[index] ?? null), element),
+  );
 
   return (
     <section
@@ -73,7 +77,13 @@ export function DayTimeline({
           </li>
         </ChartLegend>
       </div>
-      <div className="relative h-6 w-full overflow-hidden rounded-md border border-theme-border bg-slate-100 dark:bg-slate-950">
+      <div
+        className="relative h-6 w-full overflow-hidden rounded-md border border-theme-border bg-slate-100 dark:bg-slate-950"
+        role="group"
+        aria-label={t('timelineTitle')}
+        data-testid="timeline-strip"
+        {...keyboard}
+      >
         {intervals.length === 0 ? (
           <div className="flex h-full items-center justify-center text-[11px] text-slate-500">
             {t('noActivityTimeline')}
@@ -99,7 +109,7 @@ export function DayTimeline({
         ))}
       </div>
       {hovered && (
-        <HoverCard position={hovered.position} width={timelineCard.width} testId="timeline-hover">
+        <HoverCard anchor={hovered.anchor} card={timelineCard} testId="timeline-hover">
           <SliceDetails interval={hovered.slice.interval} />
         </HoverCard>
       )}

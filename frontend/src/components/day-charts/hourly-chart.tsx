@@ -5,14 +5,15 @@ import { HourlyBarColumn } from '@/components/day-charts/hourly-bar-column';
 import { hourColumn, hourRangeLabel, type HourColumn } from '@/components/day-charts/hourly-column';
 import { categoryColor } from '@/lib/categories';
 import { formatDurationShort } from '@/lib/format';
-import { hourlyCard, placeInWindow, type CardPosition } from '@/lib/hover-placement';
+import { hourlyCard, type Box } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
+import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 import type { HourlyStat } from '@/types/ipc';
 
 interface Hovered {
   entry: HourlyStat;
   column: HourColumn;
-  position: CardPosition;
+  anchor: Box;
 }
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -22,12 +23,17 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
   const { t, translateCategory } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
   const onEnter = useCallback((entry: HourlyStat, column: HourColumn, box: DOMRect) => {
-    setHovered({ entry, column, position: placeInWindow(box, hourlyCard) });
+    setHovered({ entry, column, anchor: box });
   }, []);
   const onLeave = useCallback(() => setHovered(null), []);
 
   // Each hour's bar and segments, worked out once per summary.
   const columns = useMemo(() => hourly.map((entry) => ({ entry, column: hourColumn(entry) })), [hourly]);
+  const keyboard = useKeyboardPick('[data-testid="hour-column"]', (index, element) => {
+    const picked = index === null ? undefined : columns[index];
+    if (picked && element) onEnter(picked.entry, picked.column, element.getBoundingClientRect());
+    else onLeave();
+  });
   const bars = useMemo(
     () =>
       columns.map(({ entry, column }) => (
@@ -55,7 +61,15 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
         </div>
         <ChartLegend withIcons />
       </div>
-      <div className="flex h-32 items-end gap-1 border-b border-theme-border">{bars}</div>
+      <div
+        className="flex h-32 items-end gap-1 rounded-sm border-b border-theme-border"
+        role="group"
+        aria-label={t('hourlyDistribution')}
+        data-testid="hourly-bars"
+        {...keyboard}
+      >
+        {bars}
+      </div>
       <div className="mt-1 flex gap-1">
         {hourly.map((entry) => (
           <span key={entry.hour} className="min-w-0 flex-1 text-center font-mono text-[9px] text-slate-500 dark:text-slate-400">
@@ -64,7 +78,7 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
         ))}
       </div>
       {hovered && (
-        <HoverCard position={hovered.position} width={hourlyCard.width} testId="hourly-hover">
+        <HoverCard anchor={hovered.anchor} card={hourlyCard} testId="hourly-hover">
           <HourDetails entry={hovered.entry} column={hovered.column} />
         </HoverCard>
       )}

@@ -10,7 +10,7 @@ export interface DayNavigationProps {
 }
 
 const step =
-  'flex h-8 w-8 items-center justify-center rounded-lg border border-theme-border bg-theme-surface text-slate-600 hover:bg-slate-500/10 disabled:pointer-events-none disabled:opacity-40 dark:text-slate-300';
+  'flex h-8 w-8 items-center justify-center rounded-lg border border-theme-border bg-theme-surface text-slate-600 enabled:hover:bg-slate-500/10 disabled:cursor-not-allowed disabled:opacity-40 dark:text-slate-300';
 
 // Previous day, today, next day: the group the dashboard and the activity history share. The
 // previous step stops at the earliest recorded day, the next one at today.

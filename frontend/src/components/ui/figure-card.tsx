@@ -1,5 +1,6 @@
 import type { LucideIcon } from 'lucide-react';
 import type { CSSProperties, ReactNode } from 'react';
+import { FitText } from '@/components/ui/fit-text';
 
 // The gradient of the context-switching cards, the same in every view.
 export const kSwitchGradient: CSSProperties = {
@@ -19,8 +20,8 @@ export interface FigureCardProps {
   testId: string;
 }
 
-// One key figure: a small label with its icon, a large value and a one-line caption, white on a
-// diagonal gradient.
+// One key figure: a small label with its icon, a large value and a caption (wrapped rather than
+// cut), white on a diagonal gradient.
 export function FigureCard({
   label,
   icon: Icon,
@@ -51,20 +52,28 @@ export function FigureCard({
           <Icon className="h-3.5 w-3.5" aria-hidden />
         </span>
       </div>
-      <div
-        className="truncate text-xl leading-tight font-bold tabular-nums"
+      <Line
+        text={value}
         title={valueTitle}
-        data-testid={`${testId}-value`}
-      >
-        {value}
-      </div>
-      <div
-        className="truncate text-xs text-white/80"
-        title={captionTitle}
-        data-testid={`${testId}-caption`}
-      >
+        className="text-xl leading-tight font-bold tabular-nums"
+        testId={`${testId}-value`}
+      />
+      <div className="text-xs leading-snug text-white/80" title={captionTitle} data-testid={`${testId}-caption`}>
         {caption}
       </div>
+    </div>
+  );
+}
+
+// The value on one line: plain text is cut to fit with its full text on hover and focus; anything
+// else is cut as it is, with the tooltip given.
+function Line({ text, title, className, testId }: { text: ReactNode; title?: string; className: string; testId: string }) {
+  if (typeof text === 'string' && (title === undefined || title === text)) {
+    return <FitText text={text} className={className} testId={testId} />;
+  }
+  return (
+    <div className={`truncate ${className}`} title={title} data-testid={testId}>
+      {text}
     </div>
   );
 }

@@ -30,6 +30,12 @@ export function dayShare(count: number, totalDays: number): number {
   return Math.round((count / (totalDays === 0 ? 1 : totalDays)) * 100);
 }
 
+// Without recorded activity the command still answers its default hours and weekday; the page
+// shows a dash for them and has no portrait to export.
+export function hasActivity(overview: LifetimeOverview): boolean {
+  return overview.total_active_seconds > 0;
+}
+
 // 09:00 – 11:00.
 export function formatGoldenHours(start: number, end: number): string {
   const two = (hour: number) => String(hour).padStart(2, '0');

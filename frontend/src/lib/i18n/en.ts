@@ -305,4 +305,9 @@ export const en: Catalogue = {
   enterpriseSyncSuccess: 'Sync completed',
   enterpriseNeverSynced: 'Never',
   visitCompanyWebsite: 'Visit Company Homepage',
+  deviceFilterLabel: 'Device',
+  fileSavedNotice: 'Saved to Downloads',
+  fileSaveFailed: 'Could not save the file',
+  openDownloadsFolder: 'Open Downloads folder',
+  closeNotice: 'Close',
 };

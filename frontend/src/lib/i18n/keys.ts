@@ -87,6 +87,8 @@ export const translationKeys = [
   'enterpriseSyncNow', 'enterpriseSyncSuccess', 'enterpriseNeverSynced',
   // Company card
   'visitCompanyWebsite',
+  // The page's own: names for screen readers and the notices of saved files
+  'deviceFilterLabel', 'fileSavedNotice', 'fileSaveFailed', 'openDownloadsFolder', 'closeNotice',
 ] as const;
 
 export type TranslationKey = (typeof translationKeys)[number];

@@ -305,4 +305,9 @@ export const vi: Catalogue = {
   enterpriseSyncSuccess: 'Đã đồng bộ xong',
   enterpriseNeverSynced: 'Chưa đồng bộ lần nào',
   visitCompanyWebsite: 'Truy cập trang chủ công ty',
+  deviceFilterLabel: 'Thiết bị',
+  fileSavedNotice: 'Đã lưu vào thư mục Tải về',
+  fileSaveFailed: 'Không lưu được tệp',
+  openDownloadsFolder: 'Mở thư mục Tải về',
+  closeNotice: 'Đóng',
 };

@@ -26,7 +26,9 @@ const looks: Record<FigureId, { icon: LucideIcon; gradient?: string }> = {
 export function KeyFigures({ summary }: { summary: DashboardSummary | undefined }) {
   const { t } = useLanguage();
   return (
-    <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-4 xl:grid-cols-7">
+    // Columns by the grid's own width, each at least 170 px wide (gaps of 12 px).
+    <div className="@container">
+      <div className="grid grid-cols-2 gap-3 @[546px]:grid-cols-3 @[716px]:grid-cols-4 @[1262px]:grid-cols-7" data-testid="key-figures">
       {keyFigures(summary, t).map((figure) => (
         <FigureCard
           key={figure.id}
@@ -41,6 +43,7 @@ export function KeyFigures({ summary }: { summary: DashboardSummary | undefined 
           captionTitle={figure.captionTitle}
         />
       ))}
+      </div>
     </div>
   );
 }

@@ -26,12 +26,13 @@ export function DeviceFilter({ devices, selectedDevice, onSelectDevice }: Device
     );
   }
   return (
-    <label className="flex items-center gap-1.5 rounded-lg border border-theme-border bg-theme-surface px-2 py-1 text-xs text-slate-600 dark:text-slate-300">
+    <label className="flex items-center gap-1.5 rounded-lg border border-theme-border bg-theme-surface px-2 py-1 text-xs text-slate-600 focus-within:ring-2 focus-within:ring-theme-accent dark:text-slate-300">
       <Laptop className="h-3.5 w-3.5 shrink-0" aria-hidden />
       <select
         value={selectedDevice}
         onChange={(event) => onSelectDevice(event.target.value)}
-        className="max-w-48 bg-transparent py-0.5 outline-none dark:bg-transparent"
+        className="max-w-48 bg-transparent py-0.5 dark:bg-transparent"
+        aria-label={t('deviceFilterLabel')}
         data-testid="device-select"
       >
         <option value="all">{`${t('filterAllDevices')} (${devices.length})`}</option>

@@ -59,7 +59,7 @@ export function Header({
           data-theme={theme}
         >
           <ThemeIcon className={`h-4 w-4 ${themeIconColor}`} aria-hidden />
-          <span className="hidden lg:inline">{themeLabel}</span>
+          <span className="whitespace-nowrap">{themeLabel}</span>
         </button>
         <button
           type="button"

@@ -6,7 +6,7 @@ import type { CurrentStatus } from '@/types/ipc';
 // What is being recorded right now. Titles and names are outside input: shown as text only.
 export function StatusCard({ status }: { status: CurrentStatus | undefined }) {
   const { t } = useLanguage();
-  if (!status) return <div className="min-w-0 flex-1" data-testid="status-placeholder" />;
+  if (!status) return <div className="min-w-64 flex-1" data-testid="status-placeholder" />;
 
   const paused = status.is_paused;
   const idle = status.is_idle;
@@ -20,7 +20,7 @@ export function StatusCard({ status }: { status: CurrentStatus | undefined }) {
 
   return (
     <div
-      className="flex min-w-0 flex-1 items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2"
+      className="flex min-w-64 flex-1 items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2"
       data-testid="status"
       data-state={paused ? 'paused' : idle ? 'idle' : 'active'}
     >

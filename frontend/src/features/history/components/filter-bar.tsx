@@ -29,12 +29,13 @@ export function FilterBar({
     }`;
   return (
     <div className="flex flex-wrap items-center gap-2" data-testid="history-filters">
-      <label className="relative min-w-48 flex-1">
+      <label className="relative min-w-72 flex-1">
         <Search className="pointer-events-none absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-slate-400" aria-hidden />
         <input
           type="search"
           className={`${field} w-full pr-3 pl-9`}
           placeholder={t('searchPlaceholder')}
+          aria-label={t('searchPlaceholder')}
           value={filters.search}
           onChange={(event) => onSearch(event.target.value)}
           data-testid="history-search"
@@ -59,6 +60,7 @@ export function FilterBar({
           className={`${field} max-w-56 pr-2 pl-8`}
           value={filters.category}
           onChange={(event) => onCategory(event.target.value)}
+          aria-label={t('categoryCol')}
           data-testid="history-category"
         >
           <option value="all">

@@ -12,17 +12,19 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
   const { t } = useLanguage();
   return (
     <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
-      <td className="px-3 py-2 font-mono text-xs text-slate-600 dark:text-slate-300">
-        <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
-        <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
+      <td className="px-3 py-2 font-mono text-xs text-slate-600 dark:text-slate-300" data-label={t('timeCol')}>
+        <span>
+          <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
+          <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
+        </span>
       </td>
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap">
+      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap" data-label={t('durationCol')}>
         <span className="inline-flex items-center gap-1">
           <Clock className="h-3 w-3 text-slate-400" aria-hidden />
           {formatDurationLong(interval.duration_seconds)}
         </span>
       </td>
-      <td className="max-w-64 px-3 py-2">
+      <td className="max-w-64 px-3 py-2" data-label={t('appCol')}>
         <div className="flex min-w-0 flex-wrap items-center gap-1.5">
           <span className="min-w-0 truncate text-sm font-semibold" data-testid="history-app">
             {interval.is_idle ? t('awayIdle') : interval.app_name}
@@ -45,7 +47,7 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
           )}
         </div>
       </td>
-      <td className="max-w-0 px-3 py-2">
+      <td className="max-w-0 px-3 py-2" data-label={t('titleCol')}>
         <div className="flex min-w-0 items-center gap-1.5">
           {interval.site_domain && (
             <span className={`${chip} border-sky-500/30 bg-sky-500/10 font-mono text-sky-700 dark:text-sky-300`}>
@@ -61,7 +63,7 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
           </span>
         </div>
       </td>
-      <td className="px-3 py-2">
+      <td className="px-3 py-2" data-label={t('categoryCol')}>
         <CategoryBadge category={interval.category} />
       </td>
     </tr>
@@ -72,14 +74,14 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const { t } = useLanguage();
   const head = 'px-3 py-2 text-left text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
   return (
-    <div className="overflow-x-auto">
-      <table className="w-full min-w-[760px] table-fixed border-collapse" data-testid="history-table">
+    <div className="@container overflow-x-auto">
+      <table className="stack-table w-full min-w-[760px] table-fixed border-collapse" data-testid="history-table">
         <colgroup>
           <col className="w-36 xl:w-48" />
           <col className="w-24" />
           <col className="w-48" />
           <col />
-          <col className="w-44" />
+          <col className="w-56" />
         </colgroup>
         <thead>
           <tr>

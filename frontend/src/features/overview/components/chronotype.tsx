@@ -1,5 +1,5 @@
 import { CalendarCheck, Gauge, Sun, Target, type LucideIcon } from 'lucide-react';
-import { dailyVelocity, deepWorkRatio, formatGoldenHours } from '@/features/overview/figures';
+import { dailyVelocity, deepWorkRatio, formatGoldenHours, hasActivity } from '@/features/overview/figures';
 import { card } from '@/features/overview/components/tints';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -24,6 +24,7 @@ function Tile(props: { icon: LucideIcon; label: string; value: string; descripti
 // When and how the user works: golden hours, peak weekday, deep work ratio, daily velocity.
 export function Chronotype({ overview }: { overview: LifetimeOverview }) {
   const { t } = useLanguage();
+  const recorded = hasActivity(overview);
   return (
     <section className={card} data-testid="chronotype">
       <h3 className="mb-4 flex items-center gap-2 font-semibold">
@@ -34,11 +35,11 @@ export function Chronotype({ overview }: { overview: LifetimeOverview }) {
         <Tile
           icon={Sun}
           label={t('goldenHours')}
-          value={formatGoldenHours(overview.golden_focus_hour_start, overview.golden_focus_hour_end)}
+          value={recorded ? formatGoldenHours(overview.golden_focus_hour_start, overview.golden_focus_hour_end) : '—'}
           description={t('goldenHoursDesc')}
           testId="golden-hours"
         />
-        <Tile icon={CalendarCheck} label={t('peakDayOfWeek')} value={overview.peak_day_of_week} description={t('peakDayOfWeekDesc')} testId="peak-weekday" />
+        <Tile icon={CalendarCheck} label={t('peakDayOfWeek')} value={recorded ? overview.peak_day_of_week : '—'} description={t('peakDayOfWeekDesc')} testId="peak-weekday" />
         <Tile icon={Target} label={t('deepWorkRatio')} value={`${deepWorkRatio(overview)}%`} description={t('deepWorkRatioDesc')} testId="deep-work-ratio" />
         <Tile
           icon={Gauge}

@@ -7,6 +7,7 @@ import { FigureCards } from '@/features/overview/components/figure-cards';
 import { IdentityCard } from '@/features/overview/components/identity-card';
 import { LifetimeApps, LifetimeWebsites } from '@/features/overview/components/lifetime-lists';
 import { exportPicture } from '@/features/overview/export-picture';
+import { hasActivity } from '@/features/overview/figures';
 import { choosePersona } from '@/features/overview/persona';
 import { useLanguage } from '@/lib/i18n/use-language';
 import { VERSION_LABEL } from '@/lib/version';
@@ -64,8 +65,8 @@ export function OverviewView() {
         <button
           type="button"
           onClick={() => void onExport()}
-          disabled={exporting}
-          className="inline-flex shrink-0 items-center gap-2 rounded-xl bg-theme-accent px-4 py-2 text-sm font-semibold text-white shadow-sm transition-opacity hover:opacity-90 disabled:cursor-wait disabled:opacity-60"
+          disabled={exporting || !hasActivity(overview)}
+          className="inline-flex shrink-0 items-center gap-2 rounded-xl bg-theme-accent px-4 py-2 text-sm font-semibold text-white shadow-sm transition-opacity hover:opacity-90 disabled:cursor-not-allowed disabled:opacity-60"
           data-testid="export-button"
         >
           {exported ? <Check className="h-4 w-4" aria-hidden /> : <Download className="h-4 w-4" aria-hidden />}

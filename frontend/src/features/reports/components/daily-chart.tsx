@@ -10,12 +10,13 @@ import { categoryColor } from '@/lib/categories';
 import { dayType } from '@/lib/day-rules';
 import { dayTypes } from '@/lib/day-type';
 import { formatDurationShort } from '@/lib/format';
-import { placeInWindow, reportDayCard, type CardPosition } from '@/lib/hover-placement';
+import { reportDayCard, type Box } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
+import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 
 interface Hovered {
   column: DayColumn;
-  position: CardPosition;
+  anchor: Box;
 }
 
 const Column = memo(function Column({
@@ -41,7 +42,9 @@ const Column = memo(function Column({
         {type ? (
           <span title={t(dayTypes[type].labelKey)}>{dayTypes[type].icon}</span>
         ) : column.isPeak ? (
-          <Award className="h-3.5 w-3.5 animate-pulse text-amber-500" aria-label={t('peakDay')} />
+          <span title={t('peakDay')} data-testid="report-peak-award">
+            <Award className="h-3.5 w-3.5 animate-pulse text-amber-500" aria-label={t('peakDay')} />
+          </span>
         ) : null}
       </span>
       <div className="flex h-40 w-full items-end justify-center">
@@ -73,11 +76,16 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
   const { t } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
   const onEnter = useCallback((column: DayColumn, box: DOMRect) => {
-    setHovered({ column, position: placeInWindow(box, reportDayCard) });
+    setHovered({ column, anchor: box });
   }, []);
   const onLeave = useCallback(() => setHovered(null), []);
   const columns = useMemo(() => dayColumns(days, peakSeconds), [days, peakSeconds]);
   const dense = days.length > 7;
+  const keyboard = useKeyboardPick('[data-testid="report-day-column"]', (index, element) => {
+    const picked = index === null ? undefined : columns[index];
+    if (picked && element) onEnter(picked, element.getBoundingClientRect());
+    else onLeave();
+  });
 
   return (
     <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="daily-chart">
@@ -88,7 +96,13 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
         </div>
         <ChartLegend withIcons />
       </div>
-      <div className={`flex items-end border-b border-theme-border ${dense ? 'gap-0.5' : 'gap-3'}`}>
+      <div
+        className={`flex items-end rounded-sm border-b border-theme-border ${dense ? 'gap-0.5' : 'gap-3'}`}
+        role="group"
+        aria-label={t('dailyActivityDistribution')}
+        data-testid="report-day-columns"
+        {...keyboard}
+      >
         {columns.map((column) => (
           <Column
             key={column.day.date_str}
@@ -101,7 +115,12 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
       <div className={`mt-1.5 flex ${dense ? 'gap-0.5' : 'gap-3'}`}>
         {columns.map((column) => (
           <div key={column.day.date_str} className="flex min-w-0 flex-1 flex-col items-center text-center">
-            <span className={`font-mono text-slate-600 dark:text-slate-300 ${dense ? 'hidden text-[9px] md:block' : 'text-[11px]'}`}>
+            <span
+              className={`font-mono whitespace-nowrap text-slate-600 dark:text-slate-300 ${
+                dense ? 'rotate-180 text-[9px] [writing-mode:vertical-rl]' : 'text-[11px]'
+              }`}
+              data-testid="report-day-duration"
+            >
               {column.day.active_seconds > 0 ? formatDurationShort(column.day.active_seconds) : '—'}
             </span>
             <span className={`truncate font-semibold ${dense ? 'text-[9px]' : 'text-xs'}`} data-testid="report-day-label">
@@ -111,7 +130,7 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
         ))}
       </div>
       {hovered && (
-        <HoverCard position={hovered.position} width={reportDayCard.width} testId="report-day-hover">
+        <HoverCard anchor={hovered.anchor} card={reportDayCard} testId="report-day-hover">
           <DayDetails column={hovered.column} />
         </HoverCard>
       )}

@@ -1,5 +1,6 @@
 import { Flame } from 'lucide-react';
 import { DayTypeBadge } from '@/components/ui/day-type-badge';
+import { activeDayCount } from '@/features/reports/utils/daily-bars';
 import type { DailyStat } from '@/types/ipc';
 import { dayType, hasSwitchRate, productivePercentage } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
@@ -18,12 +19,12 @@ function DayRow({ day }: { day: DailyStat }) {
   const cell = 'px-2 py-2 whitespace-nowrap';
   return (
     <tr className="border-t border-theme-border text-xs" data-testid="report-table-row">
-      <td className={cell}>
+      <td className={cell} data-label={t('dateCol')}>
         <span className="font-semibold">{day.day_label}</span>{' '}
         <span className="text-[11px] text-slate-500">({day.date_str})</span>
       </td>
-      <td className={`${cell} font-mono`}>{formatDurationShort(day.active_seconds)}</td>
-      <td className={`${cell} font-mono`}>
+      <td className={`${cell} font-mono`} data-label={t('activeTimeCol')}>{formatDurationShort(day.active_seconds)}</td>
+      <td className={`${cell} font-mono`} data-label={t('longestStreakCol')}>
         {day.longest_core_work_streak_seconds > 0 ? (
           <span className="inline-flex items-center gap-1">
             <Flame className="h-3.5 w-3.5 text-rose-500" aria-hidden />
@@ -33,15 +34,15 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={`${cell} font-mono`}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
-      <td className={`${cell} font-mono`}>
+      <td className={`${cell} font-mono`} data-label={t('awayIdleTime')}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
+      <td className={`${cell} font-mono`} data-label={t('contextSwitching')}>
         {hasSwitchRate(day.active_seconds)
           ? `${day.context_switching_rate}/h (${day.context_switches_count})`
           : day.context_switches_count > 0
             ? day.context_switches_count
             : '—'}
       </td>
-      <td className={`${cell} max-w-40`}>
+      <td className={`${cell} max-w-40`} data-label={t('topAppCol')}>
         {day.top_app ? (
           <span className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs" title={day.top_app}>
             {day.top_app}
@@ -50,7 +51,7 @@ function DayRow({ day }: { day: DailyStat }) {
           <span className="text-xs text-slate-400">{t('noActivityRecorded')}</span>
         )}
       </td>
-      <td className={cell}>
+      <td className={cell} data-label={t('focusScore')}>
         {day.active_seconds > 0 ? (
           <span className="inline-flex items-center gap-2 font-mono text-xs">
             {focus}%
@@ -62,7 +63,7 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={cell}>{type ? <DayTypeBadge dayType={type} /> : '—'}</td>
+      <td className={cell} data-label={t('dayTypeCol')}>{type ? <DayTypeBadge dayType={type} /> : '—'}</td>
     </tr>
   );
 }
@@ -74,12 +75,12 @@ export function DailyTable({ days }: { days: DailyStat[] }) {
     <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="report-table">
       <div className="mb-3 flex items-center justify-between gap-2">
         <h3 className="text-sm font-bold">{t('dailyDetails')}</h3>
-        <span className="font-mono text-xs text-slate-500">
-          {days.length} {t('activeDays')}
+        <span className="font-mono text-xs text-slate-500" data-testid="report-active-days">
+          {activeDayCount(days)} {t('activeDays')}
         </span>
       </div>
-      <div className="overflow-x-auto">
-        <table className="w-full border-collapse">
+      <div className="@container overflow-x-auto" role="region" aria-label={t('dailyDetails')} tabIndex={0}>
+        <table className="stack-table w-full border-collapse">
           <thead>
             <tr>
               {(['dateCol', 'activeTimeCol', 'longestStreakCol', 'awayIdleTime', 'contextSwitching', 'topAppCol', 'focusScore', 'dayTypeCol'] as const).map((key) => (

@@ -1,13 +1,12 @@
 import { Award, Clock, Flame, Shuffle, TrendingUp, Zap } from 'lucide-react';
 import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
 import type { PeriodicReport } from '@/types/ipc';
-import { bestStreak } from '@/features/reports/utils/daily-bars';
-import type { Period } from '@/features/reports/utils/period-window';
+import { acrossDaysText, activeDayCount, bestStreak } from '@/features/reports/utils/daily-bars';
 import { flowText, hasSwitchRate, switchValue } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
 
-export function ReportFigures({ report, period }: { report: PeriodicReport | undefined; period: Period }) {
+export function ReportFigures({ report }: { report: PeriodicReport | undefined }) {
   const { t } = useLanguage();
   const summary = report?.summary;
   const active = summary?.total_active_seconds ?? 0;
@@ -24,7 +23,7 @@ export function ReportFigures({ report, period }: { report: PeriodicReport | und
         icon={Clock}
         gradient="from-blue-600 to-indigo-600"
         value={formatDurationShort(active)}
-        caption={period === 'week' ? 'Across 7 days' : 'Across full month'}
+        caption={acrossDaysText(activeDayCount(report?.daily_stats ?? []))}
       />
       <FigureCard
         testId="report-average"

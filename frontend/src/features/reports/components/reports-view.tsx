@@ -31,7 +31,7 @@ export function ReportsView() {
         data-testid="report-body"
         data-report-window={report ? `${report.start_ms}_${report.end_ms}` : ''}
       >
-        <ReportFigures report={report} period={view.period} />
+        <ReportFigures report={report} />
         <DailyChart days={report?.daily_stats ?? []} peakSeconds={report?.peak_day_active_seconds ?? 0} />
         {report && <CategoryCard categories={report.summary.top_categories} />}
         <ReportTopLists summary={report?.summary} />

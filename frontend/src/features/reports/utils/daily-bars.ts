@@ -40,3 +40,14 @@ export function dayColumns(days: readonly DailyStat[], peakSeconds: number): Day
 export function bestStreak(days: readonly DailyStat[]): number {
   return days.reduce((max, day) => Math.max(max, day.longest_core_work_streak_seconds || 0), 0);
 }
+
+// Days with recorded active time: an empty day of the period is listed but not counted, the same
+// count the daily average is taken over.
+export function activeDayCount(days: readonly DailyStat[]): number {
+  return days.filter((day) => (day.active_seconds || 0) > 0).length;
+}
+
+// "Across 7 days": the days the period's active time and daily average come from.
+export function acrossDaysText(count: number): string {
+  return `Across ${count} ${count === 1 ? 'day' : 'days'}`;
+}

@@ -1,7 +1,8 @@
 // The cloud backup card: sign-in while not connected; the account, schedule, backup and restore
-// once connected. Account names and addresses are shown as text; the account is drawn as a
-// letter badge, so no outside image is ever fetched.
+// once connected. Account names and addresses are shown as text; the account's picture comes only
+// from an https address, with the letter badge in its place while it is missing or fails to load.
 import { Cloud, CloudUpload, History, Loader2 } from 'lucide-react';
+import { useState } from 'react';
 import { backupSchedules } from '@/features/settings/api/cloud-drive';
 import { MessageBox } from '@/features/settings/components/message-box';
 import {
@@ -17,16 +18,37 @@ import type { GoogleStatus } from '@/types/ipc';
 
 type Cloud = ReturnType<typeof useCloudBackup>;
 
+function AccountPicture({ status }: { status: GoogleStatus }) {
+  const [failed, setFailed] = useState<string | null>(null);
+  const picture = status.user_picture?.startsWith('https://') ? status.user_picture : null;
+  const circle = 'flex h-10 w-10 shrink-0 items-center justify-center rounded-full';
+  if (picture && failed !== picture) {
+    return (
+      <img
+        src={picture}
+        alt=""
+        referrerPolicy="no-referrer"
+        className={`${circle} object-cover`}
+        onError={() => setFailed(picture)}
+        data-testid="account-picture"
+      />
+    );
+  }
+  return (
+    <span
+      className={`${circle} bg-theme-accent text-base font-semibold text-white dark:text-slate-950`}
+      aria-hidden
+      data-testid="account-badge"
+    >
+      {accountBadgeLetter(status.user_name, status.user_email)}
+    </span>
+  );
+}
+
 function Account({ status }: { status: GoogleStatus }) {
   return (
     <div className="flex min-w-0 items-center gap-3">
-      <span
-        className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-theme-accent text-base font-semibold text-white dark:text-slate-950"
-        aria-hidden
-        data-testid="account-badge"
-      >
-        {accountBadgeLetter(status.user_name, status.user_email)}
-      </span>
+      <AccountPicture status={status} />
       <div className="min-w-0">
         <div className="truncate text-sm font-medium text-slate-800 dark:text-slate-200" data-testid="account-name">
           {status.user_name || 'Google Drive User'}

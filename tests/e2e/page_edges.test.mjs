@@ -1,0 +1,277 @@
+// The page at its edges in chromium, on canned program replies: active days of a period with
+// empty days, the overview without any recorded activity, the first paint in the stored theme,
+// palette and language, and the smaller controls (tooltips of disabled steps and the peak day,
+// the account picture, the theme button's text on a narrow window).
+// Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { baseReplies, frames, periodicReport, summary } from './support/fixtures.mjs';
+import { launchBrowser } from './support/browser.mjs';
+import { fixtureBrowser } from './support/fixture-session.mjs';
+import { emptyOverview, lifetimeOverview, userProfile } from './support/overview-data.mjs';
+import { recordedReplies } from './support/recorded-views.mjs';
+
+const fixture = fixtureBrowser();
+const T = Date.UTC(2025, 5, 4, 10);
+
+const open = (replies, options = {}) =>
+  fixture.open({ replies: frames(baseReplies(replies)), time: T, ...options });
+const text = (page, id) => page.getByTestId(id).first().textContent();
+
+describe('reports count only days with active time', () => {
+  const cases = [
+    { name: 'a fresh install', active: [], days: 0, average: '0s' },
+    { name: 'one day recorded', active: [0, 0, 5400], days: 1, average: '1h 30m' },
+    { name: 'six of seven days', active: [3600, 3600, 3600, 3600, 3600, 0, 7200], days: 6, average: '1h 10m' },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: ${c.days} active days, the average over them`, async () => {
+      const fx = await open({ get_periodic_report: (args) => periodicReport(args, c.active) });
+      await fx.page.getByTestId('nav-reports').click();
+      await fx.page.getByTestId('report-table').waitFor();
+      assert.equal(await fx.page.getByTestId('report-table-row').count(), 7);
+      assert.equal(await text(fx.page, 'report-active-days'), `${c.days} active days`);
+      const unit = c.days === 1 ? 'day' : 'days';
+      assert.equal(await text(fx.page, 'report-active-caption'), `Across ${c.days} ${unit}`);
+      assert.equal(await text(fx.page, 'report-average-value'), c.average);
+      await fx.close();
+    });
+  }
+});
+
+describe('overview without recorded activity', () => {
+  const cases = [
+    { name: 'empty', overview: emptyOverview(), hours: '—', weekday: '—', exportable: false },
+    { name: 'recorded', overview: lifetimeOverview(), hours: null, weekday: null, exportable: true },
+  ];
+  for (const c of cases) {
+    test(`${c.name}: golden hours, busiest weekday and the picture export`, async () => {
+      const fx = await open({ get_lifetime_overview: c.overview, get_profile: userProfile() });
+      await fx.page.getByTestId('nav-overview').click();
+      await fx.page.getByTestId('dossier').waitFor();
+      const hours = await text(fx.page, 'golden-hours-value');
+      const weekday = await text(fx.page, 'peak-weekday-value');
+      if (c.hours) assert.equal(hours, c.hours);
+      else assert.match(hours, /^\d\d:00 – \d\d:00$/);
+      if (c.weekday) assert.equal(weekday, c.weekday);
+      else assert.notEqual(weekday, '—');
+      assert.equal(await fx.page.getByTestId('export-button').isEnabled(), c.exportable);
+      await fx.close();
+    });
+  }
+});
+
+describe('first paint', () => {
+  // The page script is held back, so what shows is what the window paints before React mounts.
+  const cases = [
+    { stored: { theme: 'light', palette: 'default', language: 'en' }, scheme: 'dark', dark: false, bg: 'rgb(248, 250, 252)', lang: 'en' },
+    { stored: { theme: 'dark', palette: 'nord', language: 'vi' }, scheme: 'light', dark: true, bg: 'rgb(26, 30, 40)', lang: 'vi' },
+    { stored: { theme: 'system', palette: 'forest' }, scheme: 'dark', dark: true, bg: 'rgb(4, 22, 17)', lang: 'en' },
+    { stored: {}, scheme: 'light', dark: false, bg: 'rgb(248, 250, 252)', lang: 'en' },
+  ];
+  for (const c of cases) {
+    test(`stored ${JSON.stringify(c.stored)} on a ${c.scheme} system`, async () => {
+      const browser = await launchBrowser();
+      const context = await browser.newContext({ colorScheme: c.scheme });
+      const page = await context.newPage();
+      await page.route(/\/assets\/index-[^/]*\.js$/, (route) => route.abort());
+      await page.addInitScript((stored) => {
+        for (const [key, value] of Object.entries(stored)) localStorage.setItem(`quorlane_${key}`, value);
+      }, c.stored);
+      await page.goto(`${fixture.url()}/`);
+      const seen = await page.evaluate(() => ({
+        dark: document.documentElement.classList.contains('dark'),
+        lang: document.documentElement.lang,
+        bg: getComputedStyle(document.body).backgroundColor,
+        mounted: document.getElementById('root').childElementCount > 0,
+      }));
+      assert.deepEqual(seen, { dark: c.dark, lang: c.lang, bg: c.bg, mounted: false });
+      await browser.close();
+    });
+  }
+
+  test('lang follows the language chosen in the page', async () => {
+    const fx = await open({ get_settings: { idle_threshold_seconds: 30, autostart: false, language: 'vi' } }, { language: 'en' });
+    await fx.page.waitForFunction(() => document.documentElement.lang === 'vi');
+    await fx.close();
+  });
+});
+
+describe('smaller controls', () => {
+  test('the disabled previous-day step still shows its tooltip on hover', async () => {
+    const fx = await open({ get_earliest_timestamp: T - 3600_000 });
+    const prev = fx.page.getByTestId('prev-day');
+    await fx.page.waitForFunction(() => document.querySelector('[data-testid="prev-day"]').disabled);
+    assert.equal(await prev.getAttribute('title'), 'Reached earliest recorded data');
+    assert.notEqual(await prev.evaluate((el) => getComputedStyle(el).pointerEvents), 'none');
+    await prev.hover();
+    assert.equal(await prev.evaluate((el) => el.matches(':hover')), true);
+    await fx.close();
+  });
+
+  test('the peak-day award carries the peakDay tooltip', async () => {
+    const fx = await open({ get_periodic_report: (args) => periodicReport(args, [0, 7200, 0]) });
+    await fx.page.getByTestId('nav-reports').click();
+    const award = fx.page.getByTestId('report-peak-award');
+    await award.waitFor();
+    assert.equal(await award.getAttribute('title'), 'Peak Day');
+    await fx.close();
+  });
+
+  test('the theme button keeps its text on a 900 px window', async () => {
+    for (const [theme, label] of [['light', 'Light Theme'], ['dark', 'Dark Theme'], ['system', 'System Theme']]) {
+      const fx = await open(
+        { get_settings: { idle_threshold_seconds: 30, autostart: false, theme }, get_dashboard_summary: summary() },
+        { width: 900 },
+      );
+      const button = fx.page.getByTestId('theme-button');
+      await fx.page.waitForFunction((t) => document.querySelector('[data-testid="theme-button"]').dataset.theme === t, theme);
+      assert.equal((await button.innerText()).trim(), label);
+      await fx.close();
+    }
+  });
+
+  test('the account picture shows, with the letter badge when it fails to load', async () => {
+    const picture = 'https://127.0.0.1:9/me.png';
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    const status = (overrides) => ({
+      is_connected: true, user_email: 'ana@example.com', user_name: 'Ana', user_picture: picture,
+      backup_schedule: 'on_exit', last_backup_time: null, client_id: null, ...overrides,
+    });
+    const replies = {
+      google_get_status: status(),
+      get_enterprise_status: { is_enrolled: false, pending_count: 0, allow_pause: true, sync_interval_seconds: 300 },
+    };
+    for (const served of [true, false]) {
+      const fx = await open(replies);
+      await fx.page.route(picture, (route) =>
+        served ? route.fulfill({ status: 200, contentType: 'image/png', body: png }) : route.abort(),
+      );
+      await fx.page.getByTestId('nav-settings').click();
+      if (served) {
+        const img = fx.page.getByTestId('account-picture');
+        await img.waitFor();
+        await fx.page.waitForFunction(() => document.querySelector('[data-testid="account-picture"]').naturalWidth === 1);
+        assert.equal(await img.getAttribute('src'), picture);
+        assert.equal(await fx.page.getByTestId('account-badge').count(), 0);
+      } else {
+        await fx.page.getByTestId('account-badge').waitFor();
+        assert.equal(await text(fx.page, 'account-badge'), 'A');
+        assert.equal(await fx.page.getByTestId('account-picture').count(), 0);
+      }
+      await fx.close();
+    }
+  });
+});
+
+describe('files the window saves', () => {
+  const cases = [
+    {
+      lang: 'en', event: 'file-saved', payload: { name: 'quorlane_export_2025-06-04 (1).csv' },
+      title: 'Saved to Downloads', error: null, open: 'Open Downloads folder',
+    },
+    {
+      lang: 'vi', event: 'file-saved', payload: { name: '<b>Quorlane_Infographic_Ana</b>.png' },
+      title: 'Đã lưu vào thư mục Tải về', error: null, open: 'Mở thư mục Tải về',
+    },
+    {
+      lang: 'en', event: 'file-save-failed', payload: { name: 'backup.qlbak', error: 'No space left on device' },
+      title: 'Could not save the file', error: 'No space left on device', open: null,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.lang}: ${c.event} ${c.payload.name}`, async () => {
+      const fx = await open(
+        { get_settings: { idle_threshold_seconds: 30, autostart: false, language: c.lang }, open_download_folder: null },
+        { language: c.lang },
+      );
+      assert.equal(await fx.page.getByTestId('file-notice').count(), 0);
+      await fx.emit(c.event, c.payload);
+      const notice = fx.page.getByTestId('file-notice');
+      await notice.waitFor();
+      assert.equal(await text(fx.page, 'file-notice-name'), c.payload.name);
+      assert.match(await notice.innerText(), new RegExp(`^${c.title}`));
+      assert.equal(await fx.page.getByTestId('file-notice-error').count(), c.error ? 1 : 0);
+      if (c.error) assert.equal(await text(fx.page, 'file-notice-error'), c.error);
+      if (c.open) {
+        const button = fx.page.getByTestId('file-notice-open');
+        assert.equal((await button.innerText()).trim(), c.open);
+        await button.click();
+        assert.equal((await fx.calls('open_download_folder')).length, 1);
+      } else {
+        assert.equal(await fx.page.getByTestId('file-notice-open').count(), 0);
+      }
+      await fx.page.clock.runFor(8000);
+      assert.equal(await fx.page.getByTestId('file-notice').count(), 0);
+      await fx.close();
+    });
+  }
+
+  test('a folder that cannot be opened says why', async () => {
+    const fx = await open({ open_download_folder: { err: 'Not a folder: /home/ana/Downloads' } });
+    await fx.emit('file-saved', { name: 'a.csv' });
+    await fx.page.getByTestId('file-notice-open').click();
+    await fx.page.getByTestId('file-notice-error').filter({ hasText: 'Not a folder: /home/ana/Downloads' }).waitFor();
+    await fx.close();
+  });
+});
+
+describe('nothing a user reads is cut off', () => {
+  const NOW = Date.UTC(2025, 5, 4, 13, 0);
+  const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
+  const recorded = (width, language = 'vi') =>
+    fixture.open({
+      replies: frames(baseReplies({ ...recordedReplies(DAY_START), get_settings: { idle_threshold_seconds: 30, autostart: false, language } })),
+      time: NOW, width, height: 900, language,
+    });
+
+  for (const width of [900, 1280, 1920]) {
+    test(`${width} px: key figures at least 170 px wide, every table column within reach`, async () => {
+      const fx = await recorded(width);
+      const { page } = fx;
+      await page.getByTestId('figure-active').waitFor();
+      const widths = await page.locator('[data-testid="key-figures"] > div').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().width));
+      assert.equal(widths.length, 7);
+      assert.ok(widths.every((w) => w >= 170), `card widths ${widths}`);
+      const cutValues = await page.locator('[data-testid="key-figures"] [data-cut="true"]').evaluateAll((els) =>
+        els.map((e) => ({ title: e.title, focusable: e.tabIndex === 0, text: e.textContent })),
+      );
+      for (const cut of cutValues) assert.ok(cut.title === cut.text && cut.focusable, JSON.stringify(cut));
+      for (const [tab, table] of [['activity', 'history-table'], ['reports', 'report-table']]) {
+        await page.getByTestId(`nav-${tab}`).click();
+        const box = page.getByTestId(table).locator('xpath=..');
+        await page.getByTestId(table).locator('tbody tr').first().waitFor();
+        const reach = await box.evaluate((el) => {
+          const cells = [...el.querySelectorAll('tbody tr:first-child td')];
+          const right = el.getBoundingClientRect().right;
+          return { overflow: el.scrollWidth - el.clientWidth, beyond: cells.filter((c) => c.getBoundingClientRect().right > right + 1).length, cells: cells.length };
+        });
+        assert.deepEqual(reach, { overflow: 0, beyond: 0, cells: reach.cells }, `${table} at ${width}`);
+      }
+      await fx.close();
+    });
+  }
+
+  test('month durations stay on one line; the day card sits clear of the day it describes', async () => {
+    const fx = await recorded(1280, 'en');
+    const { page } = fx;
+    await page.getByTestId('nav-reports').click();
+    await page.getByTestId('period-month').click();
+    await page.getByTestId('report-day-duration').nth(27).waitFor();
+    const lines = await page.getByTestId('report-day-duration').evaluateAll((els) => els.map((e) => e.getClientRects().length));
+    assert.ok(lines.every((n) => n === 1), `line boxes ${lines}`);
+    await page.getByTestId('period-week').click();
+    const column = page.getByTestId('report-day-column').nth(3);
+    await column.scrollIntoViewIfNeeded();
+    await column.hover();
+    const card = page.getByTestId('report-day-hover');
+    await card.waitFor();
+    const [c, bar] = [await card.boundingBox(), await column.boundingBox()];
+    const clear = c.y + c.height <= bar.y + 1 || c.y >= bar.y + bar.height - 1;
+    assert.ok(clear, `card ${JSON.stringify(c)} over column ${JSON.stringify(bar)}`);
+    await fx.close();
+  });
+});

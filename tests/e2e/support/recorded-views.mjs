@@ -1,0 +1,98 @@
+// A recorded working day, week and lifetime as the program answers them, with the long names and
+// Vietnamese-length texts that push a layout to its edges: the replies every view needs, for the
+// layout and accessibility tests and the screenshot tool.
+import { hourly, interval, periodicReport, summary } from './fixtures.mjs';
+import { lifetimeOverview, userProfile } from './overview-data.mjs';
+
+const apps = [
+  { app_name: 'Mozilla Firefox', process_name: 'firefox', category: 'Research & Reading', site_domain: 'developer.mozilla.org', window_title: 'Array.prototype.flatMap() - JavaScript | MDN — Mozilla Firefox' },
+  { app_name: 'Visual Studio Code', process_name: 'code', category: 'Core Work', site_domain: null, window_title: 'periodic_report.cpp - quorlane - Visual Studio Code' },
+  { app_name: 'Slack', process_name: 'slack', category: 'Communication', site_domain: null, window_title: '<b>Release</b> thread | Team - Slack' },
+  { app_name: 'Google Chrome', process_name: 'chrome', category: 'Social Media', site_domain: 'facebook.com', window_title: 'Facebook — Google Chrome' },
+  { app_name: 'Away / Idle', process_name: '', category: 'Idle', site_domain: null, window_title: '', is_idle: true },
+];
+
+// The day from `dayStartMs`: 08:00 to 18:00 in slices of 3 to 17 minutes, every app in turn.
+export function recordedTimeline(dayStartMs) {
+  const list = [];
+  let at = dayStartMs + 8 * 3600_000;
+  for (let i = 0; at < dayStartMs + 18 * 3600_000; i++) {
+    const seconds = 180 + ((i * 137) % 840);
+    list.push(interval(at, seconds, apps[i % apps.length]));
+    at += seconds * 1000;
+  }
+  return list;
+}
+
+export function recordedSummary() {
+  const hours = {};
+  for (let h = 8; h < 18; h++) {
+    hours[h] = { 'Core Work': 1500, 'Research & Reading': 900, Communication: 600, 'Social Media': 300, Idle: 300 };
+  }
+  return summary({
+    total_active_seconds: 33_000,
+    total_idle_seconds: 3000,
+    productive_percentage: 82,
+    longest_core_work_streak_seconds: 5460,
+    context_switches_count: 214,
+    context_switching_rate: 23.4,
+    top_apps: [
+      { name: 'Mozilla Firefox', category: 'Research & Reading', total_seconds: 12_000, percentage: 100, session_count: 40 },
+      { name: 'Visual Studio Code', category: 'Core Work', total_seconds: 11_000, percentage: 33.3, session_count: 30 },
+      { name: 'Slack', category: 'Communication', total_seconds: 6000, percentage: 18.2, session_count: 25 },
+      { name: 'Google Chrome', category: 'Social Media', total_seconds: 4000, percentage: 12.1, session_count: 12 },
+    ],
+    top_websites: [
+      { domain: 'facebook.com', total_seconds: 4000, percentage: 40.1 },
+      { domain: 'developer.mozilla.org', total_seconds: 3500, percentage: 35.2 },
+      { domain: 'Browser Navigation', total_seconds: 2400, percentage: 24.7 },
+    ],
+    top_categories: [
+      { category: 'Core Work', total_seconds: 15_000, percentage: 45.5, color: '#1d4ed8' },
+      { category: 'Research & Reading', total_seconds: 9000, percentage: 27.3, color: '#06b6d4' },
+      { category: 'Communication', total_seconds: 6000, percentage: 18.2, color: '#ea580c' },
+      { category: 'Social Media', total_seconds: 3000, percentage: 9.1, color: '#db2777' },
+    ],
+    hourly: hourly(hours),
+    total_sessions: 71,
+  });
+}
+
+// A week or month with a mix of busy, light and empty days.
+export function recordedReport(args) {
+  const pattern = [21_300, 18_000, 0, 25_740, 9000, 3600, 0];
+  const report = periodicReport(args, args.days.map((_, i) => pattern[i % pattern.length]));
+  for (const day of report.daily_stats) {
+    if (day.active_seconds === 0) continue;
+    day.categories = { 'Core Work': day.active_seconds * 0.5, 'Research & Reading': day.active_seconds * 0.3, Communication: day.active_seconds * 0.2 };
+    day.idle_seconds = 1800;
+    day.context_switches_count = 120;
+    day.context_switching_rate = 21.3;
+    day.top_app = 'Visual Studio Code';
+  }
+  return report;
+}
+
+// The replies for every view (fixture names), over the day that starts at `dayStartMs`.
+export function recordedReplies(dayStartMs) {
+  return {
+    get_available_devices: [
+      { device_name: 'desk-workstation', os_platform: 'linux', interval_count: 900, last_active_ms: dayStartMs },
+      { device_name: 'travel-laptop', os_platform: 'linux', interval_count: 40, last_active_ms: dayStartMs },
+    ],
+    get_earliest_timestamp: dayStartMs - 40 * 86_400_000,
+    get_dashboard_summary: recordedSummary(),
+    get_day_timeline: recordedTimeline(dayStartMs),
+    get_periodic_report: (args) => recordedReport(args),
+    get_lifetime_overview: lifetimeOverview(),
+    get_profile: userProfile(),
+    google_get_status: {
+      is_connected: true, user_email: 'ana.nguyen@example.com', user_name: 'Ana Nguyễn', user_picture: null,
+      backup_schedule: 'daily', last_backup_time: dayStartMs, client_id: null,
+    },
+    get_enterprise_status: {
+      is_enrolled: false, organization_name: null, server_url: null, employee_token_masked: null,
+      last_sync_time: null, pending_count: 0, allow_pause: true, sync_interval_seconds: 300,
+    },
+  };
+}
