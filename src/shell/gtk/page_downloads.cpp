@@ -37,13 +37,6 @@ std::string file_name(const char* path) {
   return path != nullptr ? std::filesystem::path(path).filename().string() : std::string();
 }
 
-void on_finished(WebKitDownload* download, gpointer) {
-  const auto* reserved =
-      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
-  // A failed download finishes too, after its "failed" signal, which took its reserved file.
-  if (reserved != nullptr) tell_page(download, "file-saved", file_name(reserved));
-}
-
 const char* request_uri(WebKitDownload* download) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
@@ -67,15 +60,18 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
 }
 
 // WebKit moves the finished file over the reserved one, with the mode of its own making: the saved
-// file is made private again.
+// file is made private again. A failed download finishes too, after its "failed" signal, which
+// took its reserved file.
 void on_finished(WebKitDownload* download, gpointer) {
   const auto* reserved =
       static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
   if (reserved == nullptr) return;
   const int fd = ::open(reserved, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fchmod(fd, kDownloadFileMode);
-  ::close(fd);
+  if (fd >= 0) {
+    (void)::fchmod(fd, kDownloadFileMode);
+    ::close(fd);
+  }
+  tell_page(download, "file-saved", file_name(reserved));
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
