@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/result.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/connection.hpp"
 #include "db/day_metrics.hpp"
@@ -22,9 +23,10 @@ struct DayTally {
 
 // Counts the rows of [lo, hi) (every device; rows counting under 1 s left out) and the live part
 // ending at `now_ms`, which counts as active time and files its seconds only under a stored
-// domain. When the rows cannot be read, the live part stands alone.
-[[nodiscard]] DayTally tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
-                                 const std::optional<LiveInterval>& live, std::int64_t now_ms);
+// domain. The error is SQLite's text when the rows cannot all be read.
+[[nodiscard]] Result<DayTally> tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
+                                         const std::optional<LiveInterval>& live,
+                                         std::int64_t now_ms);
 
 // The application with the most active seconds (the first met among equals); none when no
 // application has any.

@@ -205,9 +205,10 @@ TEST_F(DashboardTest, StreakAndSwitchesFromTheScanMatchTheirOwnQueries) {
     std::optional<db::LiveCoreSpan> live_core;
     if (!device) live_core = db::LiveCoreSpan{berlin(11, 59), berlin(12, 0)};
     EXPECT_EQ(s.longest_core_work_streak_seconds,
-              db::longest_core_work_streak(*conn, kDayStart, kDayEnd, live_core, scope));
+              db::longest_core_work_streak(*conn, kDayStart, kDayEnd, live_core, scope).value());
     const auto switches =
-        db::count_context_switches(*conn, kDayStart, kDayEnd, s.total_active_seconds, live, scope);
+        db::count_context_switches(*conn, kDayStart, kDayEnd, s.total_active_seconds, live, scope)
+            .value();
     EXPECT_EQ(s.context_switches_count, switches.count);
     EXPECT_DOUBLE_EQ(s.context_switching_rate, switches.rate_per_hour);
   }
