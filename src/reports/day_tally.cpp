@@ -36,6 +36,19 @@ Result<DayTally> tally_day(db::Connection& conn, std::int64_t lo, std::int64_t h
   return tally;
 }
 
+Result<void> add_cached_apps_and_sites(db::Connection& conn, const db::CachedDaySelection& days,
+                                       RangeApps& apps, SecondsMap& sites) {
+  auto cached_apps = db::read_cached_app_totals(conn, days);
+  if (!cached_apps) return fail(std::move(cached_apps.error()));
+  for (const auto& app : *cached_apps) {
+    merge_range_app(apps, app.app_name, app.category, app.total_seconds, app.session_count);
+  }
+  auto cached_sites = db::read_cached_site_totals(conn, days);
+  if (!cached_sites) return fail(std::move(cached_sites.error()));
+  for (const auto& [domain, seconds] : *cached_sites) add_seconds(sites, domain, seconds);
+  return {};
+}
+
 std::optional<std::string> top_app(const db::WindowTotals& totals) {
   const std::string* best = nullptr;
   std::int64_t best_seconds = 0;

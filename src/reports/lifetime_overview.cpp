@@ -68,7 +68,6 @@ class LifetimeBuilder {
   Result<LifetimeOverview> finish();
 
  private:
-  Result<void> read_cached_lists();
   void set_peak(const std::string& date, std::int64_t active_seconds) {
     if (active_seconds > out_.peak_day_active_seconds) {
       out_.peak_day_active_seconds = active_seconds;
@@ -100,7 +99,11 @@ Result<void> LifetimeBuilder::read_caches() {
       add_seconds(categories_, name, seconds);
     }
   }
-  if (auto lists = read_cached_lists(); !lists) return lists;
+  if (auto lists =
+          add_cached_apps_and_sites(conn_, db::CachedDaySelection::before(today_), apps_, sites_);
+      !lists) {
+    return lists;
+  }
   auto days = db::read_cached_day_types(conn_, today_);
   if (!days) return fail(std::move(days.error()));
   for (const auto& day : *days) {
@@ -110,20 +113,6 @@ Result<void> LifetimeBuilder::read_caches() {
   auto streak = db::read_cached_longest_streak(conn_, today_);
   if (!streak) return fail(std::move(streak.error()));
   cached_streak_ = *streak;
-  return {};
-}
-
-// The applications and websites of the cached days.
-Result<void> LifetimeBuilder::read_cached_lists() {
-  const auto before_today = db::CachedDaySelection::before(today_);
-  auto apps = db::read_cached_app_totals(conn_, before_today);
-  if (!apps) return fail(std::move(apps.error()));
-  for (const auto& app : *apps) {
-    merge_range_app(apps_, app.app_name, app.category, app.total_seconds, app.session_count);
-  }
-  auto sites = db::read_cached_site_totals(conn_, before_today);
-  if (!sites) return fail(std::move(sites.error()));
-  for (const auto& [domain, seconds] : *sites) add_seconds(sites_, domain, seconds);
   return {};
 }
 

@@ -109,7 +109,6 @@ class PeriodicBuilder {
   Result<CachedDay> compute_uncached_day(const DayRange& day);
   Result<void> add_today(const DayRange& day);
   void add_stat(const DayRange& day, CachedDay figures);
-  Result<void> add_cached_apps_and_sites();
 
   db::Connection& conn_;
   std::optional<LiveInterval> live_;
@@ -196,22 +195,13 @@ void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {
                              figures.streak, figures.switches, figures.rate});
 }
 
-Result<void> PeriodicBuilder::add_cached_apps_and_sites() {
-  const auto days = db::CachedDaySelection::listed(dates_with_data_);
-  auto apps = db::read_cached_app_totals(conn_, days);
-  if (!apps) return fail(std::move(apps.error()));
-  for (const auto& app : *apps) {
-    merge_range_app(apps_, app.app_name, app.category, app.total_seconds, app.session_count);
-  }
-  auto sites = db::read_cached_site_totals(conn_, days);
-  if (!sites) return fail(std::move(sites.error()));
-  for (const auto& [domain, seconds] : *sites) add_seconds(sites_, domain, seconds);
-  return {};
-}
-
 Result<PeriodicReport> PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_ms,
                                                std::size_t requested) {
-  if (auto added = add_cached_apps_and_sites(); !added) return fail(std::move(added.error()));
+  if (auto added = add_cached_apps_and_sites(
+          conn_, db::CachedDaySelection::listed(dates_with_data_), apps_, sites_);
+      !added) {
+    return fail(std::move(added.error()));
+  }
   PeriodicReport report;
   report.start_ms = start_ms;
   report.end_ms = end_ms;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,8 +24,6 @@
 
 #include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
-
-extern char** environ;
 
 namespace quorlane::harness {
 namespace {
@@ -74,6 +72,7 @@ class HarnessProcess {
     argv.push_back(nullptr);
     const std::vector<std::string> env = child_environment(config_home(data_dir));
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()),
@@ -124,7 +123,7 @@ class HarnessProcess {
   // What the harness wrote to standard error so far.
   std::string error_output() const {
     std::ifstream in(stderr_path_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   // The exit status once the process has ended.
@@ -570,7 +569,7 @@ std::string settings_args(bool autostart) {
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The harness kept the autostart entry in memory, so the entry the program writes, its Exec line

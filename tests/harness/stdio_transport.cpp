@@ -32,7 +32,7 @@ void serve_stdio(Harness& harness) {
   while (!harness.exiting() && std::getline(std::cin, line)) {
     if (line.empty()) continue;
     const Harness::Answering answering(harness);
-    std::cout << answer_line(harness, line) << std::endl;
+    std::cout << answer_line(harness, line) << '\n' << std::flush;
   }
   harness.begin_exit();
 }

@@ -49,7 +49,8 @@ class DayMetricsTest : public ::testing::Test {
   }
 
   ContextSwitches switches(std::int64_t lo, std::int64_t hi, std::int64_t active,
-                           std::optional<LivePiece> live = {}, const MetricScope& scope = {}) {
+                           const std::optional<LivePiece>& live = {},
+                           const MetricScope& scope = {}) {
     auto conn = store_.db().conn->lock();
     return count_context_switches(*conn, lo, hi, active, live, scope).value();
   }

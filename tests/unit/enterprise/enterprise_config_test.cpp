@@ -67,8 +67,7 @@ TEST_F(EnterpriseConfigTest, ContentDecidesWhetherTheFileIsUsable) {
        std::nullopt},
       {"", std::nullopt},
       {"   ", std::nullopt},
-      {"{\"server_url\":\"s\",\"employee_token\":\"t\",\"organization_name\":\"\"} x",
-       std::nullopt},
+      {R"({"server_url":"s","employee_token":"t","organization_name":""} x)", std::nullopt},
       {"{\"server_url\":\"s\xFF\",\"employee_token\":\"t\",\"organization_name\":\"\"}",
        std::nullopt},
   };

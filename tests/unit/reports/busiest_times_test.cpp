@@ -112,7 +112,8 @@ TEST(BusiestTimesTest, CachedDaysGiveTheAnswerOfTheRowScan) {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {
       ReportFixture f(tz, now);
       std::mt19937_64 random(seed);
-      std::uniform_int_distribution<std::int64_t> near_change(-3 * 86'400'000, 3 * 86'400'000);
+      std::uniform_int_distribution<std::int64_t> near_change(std::int64_t{-3} * 86'400'000,
+                                                              std::int64_t{3} * 86'400'000);
       std::uniform_int_distribution<std::int64_t> seconds(1, 9000);
       std::uniform_int_distribution<int> kind(0, 9);
       for (const std::int64_t change :

@@ -24,6 +24,8 @@
 namespace quorlane::reports {
 namespace {
 
+constexpr std::int64_t kMinuteMs = 60'000;
+constexpr std::int64_t kHourMs = 3'600'000;
 constexpr std::int64_t kDayMs = 86'400'000;
 // More file reads than any one report below makes.
 constexpr int kMaxReads = 400;
@@ -106,11 +108,11 @@ class ReportReadFaultsTest : public ::testing::Test {
     for (int day = 14; day <= 17; ++day) {
       for (int i = 0; i < 60; ++i) {
         const auto& [app, category] = apps[i % 3];
-        f_.insert(active(day_start(day) + 8 * 3'600'000 + i * 60'000, 50, app, category,
+        f_.insert(active(day_start(day) + 8 * kHourMs + i * kMinuteMs, 50, app, category,
                          i % 3 == 2 ? std::optional<std::string>("github.com") : std::nullopt));
       }
     }
-    f_.open(active(day_start(17) + 11 * 3'600'000, 0, "VS Code", "Core Work"));
+    f_.open(active(day_start(17) + 11 * kHourMs, 0, "VS Code", "Core Work"));
     EXPECT_TRUE(db::fill_missing_daily_caches(*f_.db().conn, f_.clock()));
   }
 
@@ -118,7 +120,7 @@ class ReportReadFaultsTest : public ::testing::Test {
   void forget_read_pages() { sqlite3_db_release_memory(f_.db().conn->lock()->handle()); }
 
   testing::FaultyVfs vfs_;  // before the store, so that its connection goes through the layer
-  ReportFixture f_{"UTC", day_start(17) + 12 * 3'600'000};
+  ReportFixture f_{"UTC", day_start(17) + 12 * kHourMs};
 };
 
 TEST_F(ReportReadFaultsTest, AFailedReadIsTheAnswerNeverAPartOfTheReport) {
