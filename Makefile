@@ -4,6 +4,7 @@ BUILD_DIR ?= build
 TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
 TSAN_DIR ?= build-tsan
+TIDY_DIR ?= build-tidy
 CMAKE ?= cmake
 SOURCES = find src tests bench tools \( -name '*.cpp' -o -name '*.hpp' \)
 
@@ -53,11 +54,12 @@ format-check:
 	! grep -rn '#include "\.\./' src
 
 # clang-tidy 19 is the first Debian one that reads the C++23 library headers this code uses. It
-# needs only the configured compile commands, not a build; any finding fails the target.
+# needs only the configured compile commands (the tests' included), not a build; any finding in the
+# sources or the tests fails the target.
 tidy: deps
-	$(CMAKE) -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(BUILD_DIR) --quiet \
+	$(CMAKE) -S . -B $(TIDY_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=ON
+	find src tests -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(TIDY_DIR) --quiet \
 	  --warnings-as-errors='*'
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(TSAN_DIR) $(TIDY_DIR)

@@ -110,7 +110,8 @@ void no_preparation(Database& /*db*/) {}
 
 void overview(Database& db) {
   auto built = quorlane::reports::build_lifetime_overview(db);
-  benchmark::DoNotOptimize(built.total_active_seconds);
+  if (!built) throw std::runtime_error(built.error());
+  benchmark::DoNotOptimize(built->total_active_seconds);
 }
 
 // The lifetime overview of a history without caches: it fills every past day first.

@@ -196,7 +196,8 @@ void periodic(benchmark::State& state, int length, int days_back) {
   for (auto _ : state) {
     auto report =
         reports::build_periodic_report(db, days.front().start_ms, days.back().end_ms, days);
-    benchmark::DoNotOptimize(report.summary.total_active_seconds);
+    if (!report) throw std::runtime_error(report.error());
+    benchmark::DoNotOptimize(report->summary.total_active_seconds);
   }
 }
 
@@ -204,7 +205,8 @@ void lifetime(benchmark::State& state) {
   Database db = history->db;
   for (auto _ : state) {
     auto overview = reports::build_lifetime_overview(db);
-    benchmark::DoNotOptimize(overview.total_active_seconds);
+    if (!overview) throw std::runtime_error(overview.error());
+    benchmark::DoNotOptimize(overview->total_active_seconds);
   }
 }
 

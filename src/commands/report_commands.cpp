@@ -6,7 +6,6 @@
 #include "common/json_writer.hpp"
 #include "common/text.hpp"
 #include "db/interval_json.hpp"
-#include "db/read_failure_scope.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/devices.hpp"
@@ -43,17 +42,9 @@ Result<Window> read_window(const ArgReader& args) {
   return Window{*start, *end};
 }
 
-// A read that failed midway (a damaged page, an I/O error) is the answer, never the rows that
-// happened to be read before it.
-Result<void> whole_read(const db::ReadFailureScope& reads) {
-  if (reads.failure()) return fail(*reads.failure());
-  return {};
-}
-
-Result<std::string> interval_list_answer(const Result<std::vector<db::ActivityInterval>>& intervals,
-                                         const db::ReadFailureScope& reads) {
+Result<std::string> interval_list_answer(
+    const Result<std::vector<db::ActivityInterval>>& intervals) {
   if (!intervals) return fail(intervals.error());
-  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   db::write_intervals_json(*intervals, out);
   return out;
@@ -75,11 +66,9 @@ Result<std::string> get_dashboard_summary(CommandCall& call) {
   if (!window) return fail(std::move(window.error()));
   auto device = call.args().optional_text("deviceName");
   if (!device) return fail(std::move(device.error()));
-  const db::ReadFailureScope reads;
   auto summary = reports::build_dashboard_summary((*state)->db, window->start_ms, window->end_ms,
                                                   device_filter(*device));
   if (!summary) return fail(std::move(summary.error()));
-  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   json::Writer w(out);
   reports::serialize_dashboard_summary(w, *summary);
@@ -95,11 +84,8 @@ Result<std::string> get_day_timeline(CommandCall& call) {
   if (!limit) return fail(std::move(limit.error()));
   auto device = call.args().optional_text("deviceName");
   if (!device) return fail(std::move(device.error()));
-  const db::ReadFailureScope reads;
-  return interval_list_answer(
-      reports::query_day_timeline((*state)->db, window->start_ms, window->end_ms, *limit,
-                                  device_filter(*device)),
-      reads);
+  return interval_list_answer(reports::query_day_timeline(
+      (*state)->db, window->start_ms, window->end_ms, *limit, device_filter(*device)));
 }
 
 Result<std::string> get_recent_activities(CommandCall& call) {
@@ -107,8 +93,7 @@ Result<std::string> get_recent_activities(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto limit = call.args().optional_u32("limit", kDefaultRecentLimit);
   if (!limit) return fail(std::move(limit.error()));
-  const db::ReadFailureScope reads;
-  return interval_list_answer(reports::query_recent_activities((*state)->db, *limit), reads);
+  return interval_list_answer(reports::query_recent_activities((*state)->db, *limit));
 }
 
 Result<std::string> get_periodic_report(CommandCall& call) {
@@ -118,35 +103,31 @@ Result<std::string> get_periodic_report(CommandCall& call) {
   if (!window) return fail(std::move(window.error()));
   auto days = call.args().records("days", kDayRange);
   if (!days) return fail(std::move(days.error()));
-  const db::ReadFailureScope reads;
   const auto report =
       reports::build_periodic_report((*state)->db, window->start_ms, window->end_ms, *days);
-  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
+  if (!report) return fail(report.error());
   std::string out = answer_buffer();
   json::Writer w(out);
-  reports::serialize_periodic_report(w, report);
+  reports::serialize_periodic_report(w, *report);
   return out;
 }
 
 Result<std::string> get_lifetime_overview(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  const db::ReadFailureScope reads;
   const auto overview = reports::build_lifetime_overview((*state)->db);
-  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
+  if (!overview) return fail(overview.error());
   std::string out = answer_buffer();
   json::Writer w(out);
-  reports::serialize_lifetime_overview(w, overview);
+  reports::serialize_lifetime_overview(w, *overview);
   return out;
 }
 
 Result<std::string> get_available_devices(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  const db::ReadFailureScope reads;
   auto devices = reports::query_available_devices((*state)->db);
   if (!devices) return fail(std::move(devices.error()));
-  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
   std::string out = answer_buffer();
   json::Writer w(out);
   reports::serialize_devices(w, *devices);
@@ -156,11 +137,7 @@ Result<std::string> get_available_devices(CommandCall& call) {
 Result<std::string> export_csv_data(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  const db::ReadFailureScope reads;
-  auto csv = reports::build_csv_export_json((*state)->db);
-  if (!csv) return fail(std::move(csv.error()));
-  if (auto whole = whole_read(reads); !whole) return fail(std::move(whole.error()));
-  return csv;
+  return reports::build_csv_export_json((*state)->db);
 }
 
 }  // namespace quorlane::commands

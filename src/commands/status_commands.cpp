@@ -9,6 +9,7 @@
 #include "db/user_profile.hpp"
 #include "platform/autostart.hpp"
 #include "platform/desktop.hpp"
+#include "tracker/parser/categories.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -41,7 +42,7 @@ Result<std::string> get_current_status(CommandCall& call) {
         .member("window_title", "")
         .key("site_domain")
         .null()
-        .member("category", status.idle ? "Idle" : "System")
+        .member("category", status.idle ? tracker::parser::category::kIdle : "System")
         .member("is_idle", status.idle)
         .member("is_paused", status.paused)
         .member("elapsed_seconds", std::int64_t{0});

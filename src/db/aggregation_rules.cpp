@@ -9,13 +9,14 @@
 #include "common/text.hpp"
 #include "db/row_reader.hpp"
 #include "db/row_span.hpp"
+#include "tracker/parser/categories.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::db {
 namespace {
 
-constexpr std::string_view kBrowserNavigation = "Browser Navigation";
-constexpr std::string_view kOtherWebsites = "Other Websites";
+using tracker::parser::website::kBrowserNavigation;
+using tracker::parser::website::kOtherWebsites;
 
 // Clipping shared by every counting rule; `seconds` is the raw count, possibly 0 or less.
 std::optional<CountedSpan> clip(std::int64_t start_time, std::int64_t end,

@@ -25,26 +25,27 @@ using std::chrono::year_month_day;
 
 // ---- Rebuilding one day ----
 
-// None when the rows cannot be read at all; a failing step ends the walk with what was read.
-std::optional<WindowTotals> read_window_totals(Connection& conn, std::int64_t start_ms,
-                                               std::int64_t end_ms,
-                                               std::optional<std::int64_t> longest_row_span) {
+// The error is SQLite's text when the rows cannot all be read.
+Result<WindowTotals> read_window_totals(Connection& conn, std::int64_t start_ms,
+                                        std::int64_t end_ms,
+                                        std::optional<std::int64_t> longest_row_span) {
   WindowTotals totals;
   WindowFilter filter;
   filter.lo = start_ms;
   filter.hi = end_ms;
   filter.longest_row_span = longest_row_span;
   auto stmt = prepare_window_query(conn, kAggregationColumns, filter, "");
-  if (!stmt) return std::nullopt;
-  for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-    const auto row = read_aggregation_row(*stmt);
-    if (!row) continue;
+  if (!stmt) return fail(std::move(stmt.error()));
+  auto walked = for_each_row(*stmt, [&](const Statement& s) {
+    const auto row = read_aggregation_row(s);
+    if (!row) return;
     const std::int64_t end = corrected_end(row->start_time, row->end_time, row->duration_seconds);
     if (auto counted =
             counted_seconds(row->start_time, end, row->duration_seconds, start_ms, end_ms)) {
       totals.add(*row, counted->seconds);
     }
-  }
+  });
+  if (!walked) return fail(std::move(walked.error()));
   return totals;
 }
 
@@ -242,11 +243,12 @@ Result<std::set<year_month_day>> cached_dates(Connection& conn) {
   auto stmt = conn.prepare("SELECT date_str FROM daily_summary_cache");
   if (!stmt) return fail(stmt.error());
   std::set<year_month_day> dates;
-  for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-    if (auto text = read_text(*stmt, 0)) {
+  auto walked = for_each_row(*stmt, [&dates](const Statement& row) {
+    if (auto text = read_text(row, 0)) {
       if (auto date = parse_date(*text)) dates.insert(*date);
     }
-  }
+  });
+  if (!walked) return fail(std::move(walked.error()));
   return dates;
 }
 
@@ -366,12 +368,13 @@ Result<void> track_cached_day_changes(Connection& conn) {
   return conn.exec_batch(kDayChangeTriggers);
 }
 
-void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
-                         std::int64_t end_ms, std::optional<std::int64_t> longest_row_span) {
+Result<void> rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
+                                 std::int64_t end_ms,
+                                 std::optional<std::int64_t> longest_row_span) {
   const auto read = read_window_totals(conn, start_ms, end_ms, longest_row_span);
   if (!read) {
     delete_day(conn, date_str);
-    return;
+    return fail(read.error());
   }
   const WindowTotals& totals = *read;
   if (totals.active_seconds == 0 && totals.idle_seconds == 0) {
@@ -380,21 +383,26 @@ void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64
     } else {
       write_empty_day(conn, date_str, start_ms, end_ms);
     }
-    return;
+    return {};
   }
   MetricScope scope;
   scope.longest_row_span = longest_row_span;
+  const auto walked = window_metrics(conn, start_ms, end_ms, totals.active_seconds, std::nullopt,
+                                     std::nullopt, scope);
+  if (!walked) {
+    delete_day(conn, date_str);
+    return fail(walked.error());
+  }
   DayMetrics metrics;
-  const WindowMetrics walked = window_metrics(conn, start_ms, end_ms, totals.active_seconds,
-                                              std::nullopt, std::nullopt, scope);
-  metrics.streak = walked.streak;
+  metrics.streak = walked->streak;
   metrics.day_type = classify_day_type(totals.active_seconds, totals.categories);
   metrics.focus_score = compute_productive_percentage(totals.active_seconds, totals.categories);
-  metrics.switches = walked.switches;
+  metrics.switches = walked->switches;
   write_summary(conn, date_str, start_ms, end_ms, totals, metrics);
   write_apps(conn, date_str, totals);
   write_websites(conn, date_str, totals);
   if (!write_start_hours(conn, date_str, start_ms, end_ms)) delete_day(conn, date_str);
+  return {};
 }
 
 Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str) {
@@ -423,7 +431,8 @@ Result<std::vector<MissingDay>> list_missing_days(Connection& conn, const Clock&
 
 void build_missing_day(Connection& conn, const MissingDay& day,
                        std::optional<std::int64_t> longest_row_span) {
-  rebuild_daily_cache(conn, day.date, day.start_ms, day.end_ms, longest_row_span);
+  // A day that cannot be read now loses its rows and is listed again by the next fill.
+  (void)rebuild_daily_cache(conn, day.date, day.start_ms, day.end_ms, longest_row_span);
 }
 
 bool is_still_missing(Connection& conn, const MissingDay& day) {

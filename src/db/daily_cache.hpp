@@ -94,13 +94,14 @@ void build_missing_day(Connection& conn, const MissingDay& day,
 // summary row of zeros (day type and figures as for no activity) and no application or website
 // rows, so that it is not looked for again; when it counts no seconds but rows start in it, or
 // its rows cannot be read, the day's rows in all tables are deleted instead. Each write stands
-// alone: a failing statement is ignored and the next one still runs.
+// alone: a failing statement is ignored and the next one still runs. The error is SQLite's text
+// when the day's rows cannot all be read (its rows are then deleted).
 // `longest_row_span`, when given, bounds the window queries' start-time seek; otherwise the
 // store's known bound serves (see db/row_span.hpp).
 // REQUIRES: the caller holds the `conn` lock.
-void rebuild_daily_cache(Connection& conn, std::string_view date_str, std::int64_t start_ms,
-                         std::int64_t end_ms,
-                         std::optional<std::int64_t> longest_row_span = std::nullopt);
+[[nodiscard]] Result<void> rebuild_daily_cache(
+    Connection& conn, std::string_view date_str, std::int64_t start_ms, std::int64_t end_ms,
+    std::optional<std::int64_t> longest_row_span = std::nullopt);
 
 // Deletes the rows of local date `date_str` ("%Y-%m-%d") from every per-day table derived from the
 // intervals, so that `fill_missing_daily_caches` builds that day afresh when it is a past day.

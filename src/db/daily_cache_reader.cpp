@@ -136,6 +136,15 @@ Result<Statement> prepare_before(Connection& conn, std::string_view sql, std::st
   return stmt;
 }
 
+// Runs `sql` with `date` as ?1, calling `on_row` for each row.
+template <typename OnRow>
+Result<void> walk_before(Connection& conn, std::string_view sql, std::string_view date,
+                         OnRow&& on_row) {
+  auto stmt = prepare_before(conn, sql, date);
+  if (!stmt) return fail(std::move(stmt.error()));
+  return for_each_row(*stmt, std::forward<OnRow>(on_row));
+}
+
 // Reads the seven summary columns starting at `first`; none when one breaks its rule.
 std::optional<CachedDaySummary> read_summary(const Statement& s, int first) {
   RowReader r(s);
@@ -153,7 +162,7 @@ std::optional<CachedDaySummary> read_summary(const Statement& s, int first) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, CachedDaySummary>> read_cached_summaries(
+Result<std::vector<std::pair<std::string, CachedDaySummary>>> read_cached_summaries(
     Connection& conn, std::span<const std::string> dates) {
   std::vector<std::pair<std::string, CachedDaySummary>> days;
   if (dates.empty()) return days;
@@ -161,134 +170,141 @@ std::vector<std::pair<std::string, CachedDaySummary>> read_cached_summaries(
   head += kSummaryColumns;
   head += "FROM daily_summary_cache\n";
   auto stmt = prepare_selected(conn, head, CachedDaySelection::listed(dates), "");
-  if (!stmt) return days;
-  for_each_row(*stmt, [&](const Statement& s) {
+  if (!stmt) return fail(std::move(stmt.error()));
+  auto walked = for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);
     std::string date = r.text(0);
     auto day = read_summary(s, 1);
     if (r.ok() && day) days.emplace_back(std::move(date), std::move(*day));
   });
+  if (!walked) return fail(std::move(walked.error()));
   return days;
 }
 
-std::optional<CachedDaySummary> read_cached_summary(Connection& conn, std::string_view date) {
+Result<std::optional<CachedDaySummary>> read_cached_summary(Connection& conn,
+                                                            std::string_view date) {
   std::string sql = "SELECT ";
   sql += kSummaryColumns;
   sql += "FROM daily_summary_cache\nWHERE date_str = ?1";
   auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
+  if (!stmt) return fail(std::move(stmt.error()));
   stmt->bind(1, date);
-  const auto row = stmt->step();
-  if (!row || !*row) return std::nullopt;
+  auto row = stmt->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::nullopt;
   return read_summary(*stmt, 0);
 }
 
-std::vector<CachedSwitchDay> read_cached_switch_days(Connection& conn, std::int64_t start_ms,
-                                                     std::int64_t end_ms) {
+Result<std::vector<CachedSwitchDay>> read_cached_switch_days(Connection& conn,
+                                                             std::int64_t start_ms,
+                                                             std::int64_t end_ms) {
   std::vector<CachedSwitchDay> days;
   auto stmt = conn.prepare(
       "SELECT start_ms, end_ms, context_switches_count FROM daily_summary_cache "
       "WHERE start_ms >= ?1 AND end_ms <= ?2 AND typeof(context_switches_count) = 'integer' "
       "ORDER BY start_ms");
-  if (!stmt) return days;
+  if (!stmt) return fail(std::move(stmt.error()));
   stmt->bind(1, start_ms).bind(2, end_ms);
-  for_each_row(*stmt, [&](const Statement& s) {
+  auto walked = for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);
     CachedSwitchDay day{r.i64(0), r.i64(1), r.i64(2)};
     if (r.ok()) days.push_back(day);
   });
+  if (!walked) return fail(std::move(walked.error()));
   return days;
 }
 
-std::vector<CachedAppTotal> read_cached_app_totals(Connection& conn,
-                                                   const CachedDaySelection& days) {
+Result<std::vector<CachedAppTotal>> read_cached_app_totals(Connection& conn,
+                                                           const CachedDaySelection& days) {
   std::vector<CachedAppTotal> apps;
   if (selects_nothing(days)) return apps;
   auto stmt = prepare_selected(conn, kAppTotalsHead, days, kAppTotalsTail);
-  if (!stmt) return apps;
-  for_each_row(*stmt, [&](const Statement& s) {
+  if (!stmt) return fail(std::move(stmt.error()));
+  auto walked = for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);
     CachedAppTotal app{r.text(0), r.text(1), r.i64(2), r.i64(3)};
     if (r.ok()) apps.push_back(std::move(app));
   });
+  if (!walked) return fail(std::move(walked.error()));
   return apps;
 }
 
-std::vector<std::pair<std::string, std::int64_t>> read_cached_site_totals(
+Result<std::vector<std::pair<std::string, std::int64_t>>> read_cached_site_totals(
     Connection& conn, const CachedDaySelection& days) {
   std::vector<std::pair<std::string, std::int64_t>> sites;
   if (selects_nothing(days)) return sites;
   auto stmt = prepare_selected(conn, kSiteTotalsHead, days, kSiteTotalsTail);
-  if (!stmt) return sites;
-  for_each_row(*stmt, [&](const Statement& s) {
+  if (!stmt) return fail(std::move(stmt.error()));
+  auto walked = for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);
     std::string domain = r.text(0);
     const std::int64_t total = r.i64(1);
     if (r.ok()) sites.emplace_back(std::move(domain), total);
   });
+  if (!walked) return fail(std::move(walked.error()));
   return sites;
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> read_cached_activity_totals(
+Result<std::optional<std::pair<std::int64_t, std::int64_t>>> read_cached_activity_totals(
     Connection& conn, std::string_view date) {
   std::optional<std::pair<std::int64_t, std::int64_t>> totals;
-  auto stmt = prepare_before(conn, kActivityTotals, date);
-  if (!stmt) return totals;
-  for_each_row(*stmt, [&](const Statement& s) {
+  auto walked = walk_before(conn, kActivityTotals, date, [&](const Statement& s) {
     RowReader r(s);
     const std::int64_t active = r.i64(0);
     const std::int64_t idle = r.i64(1);
     if (r.ok()) totals.emplace(active, idle);
   });
+  if (!walked) return fail(std::move(walked.error()));
   return totals;
 }
 
-std::vector<std::string> read_cached_categories_json(Connection& conn, std::string_view date) {
+Result<std::vector<std::string>> read_cached_categories_json(Connection& conn,
+                                                             std::string_view date) {
   std::vector<std::string> texts;
-  auto stmt = prepare_before(conn, kCategoriesJson, date);
-  if (!stmt) return texts;
-  for_each_row(*stmt, [&](const Statement& s) {
+  auto walked = walk_before(conn, kCategoriesJson, date, [&](const Statement& s) {
     RowReader r(s);
     std::string text = r.text(0);
     if (r.ok()) texts.push_back(std::move(text));
   });
+  if (!walked) return fail(std::move(walked.error()));
   return texts;
 }
 
-std::vector<CachedDayType> read_cached_day_types(Connection& conn, std::string_view date) {
+Result<std::vector<CachedDayType>> read_cached_day_types(Connection& conn, std::string_view date) {
   std::vector<CachedDayType> days;
-  auto stmt = prepare_before(conn, kDayTypes, date);
-  if (!stmt) return days;
-  for_each_row(*stmt, [&](const Statement& s) {
+  auto walked = walk_before(conn, kDayTypes, date, [&](const Statement& s) {
     RowReader r(s);
     CachedDayType day{r.text(0), r.i64(1), r.text(2)};
     if (r.ok()) days.push_back(std::move(day));
   });
+  if (!walked) return fail(std::move(walked.error()));
   return days;
 }
 
-std::optional<std::int64_t> read_cached_longest_streak(Connection& conn, std::string_view date) {
+Result<std::optional<std::int64_t>> read_cached_longest_streak(Connection& conn,
+                                                               std::string_view date) {
   std::optional<std::int64_t> streak;
-  auto stmt = prepare_before(conn, kLongestStreak, date);
-  if (!stmt) return streak;
-  for_each_row(*stmt, [&](const Statement& s) {
+  auto walked = walk_before(conn, kLongestStreak, date, [&](const Statement& s) {
     RowReader r(s);
     const std::int64_t value = r.i64(0);
     if (r.ok()) streak = value;
   });
+  if (!walked) return fail(std::move(walked.error()));
   return streak;
 }
 
-std::optional<CachedStartHours> read_cached_start_hours(Connection& conn, std::string_view date) {
+Result<std::optional<CachedStartHours>> read_cached_start_hours(Connection& conn,
+                                                                std::string_view date) {
   auto days = prepare_before(conn, kHourWindows, date);
+  if (!days) return fail(std::move(days.error()));
   auto hours = prepare_before(conn, kHourRows, date);
-  if (!days || !hours) return std::nullopt;
+  if (!hours) return fail(std::move(hours.error()));
   StartHourSums sums;
   auto hour_row = hours->step();
   const auto at_hour_row = [&] { return hour_row && *hour_row; };
   for (;;) {
-    const auto more = days->step();
-    if (!more) return std::nullopt;
+    auto more = days->step();
+    if (!more) return fail(std::move(more.error()));
     if (!*more) return sums.finish();
     RowReader r(*days);
     const std::string_view day = r.text_view(0);
@@ -301,7 +317,8 @@ std::optional<CachedStartHours> read_cached_start_hours(Connection& conn, std::s
       sums.add_row(*hours);
       hour_row = hours->step();
     }
-    if (!hour_row || !sums.end_day(window)) return std::nullopt;
+    if (!hour_row) return fail(std::move(hour_row.error()));
+    if (!sums.end_day(window)) return std::nullopt;
   }
 }
 

@@ -4,7 +4,7 @@
 // figures of the days before a date. Every query of
 // these tables lives here or in daily_cache.cpp, which writes them.
 // Rows that break the store's column rules are left out; a query that cannot be prepared, or
-// fails while running, gives what was read so far.
+// fails while running, answers SQLite's text instead of what was read so far.
 // Thread: any. REQUIRES for every function: the caller holds the `conn` lock.
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/result.hpp"
 #include "db/connection.hpp"
 
 namespace quorlane::db {
@@ -63,33 +64,33 @@ struct CachedDayType {
 };
 
 // The summary rows of `dates` that exist, with their dates, in no particular order.
-[[nodiscard]] std::vector<std::pair<std::string, CachedDaySummary>> read_cached_summaries(
+[[nodiscard]] Result<std::vector<std::pair<std::string, CachedDaySummary>>> read_cached_summaries(
     Connection& conn, std::span<const std::string> dates);
-// The summary row of `date`, or none when there is none or it cannot be read.
-[[nodiscard]] std::optional<CachedDaySummary> read_cached_summary(Connection& conn,
-                                                                  std::string_view date);
+// The summary row of `date`, or none when there is none or it breaks the column rules.
+[[nodiscard]] Result<std::optional<CachedDaySummary>> read_cached_summary(Connection& conn,
+                                                                          std::string_view date);
 
 // Application totals over the selected days, one per application name.
-[[nodiscard]] std::vector<CachedAppTotal> read_cached_app_totals(Connection& conn,
-                                                                 const CachedDaySelection& days);
+[[nodiscard]] Result<std::vector<CachedAppTotal>> read_cached_app_totals(
+    Connection& conn, const CachedDaySelection& days);
 // Website seconds over the selected days, one per domain.
-[[nodiscard]] std::vector<std::pair<std::string, std::int64_t>> read_cached_site_totals(
+[[nodiscard]] Result<std::vector<std::pair<std::string, std::int64_t>>> read_cached_site_totals(
     Connection& conn, const CachedDaySelection& days);
 
 // The next functions cover the days before `date` that have active or idle seconds.
-// Their active and idle seconds summed; none when the sum cannot be read.
-[[nodiscard]] std::optional<std::pair<std::int64_t, std::int64_t>> read_cached_activity_totals(
-    Connection& conn, std::string_view date);
+// Their active and idle seconds summed; none when the sum breaks the column rules.
+[[nodiscard]] Result<std::optional<std::pair<std::int64_t, std::int64_t>>>
+read_cached_activity_totals(Connection& conn, std::string_view date);
 // Their stored category texts.
-[[nodiscard]] std::vector<std::string> read_cached_categories_json(Connection& conn,
-                                                                   std::string_view date);
+[[nodiscard]] Result<std::vector<std::string>> read_cached_categories_json(Connection& conn,
+                                                                           std::string_view date);
 // Their day types, in date order.
-[[nodiscard]] std::vector<CachedDayType> read_cached_day_types(Connection& conn,
-                                                               std::string_view date);
-// The longest stored core streak of every day before `date` (0 when none); none when it cannot
-// be read.
-[[nodiscard]] std::optional<std::int64_t> read_cached_longest_streak(Connection& conn,
-                                                                     std::string_view date);
+[[nodiscard]] Result<std::vector<CachedDayType>> read_cached_day_types(Connection& conn,
+                                                                       std::string_view date);
+// The longest stored core streak of every day before `date` (0 when none); none when it breaks
+// the column rules.
+[[nodiscard]] Result<std::optional<std::int64_t>> read_cached_longest_streak(Connection& conn,
+                                                                             std::string_view date);
 
 // A cached day's window [start_ms, end_ms) and the context switches stored for it.
 struct CachedSwitchDay {
@@ -99,9 +100,9 @@ struct CachedSwitchDay {
 };
 // The cached days whose windows lie within [start_ms, end_ms) and whose switch count is stored,
 // by window start.
-[[nodiscard]] std::vector<CachedSwitchDay> read_cached_switch_days(Connection& conn,
-                                                                   std::int64_t start_ms,
-                                                                   std::int64_t end_ms);
+[[nodiscard]] Result<std::vector<CachedSwitchDay>> read_cached_switch_days(Connection& conn,
+                                                                           std::int64_t start_ms,
+                                                                           std::int64_t end_ms);
 
 // A cached day whose start-hour rows count every active row starting in [start_ms, end_ms].
 struct CachedHourWindow {
@@ -123,8 +124,8 @@ struct CachedStartHours {
   std::vector<CachedHourWindow> windows;
   std::vector<CachedHourCell> cells;
 };
-// None when they cannot all be read or a sum leaves the 64-bit range.
-[[nodiscard]] std::optional<CachedStartHours> read_cached_start_hours(Connection& conn,
-                                                                      std::string_view date);
+// None when a row breaks the column rules or a sum leaves the 64-bit range.
+[[nodiscard]] Result<std::optional<CachedStartHours>> read_cached_start_hours(
+    Connection& conn, std::string_view date);
 
 }  // namespace quorlane::db

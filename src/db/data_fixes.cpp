@@ -6,6 +6,7 @@
 
 #include "db/row_reader.hpp"
 #include "db/run_statement.hpp"
+#include "tracker/parser/categories.hpp"
 #include "tracker/parser/classifier.hpp"
 #include "tracker/parser/process_names.hpp"
 #include "tracker/parser/site_texts.hpp"
@@ -13,6 +14,7 @@
 namespace quorlane::db {
 namespace {
 
+namespace category = tracker::parser::category;
 namespace site = tracker::parser::site;
 
 // The two renames, with the category as ?1.
@@ -77,18 +79,17 @@ void reclassify_placeholder_rows(Connection& conn) {
 
 void fix_vodo_names(Guarded<Connection>& cell) {
   auto conn = cell.lock();
-  (void)run_statement(*conn, kRenameVodo, std::string_view("AI & LLMs"));
-  (void)run_statement(*conn, kRenameRezuVida, std::string_view("AI & LLMs"));
+  (void)run_statement(*conn, kRenameVodo, category::kAiLlms);
+  (void)run_statement(*conn, kRenameRezuVida, category::kAiLlms);
 }
 
 void fix_vodo_category_and_tray_rows(Guarded<Connection>& cell) {
   auto conn = cell.lock();
-  (void)run_statement(*conn, kRenameVodo, std::string_view("Core Work"));
-  (void)run_statement(*conn, kRenameRezuVida, std::string_view("Core Work"));
+  (void)run_statement(*conn, kRenameVodo, category::kCoreWork);
+  (void)run_statement(*conn, kRenameRezuVida, category::kCoreWork);
   (void)run_statement(*conn,
-                      "UPDATE activity_intervals SET category = 'Core Work' "
-                      "WHERE LOWER(site_domain) = ?1",
-                      site::kVodo);
+                      "UPDATE activity_intervals SET category = ?1 WHERE LOWER(site_domain) = ?2",
+                      category::kCoreWork, site::kVodo);
   (void)run_statement(*conn,
                       "DELETE FROM activity_intervals "
                       "WHERE LOWER(window_title) LIKE 'system tray overflow window%'");

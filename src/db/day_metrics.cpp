@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <span>
+#include <utility>
 
 #include "common/saturating.hpp"
+#include "db/row_reader.hpp"
+#include "tracker/parser/categories.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -22,8 +25,7 @@ constexpr std::int64_t kZenCoreTo = 8999;          // ... to under 2.5 h
 constexpr std::int64_t kZenOtherFrom = 1800;       // each other kind, if any, 30 min ...
 constexpr std::int64_t kZenOtherTo = 7199;         // ... to under 2 h
 
-std::int64_t sum_of(const SecondsByName& categories,
-                    std::initializer_list<std::string_view> names) {
+std::int64_t sum_of(const SecondsByName& categories, std::span<const std::string_view> names) {
   std::int64_t sum = 0;
   for (const std::string_view name : names) {
     if (auto it = categories.find(std::string(name)); it != categories.end()) {
@@ -33,23 +35,20 @@ std::int64_t sum_of(const SecondsByName& categories,
   return sum;
 }
 
-std::int64_t core_of(const SecondsByName& c) {
-  return sum_of(c, {"Core Work", "Development", "Productivity", "Design"});
-}
-std::int64_t ai_of(const SecondsByName& c) { return sum_of(c, {"AI & LLMs", "AI / Research"}); }
-std::int64_t research_of(const SecondsByName& c) {
-  return sum_of(c, {"Research & Reading", "Knowledge & AI"});
-}
-std::int64_t communication_of(const SecondsByName& c) { return sum_of(c, {"Communication"}); }
-std::int64_t leisure_of(const SecondsByName& c) {
-  return sum_of(c, {"Leisure & Social", "Entertainment"});
-}
-std::int64_t gaming_of(const SecondsByName& c) { return sum_of(c, {"Gaming"}); }
+namespace category = tracker::parser::category;
 
-// Walks the active rows of the window in (start_time, id) order; false when the query cannot be
-// prepared. A failing step ends the walk with what was read standing.
-bool walk_rows(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
-               const MetricScope& scope, WindowMetricWalk& walk) {
+std::int64_t core_of(const SecondsByName& c) { return sum_of(c, category::kCoreWorkGroup); }
+std::int64_t ai_of(const SecondsByName& c) { return sum_of(c, category::kAiGroup); }
+std::int64_t research_of(const SecondsByName& c) { return sum_of(c, category::kResearchGroup); }
+std::int64_t communication_of(const SecondsByName& c) {
+  return sum_of(c, category::kCommunicationGroup);
+}
+std::int64_t leisure_of(const SecondsByName& c) { return sum_of(c, category::kLeisureGroup); }
+std::int64_t gaming_of(const SecondsByName& c) { return sum_of(c, category::kGamingGroup); }
+
+// Walks the active rows of the window in (start_time, id) order.
+Result<void> walk_rows(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
+                       const MetricScope& scope, WindowMetricWalk& walk) {
   WindowFilter filter;
   filter.lo = start_ms;
   filter.hi = end_ms;
@@ -58,18 +57,20 @@ bool walk_rows(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
   filter.longest_row_span = scope.longest_row_span;
   filter.in_start_order = true;
   auto stmt = prepare_window_query(conn, kAggregationColumns, filter, "");
-  if (!stmt) return false;
-  for (auto more = stmt->step(); more && *more; more = stmt->step()) walk.add_row(*stmt);
-  return true;
+  if (!stmt) return fail(std::move(stmt.error()));
+  return for_each_row(*stmt, [&walk](const Statement& row) { walk.add_row(row); });
 }
 
 }  // namespace
 
-std::int64_t longest_core_work_streak(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
-                                      const std::optional<LiveCoreSpan>& live,
-                                      const MetricScope& scope) {
+Result<std::int64_t> longest_core_work_streak(Connection& conn, std::int64_t start_ms,
+                                              std::int64_t end_ms,
+                                              const std::optional<LiveCoreSpan>& live,
+                                              const MetricScope& scope) {
   WindowMetricWalk walk(start_ms, end_ms);
-  if (!walk_rows(conn, start_ms, end_ms, scope, walk)) return 0;
+  if (auto walked = walk_rows(conn, start_ms, end_ms, scope, walk); !walked) {
+    return fail(std::move(walked.error()));
+  }
   if (live) walk.add_live_core(*live);
   return walk.streak();
 }
@@ -111,25 +112,30 @@ double compute_productive_percentage(std::int64_t active_seconds, const SecondsB
   return std::min(percentage, 100.0);
 }
 
-ContextSwitches count_context_switches(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
-                                       std::int64_t active_seconds,
-                                       const std::optional<LivePiece>& live,
-                                       const MetricScope& scope) {
+Result<ContextSwitches> count_context_switches(Connection& conn, std::int64_t start_ms,
+                                               std::int64_t end_ms, std::int64_t active_seconds,
+                                               const std::optional<LivePiece>& live,
+                                               const MetricScope& scope) {
   WindowMetricWalk walk(start_ms, end_ms);
-  (void)walk_rows(conn, start_ms, end_ms, scope, walk);
+  if (auto walked = walk_rows(conn, start_ms, end_ms, scope, walk); !walked) {
+    return fail(std::move(walked.error()));
+  }
   if (live) walk.add_live_piece(*live, scope.device_name);
   return walk.switches(active_seconds);
 }
 
-WindowMetrics window_metrics(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
-                             std::int64_t active_seconds,
-                             const std::optional<LiveCoreSpan>& live_core,
-                             const std::optional<LivePiece>& live_piece, const MetricScope& scope) {
+Result<WindowMetrics> window_metrics(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
+                                     std::int64_t active_seconds,
+                                     const std::optional<LiveCoreSpan>& live_core,
+                                     const std::optional<LivePiece>& live_piece,
+                                     const MetricScope& scope) {
   WindowMetricWalk walk(start_ms, end_ms);
-  const bool read = walk_rows(conn, start_ms, end_ms, scope, walk);
+  if (auto walked = walk_rows(conn, start_ms, end_ms, scope, walk); !walked) {
+    return fail(std::move(walked.error()));
+  }
   if (live_core) walk.add_live_core(*live_core);
   if (live_piece) walk.add_live_piece(*live_piece, scope.device_name);
-  return WindowMetrics{read ? walk.streak() : 0, walk.switches(active_seconds)};
+  return WindowMetrics{walk.streak(), walk.switches(active_seconds)};
 }
 
 std::string top_entry_by_seconds(const SecondsByName& totals) {
@@ -140,7 +146,7 @@ std::string top_entry_by_seconds(const SecondsByName& totals) {
       best = &entry;
     }
   }
-  return best != nullptr ? best->first : std::string("Research & Reading");
+  return best != nullptr ? best->first : std::string(category::kResearchReading);
 }
 
 }  // namespace quorlane::db

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/connection.hpp"
 #include "db/window_metric_walk.hpp"
@@ -28,13 +29,12 @@ struct MetricScope {
 // Seconds of the longest run of "Core Work" rows in [start_ms, end_ms), active rows only, each
 // row corrected and clipped as the aggregation rules say; pieces at most 90 s apart continue a
 // run and the gap adds nothing; any other category ends it. The live span, when given, is a
-// last "Core Work" piece. 0 when there is none, and 0 (live span ignored) when the statement
-// cannot be prepared; when the query fails while running, only the live span counts.
-// REQUIRES: the caller holds the connection lock.
-[[nodiscard]] std::int64_t longest_core_work_streak(Connection& conn, std::int64_t start_ms,
-                                                    std::int64_t end_ms,
-                                                    const std::optional<LiveCoreSpan>& live,
-                                                    const MetricScope& scope = {});
+// last "Core Work" piece. 0 when there is none. The error is SQLite's text when the query cannot
+// be prepared or fails while running. REQUIRES: the caller holds the connection lock.
+[[nodiscard]] Result<std::int64_t> longest_core_work_streak(Connection& conn, std::int64_t start_ms,
+                                                            std::int64_t end_ms,
+                                                            const std::optional<LiveCoreSpan>& live,
+                                                            const MetricScope& scope = {});
 
 // The day types, as stored in the summary cache and shown on the page.
 namespace day_types {
@@ -59,25 +59,23 @@ inline constexpr std::string_view kOther = "Other";
 // Switches between blocks of different activity (application, and site for browsers) that last
 // 5 s or more and lie at most 120 s apart, in [start_ms, end_ms); the live piece, when given and
 // of the filtered device, joins or follows the stored rows. The rate is 0 unless
-// active_seconds >= 900 and there is a switch. When the query cannot be prepared or run, only
-// the live piece is used. REQUIRES: the caller holds the connection lock.
-[[nodiscard]] ContextSwitches count_context_switches(Connection& conn, std::int64_t start_ms,
-                                                     std::int64_t end_ms,
-                                                     std::int64_t active_seconds,
-                                                     const std::optional<LivePiece>& live,
-                                                     const MetricScope& scope = {});
+// active_seconds >= 900 and there is a switch. The error is SQLite's text when the query cannot
+// be prepared or fails while running. REQUIRES: the caller holds the connection lock.
+[[nodiscard]] Result<ContextSwitches> count_context_switches(
+    Connection& conn, std::int64_t start_ms, std::int64_t end_ms, std::int64_t active_seconds,
+    const std::optional<LivePiece>& live, const MetricScope& scope = {});
 
 // The streak and the switch count from one query over the window's rows, each as its own
-// function above gives it (the streak 0 when the query cannot be prepared).
+// function above gives it, and the same error.
 struct WindowMetrics {
   std::int64_t streak = 0;
   ContextSwitches switches;
 };
-[[nodiscard]] WindowMetrics window_metrics(Connection& conn, std::int64_t start_ms,
-                                           std::int64_t end_ms, std::int64_t active_seconds,
-                                           const std::optional<LiveCoreSpan>& live_core,
-                                           const std::optional<LivePiece>& live_piece,
-                                           const MetricScope& scope = {});
+[[nodiscard]] Result<WindowMetrics> window_metrics(Connection& conn, std::int64_t start_ms,
+                                                   std::int64_t end_ms, std::int64_t active_seconds,
+                                                   const std::optional<LiveCoreSpan>& live_core,
+                                                   const std::optional<LivePiece>& live_piece,
+                                                   const MetricScope& scope = {});
 
 // The name with the most seconds, ties to the byte-wise smallest name; "Research & Reading" for
 // an empty map.

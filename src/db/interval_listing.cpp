@@ -1,8 +1,10 @@
 #include "db/interval_listing.hpp"
 
 #include <string>
+#include <utility>
 
 #include "db/interval_row.hpp"
+#include "db/row_reader.hpp"
 
 namespace quorlane::db {
 
@@ -17,12 +19,13 @@ Result<std::uint64_t> for_each_interval_by_start(
   if (!stmt) return fail(stmt.error());
   if (window) stmt->bind(1, window->start_ms).bind(2, window->end_ms);
   std::uint64_t visited = 0;
-  for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-    const auto interval = map_interval_row(*stmt);
-    if (!interval) continue;
+  auto walked = for_each_row(*stmt, [&](const Statement& row) {
+    const auto interval = map_interval_row(row);
+    if (!interval) return;
     visit(*interval);
     ++visited;
-  }
+  });
+  if (!walked) return fail(std::move(walked.error()));
   return visited;
 }
 

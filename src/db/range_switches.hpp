@@ -16,7 +16,7 @@ namespace quorlane::db {
 
 // What `count_context_switches` gives over [start_ms, end_ms) for every device, with
 // `active_seconds` and the live piece. REQUIRES: the caller holds the connection lock.
-[[nodiscard]] ContextSwitches count_context_switches_over_days(
+[[nodiscard]] Result<ContextSwitches> count_context_switches_over_days(
     Connection& conn, std::int64_t start_ms, std::int64_t end_ms, std::int64_t active_seconds,
     const std::optional<LivePiece>& live);
 

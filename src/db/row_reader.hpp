@@ -54,13 +54,14 @@ class RowReader {
   bool ok_ = true;
 };
 
-// Steps through the rows of `stmt`, calling `on_row(stmt)` for each; a failing step ends the walk
-// quietly, with what was read standing.
+// Steps through the rows of `stmt`, calling `on_row(stmt)` for each. A failing step ends the walk
+// and is its answer (SQLite's text): the rows seen before it are never the whole of the rows.
 template <typename OnRow>
-void for_each_row(Statement& stmt, OnRow&& on_row) {
+[[nodiscard]] Result<void> for_each_row(Statement& stmt, OnRow&& on_row) {
   for (;;) {
-    const auto more = stmt.step();
-    if (!more || !*more) return;
+    auto more = stmt.step();
+    if (!more) return fail(std::move(more.error()));
+    if (!*more) return {};
     on_row(stmt);
   }
 }

@@ -3,8 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "db/read_failure_scope.hpp"
-
 namespace quorlane::db {
 
 Result<Statement> Statement::prepare(sqlite3* db, std::string_view sql) {
@@ -59,9 +57,7 @@ Result<bool> Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  std::string error = sqlite3_errmsg(db_);
-  if (sqlite3_stmt_readonly(stmt_) != 0) ReadFailureScope::note(error);
-  return fail(std::move(error));
+  return fail(sqlite3_errmsg(db_));
 }
 
 Result<void> Statement::run() {

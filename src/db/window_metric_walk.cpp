@@ -9,12 +9,12 @@
 #include "common/time_units.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/row_reader.hpp"
+#include "tracker/parser/categories.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::db {
 namespace {
 
-constexpr std::string_view kCoreWork = "Core Work";
 constexpr std::int64_t kStreakGapMs = 90'000;
 constexpr std::int64_t kJoinGapMs = 5'000;
 constexpr std::int64_t kShortestBlockSeconds = 5;
@@ -50,7 +50,8 @@ void WindowMetricWalk::add_row(const Statement& stmt) {
   if (const auto category = read_text(stmt, 5)) {
     const std::int64_t corrected = corrected_end(*start, *end, *duration);
     if (auto piece = dashboard_counted_seconds(*start, corrected, *duration, lo_, hi_)) {
-      add_streak_piece(piece->start_ms, piece->end_ms, piece->seconds, *category == kCoreWork);
+      add_streak_piece(piece->start_ms, piece->end_ms, piece->seconds,
+                       *category == tracker::parser::category::kCoreWork);
     }
   }
   auto app_name = read_text(stmt, 3);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/local_time.hpp"
@@ -53,23 +54,27 @@ constexpr std::string_view kRowsFrom =
     "duration_seconds, start_time FROM activity_intervals "
     "WHERE start_time >= ?1 AND +is_idle = 0";
 
-std::optional<std::uint32_t> first_uint32(db::Connection& conn, std::string_view sql) {
+// The first row's integer column 0; none when there is no row or its value is not a u32.
+Result<std::optional<std::uint32_t>> first_uint32(db::Connection& conn, std::string_view sql) {
   auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
-  const auto row = stmt->step();
-  if (!row || !*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
+  if (!stmt) return fail(std::move(stmt.error()));
+  auto row = stmt->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
   const std::int64_t value = stmt->column_int64(0);
   if (value < 0 || value > 0xFFFF'FFFF) return std::nullopt;
   return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::int64_t> single_integer(db::Connection& conn, std::string_view sql,
-                                           std::int64_t bound) {
+// The one integer `sql` gives with `bound` as ?1; none when it gives no integer.
+Result<std::optional<std::int64_t>> single_integer(db::Connection& conn, std::string_view sql,
+                                                   std::int64_t bound) {
   auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
+  if (!stmt) return fail(std::move(stmt.error()));
   stmt->bind(1, bound);
-  const auto row = stmt->step();
-  if (!row || !*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
+  auto row = stmt->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
   return stmt->column_int64(0);
 }
 
@@ -78,14 +83,20 @@ struct Sums {
   db::GroupSums<7> weekdays;
 };
 
-// Adds the rows outside the directly converted years; false when a value is not an integer.
-bool add_outside_rows(db::Connection& conn, Sums& sums) {
+// How a one-pass read ended when the rows could be read.
+enum class PassRead { kDone, kNeedsQueries };
+
+// Adds the rows outside the directly converted years; kNeedsQueries when a value is not an
+// integer.
+Result<PassRead> add_outside_rows(db::Connection& conn, Sums& sums) {
   auto stmt = conn.prepare(kOutsideRows);
-  if (!stmt) return false;
+  if (!stmt) return fail(std::move(stmt.error()));
   stmt->bind(1, kDirectFromMs).bind(2, kDirectToMs);
-  for (auto more = stmt->step(); more; more = stmt->step()) {
-    if (!*more) return true;
-    if (stmt->column_type(2) != SQLITE_INTEGER) return false;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fail(std::move(more.error()));
+    if (!*more) return PassRead::kDone;
+    if (stmt->column_type(2) != SQLITE_INTEGER) return PassRead::kNeedsQueries;
     const auto key = [&](int column) -> std::optional<std::int64_t> {
       if (stmt->is_null(column)) return std::nullopt;
       return stmt->column_int64(column);
@@ -93,31 +104,33 @@ bool add_outside_rows(db::Connection& conn, Sums& sums) {
     sums.hours.add(key(0), stmt->column_int64(2));
     sums.weekdays.add(key(1), stmt->column_int64(2));
   }
-  return false;
 }
 
-// Adds the rows of the directly converted years; false when a value is not an integer.
-bool add_inside_rows(db::Connection& conn, Sums& sums) {
+// Adds the rows of the directly converted years; kNeedsQueries when a value is not an integer.
+Result<PassRead> add_inside_rows(db::Connection& conn, Sums& sums) {
   const auto first = single_integer(
       conn, "SELECT MIN(start_time) FROM activity_intervals WHERE start_time >= ?1", kDirectFromMs);
+  if (!first) return fail(first.error());
   const auto last = single_integer(
       conn, "SELECT MAX(start_time) FROM activity_intervals WHERE start_time < ?1", kDirectToMs);
-  if (!first || !last || *first > *last) return true;  // no row in those years
-  db::StartHourTable hours(*first, *last);
+  if (!last) return fail(last.error());
+  if (!*first || !*last || **first > **last) return PassRead::kDone;  // no row in those years
+  db::StartHourTable hours(**first, **last);
   auto stmt = conn.prepare(kInsideRows);
-  if (!stmt) return false;
+  if (!stmt) return fail(std::move(stmt.error()));
   stmt->bind(1, kDirectFromMs).bind(2, kDirectToMs);
-  for (auto more = stmt->step(); more; more = stmt->step()) {
-    if (!*more) return true;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more) return fail(std::move(more.error()));
+    if (!*more) return PassRead::kDone;
     if (stmt->column_type(0) != SQLITE_INTEGER || stmt->column_type(1) != SQLITE_INTEGER) {
-      return false;
+      return PassRead::kNeedsQueries;
     }
     const db::StartHour start = hours.of(stmt->column_int64(0));
     const std::int64_t seconds = stmt->column_int64(1);
     sums.hours.add(start.hour, seconds);
     sums.weekdays.add(start.weekday, seconds);
   }
-  return false;
 }
 
 // Start times [lo, hi): none for an open end.
@@ -146,23 +159,23 @@ std::optional<std::vector<StartSpan>> uncovered_spans(
   return spans;
 }
 
-enum class SpanRead { kDone, kNeedsQueries, kFailed };
-
 // Adds the active rows starting in `span`, converted by the database. kNeedsQueries where the
 // one-pass form would hand the whole answer to the grouped queries (seconds that are not an
 // integer, a start time stored as a real number).
-SpanRead add_span_rows(db::Connection& conn, const StartSpan& span, Sums& sums) {
+Result<PassRead> add_span_rows(db::Connection& conn, const StartSpan& span, Sums& sums) {
   const std::string_view sql = !span.lo ? kRowsBefore : !span.hi ? kRowsFrom : kRowsBetween;
   // Cached: a long history has a span for every run of days without a summary row.
   auto cached = conn.prepare_cached(sql);
-  if (!cached) return SpanRead::kFailed;
+  if (!cached) return fail(std::move(cached.error()));
   db::Statement& stmt = **cached;
   if (span.lo) stmt.bind(1, *span.lo);
   if (span.hi) stmt.bind(2, *span.hi);
-  for (auto more = stmt.step(); more; more = stmt.step()) {
-    if (!*more) return SpanRead::kDone;
+  for (;;) {
+    auto more = stmt.step();
+    if (!more) return fail(std::move(more.error()));
+    if (!*more) return PassRead::kDone;
     if (stmt.column_type(2) != SQLITE_INTEGER || stmt.column_type(3) == SQLITE_FLOAT) {
-      return SpanRead::kNeedsQueries;
+      return PassRead::kNeedsQueries;
     }
     const auto key = [&](int column) -> std::optional<std::int64_t> {
       if (stmt.is_null(column)) return std::nullopt;
@@ -171,42 +184,43 @@ SpanRead add_span_rows(db::Connection& conn, const StartSpan& span, Sums& sums) 
     sums.hours.add(key(0), stmt.column_int64(2));
     sums.weekdays.add(key(1), stmt.column_int64(2));
   }
-  return SpanRead::kFailed;
 }
 
 }  // namespace
 
-BusiestTimes busiest_start_times_by_query(db::Connection& conn) {
-  return BusiestTimes{first_uint32(conn, kHourByQuery), first_uint32(conn, kWeekdayByQuery)};
+Result<BusiestTimes> busiest_start_times_by_query(db::Connection& conn) {
+  auto hour = first_uint32(conn, kHourByQuery);
+  if (!hour) return fail(std::move(hour.error()));
+  auto weekday = first_uint32(conn, kWeekdayByQuery);
+  if (!weekday) return fail(std::move(weekday.error()));
+  return BusiestTimes{*hour, *weekday};
 }
 
-BusiestTimes busiest_start_times(db::Connection& conn) {
+Result<BusiestTimes> busiest_start_times(db::Connection& conn) {
   Sums sums;
-  if (!add_outside_rows(conn, sums) || !add_inside_rows(conn, sums)) {
-    return busiest_start_times_by_query(conn);
+  for (const auto pass : {add_outside_rows, add_inside_rows}) {
+    auto read = pass(conn, sums);
+    if (!read) return fail(std::move(read.error()));
+    if (*read == PassRead::kNeedsQueries) return busiest_start_times_by_query(conn);
   }
   return BusiestTimes{sums.hours.busiest(), sums.weekdays.busiest()};
 }
 
-BusiestTimes busiest_start_times_cached(db::Connection& conn, std::string_view today) {
-  const auto cached = db::read_cached_start_hours(conn, today);
-  if (!cached || cached->windows.empty()) return busiest_start_times(conn);
-  const auto spans = uncovered_spans(cached->windows);
+Result<BusiestTimes> busiest_start_times_cached(db::Connection& conn, std::string_view today) {
+  auto cached = db::read_cached_start_hours(conn, today);
+  if (!cached) return fail(std::move(cached.error()));
+  if (!*cached || (*cached)->windows.empty()) return busiest_start_times(conn);
+  const auto spans = uncovered_spans((*cached)->windows);
   if (!spans) return busiest_start_times(conn);
   Sums sums;
-  for (const db::CachedHourCell& cell : cached->cells) {
+  for (const db::CachedHourCell& cell : (*cached)->cells) {
     sums.hours.add(cell.hour, cell.seconds);
     sums.weekdays.add(cell.weekday, cell.seconds);
   }
   for (const StartSpan& span : *spans) {
-    switch (add_span_rows(conn, span, sums)) {
-      case SpanRead::kDone:
-        break;
-      case SpanRead::kNeedsQueries:
-        return busiest_start_times_by_query(conn);
-      case SpanRead::kFailed:
-        return busiest_start_times(conn);
-    }
+    auto read = add_span_rows(conn, span, sums);
+    if (!read) return fail(std::move(read.error()));
+    if (*read == PassRead::kNeedsQueries) return busiest_start_times_by_query(conn);
   }
   if (sums.hours.failed() || sums.weekdays.failed()) return busiest_start_times(conn);
   return BusiestTimes{sums.hours.busiest(), sums.weekdays.busiest()};

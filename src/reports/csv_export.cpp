@@ -143,10 +143,11 @@ void append_line(std::string& out, const CsvRow& row) {
   out.append(Form::kLineEnd);
 }
 
-// Calls `on_row` with every readable row of `stmt`; the texts live until it returns.
+// Calls `on_row` with every readable row of `stmt`; the texts live until it returns. The error is
+// SQLite's text of a failing step.
 template <typename OnRow>
-void for_each_csv_row(db::Statement& stmt, OnRow&& on_row) {
-  db::for_each_row(stmt, [&on_row](const db::Statement& s) {
+Result<void> for_each_csv_row(db::Statement& stmt, OnRow&& on_row) {
+  return db::for_each_row(stmt, [&on_row](const db::Statement& s) {
     db::RowReader r(s);
     const CsvRow row{r.i64(0),       r.i64(1),       r.i64(2),       r.i64(3),
                      r.text_view(4), r.text_view(5), r.text_view(6), r.optional_text_view(7),
@@ -175,12 +176,13 @@ std::size_t estimated_size(db::Connection& conn) {
   for (std::int64_t point = 0; point < kSamplePoints; ++point) {
     sample->reset();
     sample->bind(1, first + point * step).bind(2, kRowsPerSamplePoint);
-    for_each_csv_row(*sample, [&](const CsvRow& row) {
+    auto sampled = for_each_csv_row(*sample, [&](const CsvRow& row) {
       line.clear();
       append_line<Form>(line, row);
       sampled_bytes += line.size();
       ++sampled_rows;
     });
+    if (!sampled) return 0;
   }
   if (sampled_rows == 0) return 0;
   const double mean = static_cast<double>(sampled_bytes) / static_cast<double>(sampled_rows);
@@ -211,7 +213,8 @@ Result<std::string> build_export(db::Database& db, std::string_view open, std::s
   prefer_huge_pages(out);
   out.append(open);
   append_text<Form>(out, kCsvHeader, false);
-  for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line<Form>(out, row); });
+  auto walked = for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line<Form>(out, row); });
+  if (!walked) return fail(std::move(walked.error()));
   out.append(close);
   return out;
 }

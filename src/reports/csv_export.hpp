@@ -46,8 +46,8 @@ void append_csv_line(std::string& out, const CsvRow& row);
 
 // The whole CSV text: header, then every stored row of every device by start time (the open
 // interval only as far as the checkpoint stored it). Fields starting with "=", "+", "-" or "@" are
-// written as they stand. A row that cannot be read as the listed types is left out; a failing step
-// ends the rows there. Error: SQLite's text when the query cannot be prepared.
+// written as they stand. A row that cannot be read as the listed types is left out. Error:
+// SQLite's text when the query cannot be prepared or fails while running.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::string> build_csv_export(db::Database& db);
 

@@ -13,6 +13,7 @@
 #include "reports/hourly_split.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
+#include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -37,7 +38,7 @@ Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& s
   ordered.in_start_order = true;
   auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, ordered, "");
   if (!stmt) return fail(stmt.error());
-  db::for_each_row(*stmt, [&](const db::Statement& s) {
+  return db::for_each_row(*stmt, [&](const db::Statement& s) {
     scan.walk.add_row(s);
     const auto row = db::read_aggregation_row(s);
     if (!row) return;
@@ -51,7 +52,6 @@ Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& s
                         row->category);
     scan.sessions += 1;
   });
-  return {};
 }
 
 void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
@@ -66,7 +66,7 @@ void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   if (!live->already_stored) scan.sessions += 1;
   scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, false,
                       live->interval.category);
-  if (live->interval.category == kCoreWork) {
+  if (live->interval.category == tracker::parser::category::kCoreWork) {
     scan.walk.add_live_core(db::LiveCoreSpan{counted->start_ms, counted->end_ms});
   }
 }

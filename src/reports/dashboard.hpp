@@ -38,8 +38,8 @@ struct DashboardSummary {
 
 // The summary of [start_ms, end_ms) for `device` (every device when none; compared byte for byte
 // with device_name). A window that ends before it starts, or holds nothing, gives zero totals,
-// empty lists and 24 empty hours. Unreadable rows are skipped and a failing step ends the scan.
-// Error: SQLite's text when the row query cannot be prepared.
+// empty lists and 24 empty hours. Unreadable rows are skipped. The error is SQLite's text when
+// the row query cannot be prepared or fails while running.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<DashboardSummary> build_dashboard_summary(
     db::Database& db, std::int64_t start_ms, std::int64_t end_ms,

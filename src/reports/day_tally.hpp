@@ -1,15 +1,18 @@
 #pragma once
-// Today's share of the long-range reports (the periodic report and the lifetime overview), which
-// read earlier days from the daily caches: the rows of today's window counted by the aggregation
-// rules, plus the open interval's live part.
+// What the long-range reports (the periodic report and the lifetime overview) share: today's
+// share, the rows of today's window counted by the aggregation rules plus the open interval's live
+// part, and the applications and websites of the earlier days, read from the daily caches.
 // Thread: any command thread. REQUIRES: the caller holds the connection lock.
 #include <cstdint>
 #include <optional>
 
+#include "common/result.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/connection.hpp"
+#include "db/daily_cache_reader.hpp"
 #include "db/day_metrics.hpp"
 #include "reports/live_interval.hpp"
+#include "reports/report_lists.hpp"
 
 namespace quorlane::reports {
 
@@ -22,9 +25,16 @@ struct DayTally {
 
 // Counts the rows of [lo, hi) (every device; rows counting under 1 s left out) and the live part
 // ending at `now_ms`, which counts as active time and files its seconds only under a stored
-// domain. When the rows cannot be read, the live part stands alone.
-[[nodiscard]] DayTally tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
-                                 const std::optional<LiveInterval>& live, std::int64_t now_ms);
+// domain. The error is SQLite's text when the rows cannot all be read.
+[[nodiscard]] Result<DayTally> tally_day(db::Connection& conn, std::int64_t lo, std::int64_t hi,
+                                         const std::optional<LiveInterval>& live,
+                                         std::int64_t now_ms);
+
+// Adds the applications and websites of the cached `days` to `apps` and `sites`. The error is
+// SQLite's text when the caches cannot all be read.
+[[nodiscard]] Result<void> add_cached_apps_and_sites(db::Connection& conn,
+                                                     const db::CachedDaySelection& days,
+                                                     RangeApps& apps, SecondsMap& sites);
 
 // The application with the most active seconds (the first met among equals); none when no
 // application has any.

@@ -23,11 +23,12 @@ Result<std::vector<DeviceInfo>> query_available_devices(db::Database& db) {
   auto stmt = conn->prepare(kDevicesQuery);
   if (!stmt) return fail(stmt.error());
   std::vector<DeviceInfo> devices;
-  db::for_each_row(*stmt, [&devices](const db::Statement& s) {
+  auto walked = db::for_each_row(*stmt, [&devices](const db::Statement& s) {
     db::RowReader r(s);
     DeviceInfo device{r.text(0), r.text(1), r.i64(2), r.i64(3)};
     if (r.ok()) devices.push_back(std::move(device));
   });
+  if (!walked) return fail(std::move(walked.error()));
   return devices;
 }
 

@@ -26,8 +26,8 @@ struct DeviceInfo {
 };
 
 // Every named device (rows without a name are left out) with its row count, most recently active
-// first; a device stored under two platforms appears twice. Unreadable rows are skipped, a failing
-// step ends the list. Error: SQLite's text when the query cannot be prepared.
+// first; a device stored under two platforms appears twice. Unreadable rows are skipped. Error:
+// SQLite's text when the query cannot be prepared or fails while running.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::vector<DeviceInfo>> query_available_devices(db::Database& db);
 

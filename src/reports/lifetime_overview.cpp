@@ -63,9 +63,9 @@ class LifetimeBuilder {
     today_ = db::local_date_text(now);
   }
 
-  void read_caches();
-  void add_today(const std::optional<LiveInterval>& live);
-  LifetimeOverview finish();
+  Result<void> read_caches();
+  Result<void> add_today(const std::optional<LiveInterval>& live);
+  Result<LifetimeOverview> finish();
 
  private:
   void set_peak(const std::string& date, std::int64_t active_seconds) {
@@ -85,64 +85,76 @@ class LifetimeBuilder {
   std::optional<std::int64_t> cached_streak_;
 };
 
-void LifetimeBuilder::read_caches() {
-  if (const auto totals = db::read_cached_activity_totals(conn_, today_)) {
-    out_.total_active_seconds = totals->first;
-    out_.total_idle_seconds = totals->second;
+Result<void> LifetimeBuilder::read_caches() {
+  auto totals = db::read_cached_activity_totals(conn_, today_);
+  if (!totals) return fail(std::move(totals.error()));
+  if (*totals) {
+    out_.total_active_seconds = (*totals)->first;
+    out_.total_idle_seconds = (*totals)->second;
   }
-  for (const auto& text : db::read_cached_categories_json(conn_, today_)) {
+  auto texts = db::read_cached_categories_json(conn_, today_);
+  if (!texts) return fail(std::move(texts.error()));
+  for (const auto& text : *texts) {
     for (const auto& [name, seconds] : parse_categories_json(text).value_or(SecondsMap{})) {
       add_seconds(categories_, name, seconds);
     }
   }
-  const auto before_today = db::CachedDaySelection::before(today_);
-  for (const auto& app : db::read_cached_app_totals(conn_, before_today)) {
-    merge_range_app(apps_, app.app_name, app.category, app.total_seconds, app.session_count);
+  if (auto lists =
+          add_cached_apps_and_sites(conn_, db::CachedDaySelection::before(today_), apps_, sites_);
+      !lists) {
+    return lists;
   }
-  for (const auto& [domain, seconds] : db::read_cached_site_totals(conn_, before_today)) {
-    add_seconds(sites_, domain, seconds);
-  }
-  for (const auto& day : db::read_cached_day_types(conn_, today_)) {
+  auto days = db::read_cached_day_types(conn_, today_);
+  if (!days) return fail(std::move(days.error()));
+  for (const auto& day : *days) {
     set_peak(day.date, day.active_seconds);
     out_.day_type_counts.add(day.day_type);
   }
-  cached_streak_ = db::read_cached_longest_streak(conn_, today_);
+  auto streak = db::read_cached_longest_streak(conn_, today_);
+  if (!streak) return fail(std::move(streak.error()));
+  cached_streak_ = *streak;
+  return {};
 }
 
-void LifetimeBuilder::add_today(const std::optional<LiveInterval>& live) {
+Result<void> LifetimeBuilder::add_today(const std::optional<LiveInterval>& live) {
   const auto today = today_window(now_);
   if (!today) {
     out_.all_time_longest_streak_seconds = cached_streak_.value_or(0);
-    return;
+    return {};
   }
   const Window window = *today;
-  DayTally tally = tally_day(conn_, window.lo, window.hi, live, now_);
-  const db::WindowTotals& day = tally.totals;
+  auto tally = tally_day(conn_, window.lo, window.hi, live, now_);
+  if (!tally) return fail(std::move(tally.error()));
+  const db::WindowTotals& day = tally->totals;
   merge_day_apps(apps_, day.apps);
   for (const auto& [key, seconds] : day.websites) add_seconds(sites_, key, seconds);
-  const std::int64_t streak =
-      db::longest_core_work_streak(conn_, window.lo, window.hi, tally.live_core);
-  out_.all_time_longest_streak_seconds = std::max(cached_streak_.value_or(streak), streak);
-  if (day.active_seconds < 1) return;
+  const auto streak = db::longest_core_work_streak(conn_, window.lo, window.hi, tally->live_core);
+  if (!streak) return fail(streak.error());
+  out_.all_time_longest_streak_seconds = std::max(cached_streak_.value_or(*streak), *streak);
+  if (day.active_seconds < 1) return {};
   for (const auto& [name, seconds] : day.categories) add_seconds(categories_, name, seconds);
   set_peak(today_, day.active_seconds);
   out_.day_type_counts.add(db::classify_day_type(day.active_seconds, day.categories));
   out_.total_active_seconds = saturating_add(out_.total_active_seconds, day.active_seconds);
   out_.total_idle_seconds = saturating_add(out_.total_idle_seconds, day.idle_seconds);
+  return {};
 }
 
-LifetimeOverview LifetimeBuilder::finish() {
+Result<LifetimeOverview> LifetimeBuilder::finish() {
   out_.total_days_tracked = out_.day_type_counts.total_days;
   out_.top_categories =
       category_stats(categories_, out_.total_active_seconds, out_.total_idle_seconds);
   out_.top_apps = range_app_stats(apps_, out_.total_active_seconds, kListedApps);
   out_.top_websites = website_stats(sites_, kRangeWebsites);
-  const BusiestTimes busiest = busiest_start_times_cached(conn_, today_);
-  if (busiest.hour) {
-    out_.golden_focus_hour_start = *busiest.hour;
-    out_.golden_focus_hour_end = std::min(*busiest.hour + kGoldenHoursSpan, kLastHourOfDay);
+  const auto busiest = busiest_start_times_cached(conn_, today_);
+  if (!busiest) return fail(busiest.error());
+  if (busiest->hour) {
+    out_.golden_focus_hour_start = *busiest->hour;
+    out_.golden_focus_hour_end = std::min(*busiest->hour + kGoldenHoursSpan, kLastHourOfDay);
   }
-  if (busiest.weekday && *busiest.weekday < 7) out_.peak_day_of_week = kWeekdays[*busiest.weekday];
+  if (busiest->weekday && *busiest->weekday < 7) {
+    out_.peak_day_of_week = kWeekdays[*busiest->weekday];
+  }
   return std::move(out_);
 }
 
@@ -167,14 +179,16 @@ void DayTypeCounts::add(std::string_view day_type) {
   ++total_days;
 }
 
-LifetimeOverview build_lifetime_overview(db::Database& db) {
+Result<LifetimeOverview> build_lifetime_overview(db::Database& db) {
+  // A day that cannot be built now stays out of the caches read below; the next fill tries it
+  // again.
   (void)db::fill_missing_daily_caches(*db.conn, *db.clock);
   const std::int64_t now = db.clock->now_ms();
   const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
   auto conn = db.conn->lock();
   LifetimeBuilder builder(*conn, now);
-  builder.read_caches();
-  builder.add_today(live);
+  if (auto read = builder.read_caches(); !read) return fail(std::move(read.error()));
+  if (auto added = builder.add_today(live); !added) return fail(std::move(added.error()));
   return builder.finish();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/json_writer.hpp"
+#include "common/result.hpp"
 #include "reports/report_records.hpp"
 
 namespace quorlane::db {
@@ -61,9 +62,11 @@ struct LifetimeOverview {
   std::vector<WebsiteStat> top_websites;     // at most 10, then "Other Websites"
 };
 
-// The overview as of the database clock's now. Failed queries leave their share out; there is no
-// error result. REQUIRES: `conn` not held by the caller.
-[[nodiscard]] LifetimeOverview build_lifetime_overview(db::Database& db);
+// The overview as of the database clock's now; past days are first cached where missing, and a
+// day that cannot be cached is left out. The error is SQLite's text when a query of the caches
+// or of today's rows cannot be prepared or fails while running.
+// REQUIRES: `conn` not held by the caller.
+[[nodiscard]] Result<LifetimeOverview> build_lifetime_overview(db::Database& db);
 
 // Writes the member "day_type_counts" with its object into the enclosing object of `w`.
 void serialize_day_type_counts(json::Writer& w, const DayTypeCounts& counts);

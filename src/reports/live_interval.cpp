@@ -8,6 +8,7 @@
 #include "db/database.hpp"
 #include "db/interval_writer.hpp"
 #include "reports/report_lists.hpp"
+#include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {
 namespace {}  // namespace
@@ -46,7 +47,7 @@ void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int
   if (rule == LiveSiteRule::kWebsiteKey) {
     site = db::website_key(open.app_name, open.site_domain);
   } else if (open.site_domain && !text::trim(*open.site_domain).empty() &&
-             *open.site_domain != kBrowserNavigation) {
+             *open.site_domain != tracker::parser::website::kBrowserNavigation) {
     site = open.site_domain;
   }
   if (site) add_seconds(totals.websites, *site, seconds);

@@ -43,19 +43,24 @@ CachedDay cached_day_of(db::CachedDaySummary summary) {
                    summary.context_switching_rate};
 }
 
-std::unordered_map<std::string, CachedDay> read_cached_days(db::Connection& conn,
-                                                            const std::vector<std::string>& dates) {
+Result<std::unordered_map<std::string, CachedDay>> read_cached_days(
+    db::Connection& conn, const std::vector<std::string>& dates) {
+  auto summaries = db::read_cached_summaries(conn, dates);
+  if (!summaries) return fail(std::move(summaries.error()));
   std::unordered_map<std::string, CachedDay> days;
-  for (auto& [date, summary] : db::read_cached_summaries(conn, dates)) {
+  for (auto& [date, summary] : *summaries) {
     days.insert_or_assign(std::move(date), cached_day_of(std::move(summary)));
   }
   return days;
 }
 
-std::optional<CachedDay> read_one_cached_day(db::Connection& conn, const std::string& date) {
+// The day's figures after a rebuild; none when its summary row breaks the column rules.
+Result<std::optional<CachedDay>> read_one_cached_day(db::Connection& conn,
+                                                     const std::string& date) {
   auto summary = db::read_cached_summary(conn, date);
-  if (!summary) return std::nullopt;
-  return cached_day_of(std::move(*summary));
+  if (!summary) return fail(std::move(summary.error()));
+  if (!*summary) return std::nullopt;
+  return cached_day_of(std::move(**summary));
 }
 
 // True when `day` names a real local date and spans exactly that date's local day, so that its
@@ -80,32 +85,31 @@ class PeriodicBuilder {
     if (live_) live_piece_ = live_piece(*live_, now_);
   }
 
-  void read_past_days(std::span<const DayRange> days, const std::string& today) {
+  Result<void> read_past_days(std::span<const DayRange> days, const std::string& today) {
     std::vector<std::string> dates;
     for (const auto& day : days) {
       if (day.date_str < today) dates.push_back(day.date_str);
     }
-    cached_ = read_cached_days(conn_, dates);
+    auto cached = read_cached_days(conn_, dates);
+    if (!cached) return fail(std::move(cached.error()));
+    cached_ = std::move(*cached);
+    return {};
   }
 
-  void add_day(const DayRange& day, const std::string& today) {
-    if (day.date_str < today) {
-      add_past_day(day);
-    } else if (day.date_str == today) {
-      add_today(day);
-    } else {
-      stats_.push_back(empty_stat(day));
-    }
+  Result<void> add_day(const DayRange& day, const std::string& today) {
+    if (day.date_str < today) return add_past_day(day);
+    if (day.date_str == today) return add_today(day);
+    stats_.push_back(empty_stat(day));
+    return {};
   }
 
-  PeriodicReport finish(std::int64_t start_ms, std::int64_t end_ms, std::size_t requested);
+  Result<PeriodicReport> finish(std::int64_t start_ms, std::int64_t end_ms, std::size_t requested);
 
  private:
-  void add_past_day(const DayRange& day);
-  CachedDay compute_uncached_day(const DayRange& day);
-  void add_today(const DayRange& day);
+  Result<void> add_past_day(const DayRange& day);
+  Result<CachedDay> compute_uncached_day(const DayRange& day);
+  Result<void> add_today(const DayRange& day);
   void add_stat(const DayRange& day, CachedDay figures);
-  void add_cached_apps_and_sites();
 
   db::Connection& conn_;
   std::optional<LiveInterval> live_;
@@ -122,48 +126,61 @@ class PeriodicBuilder {
   std::int64_t peak_seconds_ = 0;
 };
 
-void PeriodicBuilder::add_past_day(const DayRange& day) {
+Result<void> PeriodicBuilder::add_past_day(const DayRange& day) {
   CachedDay figures;
   if (auto found = cached_.find(day.date_str); found != cached_.end()) {
     figures = std::move(found->second);
     cached_.erase(found);
   } else if (is_own_local_day(day)) {
-    db::rebuild_daily_cache(conn_, day.date_str, day.start_ms, day.end_ms);
-    figures = read_one_cached_day(conn_, day.date_str).value_or(CachedDay{});
+    if (auto rebuilt = db::rebuild_daily_cache(conn_, day.date_str, day.start_ms, day.end_ms);
+        !rebuilt) {
+      return rebuilt;
+    }
+    auto read = read_one_cached_day(conn_, day.date_str);
+    if (!read) return fail(std::move(read.error()));
+    figures = std::move(*read).value_or(CachedDay{});
   } else {
-    add_stat(day, compute_uncached_day(day));
-    return;
+    auto computed = compute_uncached_day(day);
+    if (!computed) return fail(std::move(computed.error()));
+    add_stat(day, std::move(*computed));
+    return {};
   }
   if (figures.active_seconds > 0 || figures.idle_seconds > 0) {
     dates_with_data_.push_back(day.date_str);
   }
   add_stat(day, std::move(figures));
+  return {};
 }
 
 // A day whose window is not its date's own local day: counted from its rows as a cache build
 // would count it, its applications and sites added here since the caches do not hold them.
-CachedDay PeriodicBuilder::compute_uncached_day(const DayRange& day) {
-  DayTally tally = tally_day(conn_, day.start_ms, day.end_ms, std::nullopt, now_);
-  db::WindowTotals& totals = tally.totals;
+Result<CachedDay> PeriodicBuilder::compute_uncached_day(const DayRange& day) {
+  auto tally = tally_day(conn_, day.start_ms, day.end_ms, std::nullopt, now_);
+  if (!tally) return fail(std::move(tally.error()));
+  db::WindowTotals& totals = tally->totals;
   merge_day_apps(apps_, totals.apps);
   for (const auto& [key, seconds] : totals.websites) add_seconds(sites_, key, seconds);
   const auto metrics = db::window_metrics(conn_, day.start_ms, day.end_ms, totals.active_seconds,
                                           std::nullopt, std::nullopt);
-  return CachedDay{totals.active_seconds,         totals.idle_seconds, top_app(totals),
-                   std::move(totals.categories),  metrics.streak,      metrics.switches.count,
-                   metrics.switches.rate_per_hour};
+  if (!metrics) return fail(metrics.error());
+  return CachedDay{totals.active_seconds,          totals.idle_seconds, top_app(totals),
+                   std::move(totals.categories),   metrics->streak,     metrics->switches.count,
+                   metrics->switches.rate_per_hour};
 }
 
-void PeriodicBuilder::add_today(const DayRange& day) {
-  DayTally tally = tally_day(conn_, day.start_ms, day.end_ms, live_, now_);
-  db::WindowTotals& totals = tally.totals;
+Result<void> PeriodicBuilder::add_today(const DayRange& day) {
+  auto tally = tally_day(conn_, day.start_ms, day.end_ms, live_, now_);
+  if (!tally) return fail(std::move(tally.error()));
+  db::WindowTotals& totals = tally->totals;
   for (const auto& [key, seconds] : totals.websites) add_seconds(sites_, key, seconds);
   merge_day_apps(apps_, totals.apps);
   const auto metrics = db::window_metrics(conn_, day.start_ms, day.end_ms, totals.active_seconds,
-                                          tally.live_core, live_piece_);
+                                          tally->live_core, live_piece_);
+  if (!metrics) return fail(metrics.error());
   add_stat(day, CachedDay{totals.active_seconds, totals.idle_seconds, top_app(totals),
-                          std::move(totals.categories), metrics.streak, metrics.switches.count,
-                          metrics.switches.rate_per_hour});
+                          std::move(totals.categories), metrics->streak, metrics->switches.count,
+                          metrics->switches.rate_per_hour});
+  return {};
 }
 
 void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {
@@ -179,19 +196,13 @@ void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {
                              figures.streak, figures.switches, figures.rate});
 }
 
-void PeriodicBuilder::add_cached_apps_and_sites() {
-  const auto days = db::CachedDaySelection::listed(dates_with_data_);
-  for (const auto& app : db::read_cached_app_totals(conn_, days)) {
-    merge_range_app(apps_, app.app_name, app.category, app.total_seconds, app.session_count);
+Result<PeriodicReport> PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_ms,
+                                               std::size_t requested) {
+  if (auto added = add_cached_apps_and_sites(
+          conn_, db::CachedDaySelection::listed(dates_with_data_), apps_, sites_);
+      !added) {
+    return fail(std::move(added.error()));
   }
-  for (const auto& [domain, seconds] : db::read_cached_site_totals(conn_, days)) {
-    add_seconds(sites_, domain, seconds);
-  }
-}
-
-PeriodicReport PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_ms,
-                                       std::size_t requested) {
-  add_cached_apps_and_sites();
   PeriodicReport report;
   report.start_ms = start_ms;
   report.end_ms = end_ms;
@@ -211,8 +222,9 @@ PeriodicReport PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_m
       db::compute_productive_percentage(summary.total_active_seconds, categories_);
   const auto switches = db::count_context_switches_over_days(
       conn_, start_ms, end_ms, summary.total_active_seconds, live_piece_);
-  summary.context_switches_count = switches.count;
-  summary.context_switching_rate = switches.rate_per_hour;
+  if (!switches) return fail(switches.error());
+  summary.context_switches_count = switches->count;
+  summary.context_switching_rate = switches->rate_per_hour;
   for (const auto& [name, app] : apps_) {
     summary.total_sessions = saturating_add(summary.total_sessions, app.session_count);
   }
@@ -245,16 +257,18 @@ void write_daily_stat(json::Writer& w, const DailyStat& d) {
 
 }  // namespace
 
-PeriodicReport build_periodic_report(db::Database& db, std::int64_t start_ms, std::int64_t end_ms,
-                                     std::span<const DayRange> days) {
+Result<PeriodicReport> build_periodic_report(db::Database& db, std::int64_t start_ms,
+                                             std::int64_t end_ms, std::span<const DayRange> days) {
   // One reading of the clock, so that "today" and the live part agree across midnight.
   const std::int64_t now = db.clock->now_ms();
   const std::string today = db::local_date_text(now);
   auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
   auto conn = db.conn->lock();
   PeriodicBuilder builder(*conn, std::move(live), now);
-  builder.read_past_days(days, today);
-  for (const auto& day : days) builder.add_day(day, today);
+  if (auto read = builder.read_past_days(days, today); !read) return fail(std::move(read.error()));
+  for (const auto& day : days) {
+    if (auto added = builder.add_day(day, today); !added) return fail(std::move(added.error()));
+  }
   return builder.finish(start_ms, end_ms, days.size());
 }
 

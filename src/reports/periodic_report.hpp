@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/json_writer.hpp"
+#include "common/result.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/report_records.hpp"
 
@@ -60,11 +61,11 @@ struct PeriodicReport {
 // The report of `days`; [start_ms, end_ms) only bounds the range's context switches. A past day
 // without a summary row is rebuilt into the caches when its date is a real date and its window is
 // that date's own local day; any other past day is computed from its rows without being cached.
-// Failed queries leave their share out; there is no error result.
-// REQUIRES: `conn` not held by the caller.
-[[nodiscard]] PeriodicReport build_periodic_report(db::Database& db, std::int64_t start_ms,
-                                                   std::int64_t end_ms,
-                                                   std::span<const DayRange> days);
+// The error is SQLite's text when a query cannot be prepared or fails while running, a day's
+// rebuild included. REQUIRES: `conn` not held by the caller.
+[[nodiscard]] Result<PeriodicReport> build_periodic_report(db::Database& db, std::int64_t start_ms,
+                                                           std::int64_t end_ms,
+                                                           std::span<const DayRange> days);
 
 // Writes the report as one JSON object, members in field order, the summary by
 // serialize_dashboard_summary.

@@ -3,9 +3,11 @@
 #include "common/saturating.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/day_metrics.hpp"
+#include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {
-namespace {}  // namespace
+
+namespace website = tracker::parser::website;
 
 std::vector<CategoryStat> category_stats(const SecondsMap& categories, std::int64_t active_seconds,
                                          std::int64_t idle_seconds) {
@@ -17,7 +19,7 @@ std::vector<CategoryStat> category_stats(const SecondsMap& categories, std::int6
   }
   sort_by_seconds(list);
   if (idle_seconds > 0) {
-    list.push_back({std::string(kIdleCategory), idle_seconds,
+    list.push_back({std::string(tracker::parser::category::kIdle), idle_seconds,
                     db::share_percentage(idle_seconds, whole), std::string(kIdleColor)});
   }
   return list;
@@ -57,8 +59,8 @@ std::vector<WebsiteStat> website_stats(const SecondsMap& sites, const WebsiteLis
   std::vector<WebsiteStat> list;
   for (const auto& [key, seconds] : sites) {
     total = saturating_add(total, seconds);
-    const bool pooled = key == kOtherWebsites || seconds < rule.min_seconds ||
-                        (rule.pool_navigation && key == kBrowserNavigation);
+    const bool pooled = key == website::kOtherWebsites || seconds < rule.min_seconds ||
+                        (rule.pool_navigation && key == website::kBrowserNavigation);
     if (pooled) {
       pool = saturating_add(pool, seconds);
     } else {
@@ -72,7 +74,7 @@ std::vector<WebsiteStat> website_stats(const SecondsMap& sites, const WebsiteLis
   if (list.size() > rule.listed) list.resize(rule.listed);
   for (auto& site : list) site.percentage = db::share_percentage(site.total_seconds, total);
   if (pool > 0 && (!rule.pool_needs_listed || !list.empty())) {
-    list.push_back({std::string(kOtherWebsites), pool, db::share_percentage(pool, total)});
+    list.push_back({std::string(website::kOtherWebsites), pool, db::share_percentage(pool, total)});
   }
   return list;
 }

@@ -13,10 +13,6 @@
 
 namespace quorlane::reports {
 
-inline constexpr std::string_view kOtherWebsites = "Other Websites";
-inline constexpr std::string_view kBrowserNavigation = "Browser Navigation";
-inline constexpr std::string_view kCoreWork = "Core Work";
-
 // One category per entry with its share of active + idle seconds and its colour, most seconds
 // first (stable); then "Idle" with the idle seconds when there are any, whatever their size.
 [[nodiscard]] std::vector<CategoryStat> category_stats(const SecondsMap& categories,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "db/day_metrics.hpp"
+#include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {
 namespace {
@@ -19,25 +20,32 @@ struct ColorRule {
 
 constexpr std::string_view kDefaultColor = "#64748b";
 
+namespace category = tracker::parser::category;
+
+constexpr std::string_view kCoreColor = "#1d4ed8";
+constexpr std::string_view kAiColor = "#8b5cf6";
+constexpr std::string_view kResearchColor = "#06b6d4";
+constexpr std::string_view kLeisureColor = "#eab308";
+
 constexpr std::array<ColorRule, 18> kColors{{
-    {"Core Work", "#1d4ed8"},
-    {"Development", "#1d4ed8"},
-    {"Productivity", "#1d4ed8"},
-    {"Design", "#1d4ed8"},
-    {"AI & LLMs", "#8b5cf6"},
-    {"AI / Research", "#8b5cf6"},
-    {"Research & Reading", "#06b6d4"},
-    {"Knowledge & AI", "#06b6d4"},
-    {"Browser / Search", "#06b6d4"},
-    {"News & Information", "#06b6d4"},
-    {"Reading & Reference", "#06b6d4"},
-    {"Communication", "#ea580c"},
-    {"Leisure & Social", "#eab308"},
-    {"Entertainment", "#eab308"},
-    {"Media / Video", "#eab308"},
-    {"Social", "#eab308"},
-    {"Gaming", "#f43f5e"},
-    {"Idle", "#9ca3af"},
+    {category::kCoreWork, kCoreColor},
+    {category::kDevelopment, kCoreColor},
+    {category::kProductivity, kCoreColor},
+    {category::kDesign, kCoreColor},
+    {category::kAiLlms, kAiColor},
+    {category::kAiResearch, kAiColor},
+    {category::kResearchReading, kResearchColor},
+    {category::kKnowledgeAi, kResearchColor},
+    {category::kBrowserSearch, kResearchColor},
+    {category::kNewsInformation, kResearchColor},
+    {category::kReadingReference, kResearchColor},
+    {category::kCommunication, "#ea580c"},
+    {category::kLeisureSocial, kLeisureColor},
+    {category::kEntertainment, kLeisureColor},
+    {category::kMediaVideo, kLeisureColor},
+    {category::kSocial, kLeisureColor},
+    {category::kGaming, "#f43f5e"},
+    {category::kIdle, kIdleColor},
 }};
 
 template <typename Stat>

@@ -63,7 +63,6 @@ struct HourlyStat {
 using AppAccumulator = db::AppTotals;
 using AppAccumulators = std::unordered_map<std::string, AppAccumulator>;
 
-inline constexpr std::string_view kIdleCategory = "Idle";
 inline constexpr std::string_view kIdleColor = "#9ca3af";
 
 // The 24 hours 0..23 in order, all at zero with empty maps.

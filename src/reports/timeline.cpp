@@ -135,10 +135,11 @@ Result<std::vector<ActivityInterval>> query_day_timeline(db::Database& db, std::
     auto stmt = db::prepare_window_query(*conn, db::kIntervalColumns, filter, kTimelineOrder);
     if (!stmt) return fail(stmt.error());
     stmt->bind(5, static_cast<std::int64_t>(limit));
-    db::for_each_row(*stmt, [&](const db::Statement& s) {
+    auto walked = db::for_each_row(*stmt, [&](const db::Statement& s) {
       if (auto row = db::map_interval_row(s))
         add_timeline_row(list, std::move(*row), start_ms, end_ms);
     });
+    if (!walked) return fail(std::move(walked.error()));
   }
   add_timeline_live(db, list, start_ms, end_ms, device);
   return list;
@@ -155,9 +156,10 @@ Result<std::vector<ActivityInterval>> query_recent_activities(db::Database& db,
     auto stmt = conn->prepare(sql);
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, static_cast<std::int64_t>(limit));
-    db::for_each_row(*stmt, [&](const db::Statement& s) {
+    auto walked = db::for_each_row(*stmt, [&](const db::Statement& s) {
       if (auto row = db::map_interval_row(s)) add_recent_row(list, std::move(*row));
     });
+    if (!walked) return fail(std::move(walked.error()));
   }
   add_recent_live(db, list);
   return list;

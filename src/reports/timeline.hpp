@@ -23,7 +23,7 @@ namespace quorlane::reports {
 // under 1 s are dropped. A row joins the previous entry when it is of the same device,
 // application and idle state (and site, for browsers) and starts within 5 s of that entry's end.
 // The live part (id 0) joins the last entry or follows it. Error: SQLite's text when the query
-// cannot be prepared. REQUIRES: `conn` not held by the caller.
+// cannot be prepared or fails while running. REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::vector<db::ActivityInterval>> query_day_timeline(
     db::Database& db, std::int64_t start_ms, std::int64_t end_ms, std::uint32_t limit,
     const std::optional<std::string>& device);
@@ -32,7 +32,7 @@ namespace quorlane::reports {
 // the previous (newer) entry when it is of the same application and idle state (and site, for
 // browsers) and ends within 5 s of that entry's start; the entry then starts at the row's start
 // and shows the row's title. The open interval, however old, joins the newest entry or goes in
-// front (id 0). Error: SQLite's text when the query cannot be prepared.
+// front (id 0). Error: SQLite's text when the query cannot be prepared or fails while running.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::vector<db::ActivityInterval>> query_recent_activities(
     db::Database& db, std::uint32_t limit);

@@ -19,8 +19,6 @@
 #include "support/fake_provider.hpp"
 #include "support/test_support.hpp"
 
-extern char** environ;
-
 namespace quorlane::harness {
 namespace {
 
@@ -66,7 +64,7 @@ class HttpHarness {
   std::string request(const std::string& cmd, const std::string& args = "{}") {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(std::chrono::seconds(150));
-    auto reply = client.Post(("/ipc/" + cmd).c_str(), args, "application/json");
+    auto reply = client.Post("/ipc/" + cmd, args, "application/json");
     return reply ? reply->body : std::string("<no reply>");
   }
 
@@ -116,7 +114,7 @@ std::string wait_for_consent_address(HttpHarness& harness, std::size_t seen) {
 // What the loopback listener answers to a browser asking for `target`.
 std::pair<int, std::string> browser_get(const std::string& target) {
   httplib::Client client("127.0.0.1", 8765);
-  auto reply = client.Get(target.c_str());
+  auto reply = client.Get(target);
   return reply ? std::pair{reply->status, reply->body} : std::pair{0, std::string()};
 }
 

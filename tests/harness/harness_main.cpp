@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
       return;
     }
     http = std::move(*started);
-    std::cout << "listening http://127.0.0.1:" << http->port() << std::endl;
+    std::cout << "listening http://127.0.0.1:" << http->port() << '\n' << std::flush;
   }).detach();
 
   const int code = app::run(shell, platform, cloud);

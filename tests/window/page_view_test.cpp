@@ -150,7 +150,7 @@ class PageViewTest : public ::testing::Test {
     context_.page_file = &test_page_file;
     context_.web_storage_folder = storage();
     view_ = std::make_unique<PageView>(
-        context_, PageViewHooks{[this](std::string command, Payload, CallId id) {
+        context_, PageViewHooks{[this](const std::string& command, const Payload&, CallId id) {
                                   if (command == "done") done_ = true;
                                   view_->reply(id, Answer{true, "null"});
                                 },

@@ -72,7 +72,7 @@ class ScopedEnvironment {
   ScopedEnvironment(std::initializer_list<std::pair<const char*, std::string>> values) {
     for (const auto& [name, value] : values) {
       const char* old = std::getenv(name);
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
       ::setenv(name, value.c_str(), 1);
     }
   }

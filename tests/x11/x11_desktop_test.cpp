@@ -92,10 +92,10 @@ TEST_F(X11DesktopTest, WindowStatesComeFromTheWindowManagerProperties) {
     std::function<bool(Desktop&, WindowId)> query;
     bool expected;
   };
-  const auto atoms = [](std::vector<std::string> names) {
+  const auto atoms = [](const std::vector<std::string>& names) {
     return [names](XClient& c, xcb_window_t w) { c.set_atoms(w, "_NET_WM_STATE", names); };
   };
-  const auto cardinals = [](std::string property, std::vector<std::uint32_t> values) {
+  const auto cardinals = [](const std::string& property, const std::vector<std::uint32_t>& values) {
     return [=](XClient& c, xcb_window_t w) { c.set_cardinals(w, property, values); };
   };
   const auto maximized = [](Desktop& d, WindowId w) { return d.is_maximized(w); };

@@ -83,7 +83,7 @@ TEST(HttpClientTest, PostSendsHeadersAndBodyAtOnceWithoutExpect) {
   Request request = get(server.base_url() + "/upload?kind=a%20b");
   request.method = "POST";
   request.headers = {{"Authorization", "Bearer tok"}, {"Content-Type", "application/json"}};
-  request.body = std::string(3 * 1024 * 1024, 'x');
+  request.body = std::string(std::size_t{3} * 1024 * 1024, 'x');
   const auto result = send(request);
   ASSERT_TRUE(result.has_value()) << result.error().description;
   EXPECT_EQ(result->status, 201);

@@ -38,7 +38,7 @@ constexpr std::int64_t kApr2Noon = kMar30 + 3 * kDayMs + 12 * kHourMs;
 
 // Local time on a day starting at `day` (UTC+1 before the 29th's change).
 constexpr std::int64_t at(std::int64_t day, int hour, int minute = 0) {
-  return day + (hour * 60 + minute) * 60'000;
+  return day + std::int64_t{hour * 60 + minute} * 60'000;
 }
 
 std::string insert_sql(const std::string& id, const std::string& start, const std::string& end) {
@@ -94,7 +94,9 @@ TEST(RowSpanWalk, GivesTheFullWalksAnswerWhateverIsWrittenBetweenSlices) {
     std::map<int, std::function<void(TestDatabase&)>> writes;  // by pause
     std::int64_t expected;
   };
-  const auto exec = [](std::string sql) { return [sql](TestDatabase& store) { store.exec(sql); }; };
+  const auto exec = [](const std::string& sql) {
+    return [sql](TestDatabase& store) { store.exec(sql); };
+  };
   const Case cases[] = {
       {"no writes", {}, 50'000},
       {"a longer row inserted ahead of the walk",

@@ -117,7 +117,9 @@ TEST(DailyCacheReaderTest, StartHoursMatchTheGroupedQueries) {
 
     auto conn = store.db().conn->lock();
     const Expected expected = grouped_queries(*conn, "2024-01-12");
-    const auto read = read_cached_start_hours(*conn, "2024-01-12");
+    const auto result = read_cached_start_hours(*conn, "2024-01-12");
+    ASSERT_TRUE(result) << result.error();
+    const auto& read = *result;
     ASSERT_EQ(read.has_value(), c.readable) << c.what;
     ASSERT_EQ(expected.windows.has_value() && expected.cells.has_value(), c.readable) << c.what;
     if (!read) continue;

@@ -244,7 +244,7 @@ TEST_F(DailyCacheTest, RebuildReplacesTheDayInPlace) {
   insert({span_row(at(12, 0), 300, "C", "Communication"), site});
   {
     auto conn = store_.db().conn->lock();
-    rebuild_daily_cache(*conn, "2026-03-10", kMar10Start, kMar10End);
+    ASSERT_TRUE(rebuild_daily_cache(*conn, "2026-03-10", kMar10Start, kMar10End));
   }
   EXPECT_EQ(summary("2026-03-10")->top_app, "Google Chrome");
   EXPECT_EQ(summary("2026-03-10")->active, 1600);
@@ -298,7 +298,9 @@ TEST_F(DailyCacheTest, DayWhoseRowsCannotBeReadLosesItsRows) {
   store_.exec("ALTER TABLE activity_intervals RENAME TO intervals_elsewhere");
   {
     auto conn = store_.db().conn->lock();
-    rebuild_daily_cache(*conn, "2026-03-10", kMar10Start, kMar10End);
+    const auto rebuilt = rebuild_daily_cache(*conn, "2026-03-10", kMar10Start, kMar10End);
+    ASSERT_FALSE(rebuilt.has_value());
+    EXPECT_EQ(rebuilt.error(), "no such table: activity_intervals");
   }
   EXPECT_TRUE(cached_days().empty());
   EXPECT_TRUE(apps("2026-03-10").empty());

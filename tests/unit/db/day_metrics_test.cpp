@@ -45,13 +45,14 @@ class DayMetricsTest : public ::testing::Test {
   std::int64_t streak(std::int64_t lo, std::int64_t hi, std::optional<LiveCoreSpan> live = {},
                       const MetricScope& scope = {}) {
     auto conn = store_.db().conn->lock();
-    return longest_core_work_streak(*conn, lo, hi, live, scope);
+    return longest_core_work_streak(*conn, lo, hi, live, scope).value();
   }
 
   ContextSwitches switches(std::int64_t lo, std::int64_t hi, std::int64_t active,
-                           std::optional<LivePiece> live = {}, const MetricScope& scope = {}) {
+                           const std::optional<LivePiece>& live = {},
+                           const MetricScope& scope = {}) {
     auto conn = store_.db().conn->lock();
-    return count_context_switches(*conn, lo, hi, active, live, scope);
+    return count_context_switches(*conn, lo, hi, active, live, scope).value();
   }
 
   testing::TestDatabase store_;

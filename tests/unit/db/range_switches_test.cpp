@@ -50,10 +50,11 @@ class RangeSwitchesTest : public ::testing::Test {
   void expect_as_walked(std::int64_t lo, std::int64_t hi, std::int64_t active,
                         const std::optional<LivePiece>& live) {
     auto conn = store_.db().conn->lock();
-    const ContextSwitches walked = count_context_switches(*conn, lo, hi, active, live);
-    const ContextSwitches from_days = count_context_switches_over_days(*conn, lo, hi, active, live);
-    EXPECT_EQ(from_days.count, walked.count);
-    EXPECT_EQ(from_days.rate_per_hour, walked.rate_per_hour);
+    const auto walked = count_context_switches(*conn, lo, hi, active, live);
+    const auto from_days = count_context_switches_over_days(*conn, lo, hi, active, live);
+    ASSERT_TRUE(walked && from_days);
+    EXPECT_EQ(from_days->count, walked->count);
+    EXPECT_EQ(from_days->rate_per_hour, walked->rate_per_hour);
   }
 
   testing::ScopedTimeZone tz_{"Europe/Berlin"};

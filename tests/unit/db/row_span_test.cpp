@@ -162,7 +162,7 @@ TEST_F(RowSpanTest, BoundedAndUnboundedWindowsReadTheSameRows) {
   }
   EXPECT_EQ(known(), scanned());
   std::uniform_int_distribution<std::int64_t> lo(kBase - 86'400'000, kBase + kHistoryMs);
-  std::uniform_int_distribution<std::int64_t> width(1, 3 * 86'400'000);
+  std::uniform_int_distribution<std::int64_t> width(1, std::int64_t{3} * 86'400'000);
   for (int i = 0; i < 200; ++i) {
     WindowFilter filter;
     filter.lo = lo(random);

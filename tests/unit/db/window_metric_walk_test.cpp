@@ -115,17 +115,19 @@ TEST_F(WindowMetricWalkTest, SameAnswersAsThePlainCountAndTheSeparateQueries) {
         const MetricScope scope{device, std::nullopt};
         const LivePiece live{"Chat", std::nullopt, 3990 * kS, 4100 * kS, "test-pc"};
         auto conn = store_.db().conn->lock();
-        const WindowMetrics both = window_metrics(*conn, w.lo, w.hi, 3600,
-                                                  LiveCoreSpan{3990 * kS, 4000 * kS}, live, scope);
+        const WindowMetrics both =
+            window_metrics(*conn, w.lo, w.hi, 3600, LiveCoreSpan{3990 * kS, 4000 * kS}, live, scope)
+                .value();
         const std::string what = "seed " + std::to_string(seed) + " lo " + std::to_string(w.lo);
-        EXPECT_EQ(count_context_switches(*conn, w.lo, w.hi, 3600, std::nullopt, scope).count,
+        EXPECT_EQ(count_context_switches(*conn, w.lo, w.hi, 3600, std::nullopt, scope)->count,
                   plain_switches(active, w.lo, w.hi))
             << what;
         EXPECT_EQ(both.streak, longest_core_work_streak(*conn, w.lo, w.hi,
-                                                        LiveCoreSpan{3990 * kS, 4000 * kS}, scope))
+                                                        LiveCoreSpan{3990 * kS, 4000 * kS}, scope)
+                                   .value())
             << what;
         EXPECT_EQ(both.switches.count,
-                  count_context_switches(*conn, w.lo, w.hi, 3600, live, scope).count)
+                  count_context_switches(*conn, w.lo, w.hi, 3600, live, scope).value().count)
             << what;
       }
     }

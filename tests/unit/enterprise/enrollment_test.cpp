@@ -30,8 +30,8 @@ class EnrollmentTest : public ::testing::Test {
   fs::path config_path() const { return dir_.path() / "Quorlane" / "enterprise.json"; }
 
   // Registers against the fake server answering `status` and `body`.
-  Result<EnrollmentResult> register_with(int status, std::string body,
-                                         std::optional<std::string> org = std::nullopt) {
+  Result<EnrollmentResult> register_with(int status, const std::string& body,
+                                         const std::optional<std::string>& org = std::nullopt) {
     server_.set_script([=](const testing::RecordedRequest&, httplib::Response& response) {
       response.status = status;
       response.set_content(body, "application/json");

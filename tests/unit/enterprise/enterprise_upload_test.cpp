@@ -46,6 +46,7 @@ class EnterpriseUploadTest : public ::testing::Test {
   // Rows ending at `end_ms`, one second each, in id order.
   std::vector<std::int64_t> add_rows(int count, std::int64_t end_ms = kNow - 60'000) {
     std::vector<std::int64_t> ids;
+    ids.reserve(static_cast<std::size_t>(count));
     auto conn = db().conn->lock();
     for (int i = 0; i < count; ++i) {
       ids.push_back(

@@ -52,9 +52,9 @@ class DriveTransferTest : public ::testing::Test {
   }
   static void add_rows(testing::TestDatabase& store, int count) {
     for (int i = 0; i < count; ++i) {
-      (void)testing::insert_row(
-          *store.db().conn->lock(),
-          testing::span_row(kNow - 3'600'000 + i * 60'000, 60, "Editor", "Core Work"));
+      (void)testing::insert_row(*store.db().conn->lock(),
+                                testing::span_row(kNow - 3'600'000 + std::int64_t{i} * 60'000, 60,
+                                                  "Editor", "Core Work"));
     }
   }
   std::string setting(testing::TestDatabase& store, std::string_view key) {
@@ -223,7 +223,7 @@ TEST_F(DriveTransferTest, OnlyTheNewestFileIsRestoredWhateverItsSize) {
     big[i].id = std::nullopt;
     big[i].start_time += static_cast<std::int64_t>(i) * 60'000;
     big[i].end_time += static_cast<std::int64_t>(i) * 60'000;
-    big[i].window_title = std::string(20'000, 'a' + static_cast<char>(i % 26));
+    big[i].window_title = std::string(20'000, static_cast<char>('a' + i % 26));
   }
   const std::string big_text =
       write_backup(BackupMetadata{2, "2.5.5", kNow, "box", "linux", big.size()}, big);

@@ -16,8 +16,8 @@ namespace {
 // Asserts that the one-pass answer equals the database's grouped queries.
 void expect_same_answer(ReportFixture& f, const std::string& what) {
   auto conn = f.db().conn->lock();
-  const BusiestTimes fast = busiest_start_times(*conn);
-  const BusiestTimes plain = busiest_start_times_by_query(*conn);
+  const BusiestTimes fast = busiest_start_times(*conn).value();
+  const BusiestTimes plain = busiest_start_times_by_query(*conn).value();
   EXPECT_EQ(fast.hour, plain.hour) << what;
   EXPECT_EQ(fast.weekday, plain.weekday) << what;
 }
@@ -60,13 +60,13 @@ TEST(BusiestTimesTest, NothingActiveGivesNoAnswerAndZeroSecondsStillGroup) {
   ReportFixture f("UTC");
   {
     auto conn = f.db().conn->lock();
-    const BusiestTimes none = busiest_start_times(*conn);
+    const BusiestTimes none = busiest_start_times(*conn).value();
     EXPECT_FALSE(none.hour.has_value());
     EXPECT_FALSE(none.weekday.has_value());
   }
   f.insert(active(utc_ms(2024, 1, 13, 22, 0), 0, "App", "Other"));  // a Saturday
   auto conn = f.db().conn->lock();
-  const BusiestTimes zero = busiest_start_times(*conn);
+  const BusiestTimes zero = busiest_start_times(*conn).value();
   EXPECT_EQ(zero.hour, 22u);
   EXPECT_EQ(zero.weekday, 6u);
 }
@@ -80,7 +80,7 @@ TEST(BusiestTimesTest, ValuesThatAreNotIntegersGoThroughTheQueries) {
       "'t', 'c')");  // 2024-01-13T23:00Z, a real number of seconds
   expect_same_answer(f, "real duration");
   auto conn = f.db().conn->lock();
-  EXPECT_EQ(busiest_start_times(*conn).hour, 23u);
+  EXPECT_EQ(busiest_start_times(*conn).value().hour, 23u);
 }
 
 // Fills the caches of every past day, then asserts that the answer from the cached days' start
@@ -89,9 +89,9 @@ void expect_cached_answer(ReportFixture& f, const std::string& what) {
   ASSERT_TRUE(db::fill_missing_daily_caches(*f.db().conn, f.clock())) << what;
   auto conn = f.db().conn->lock();
   const std::string today = db::local_date_text(f.clock().now_ms());
-  const BusiestTimes cached = busiest_start_times_cached(*conn, today);
-  const BusiestTimes scan = busiest_start_times(*conn);
-  const BusiestTimes plain = busiest_start_times_by_query(*conn);
+  const BusiestTimes cached = busiest_start_times_cached(*conn, today).value();
+  const BusiestTimes scan = busiest_start_times(*conn).value();
+  const BusiestTimes plain = busiest_start_times_by_query(*conn).value();
   EXPECT_EQ(cached.hour, scan.hour) << what;
   EXPECT_EQ(cached.weekday, scan.weekday) << what;
   EXPECT_EQ(cached.hour, plain.hour) << what;
@@ -112,7 +112,8 @@ TEST(BusiestTimesTest, CachedDaysGiveTheAnswerOfTheRowScan) {
     for (const std::uint64_t seed : {1u, 2u, 3u}) {
       ReportFixture f(tz, now);
       std::mt19937_64 random(seed);
-      std::uniform_int_distribution<std::int64_t> near_change(-3 * 86'400'000, 3 * 86'400'000);
+      std::uniform_int_distribution<std::int64_t> near_change(std::int64_t{-3} * 86'400'000,
+                                                              std::int64_t{3} * 86'400'000);
       std::uniform_int_distribution<std::int64_t> seconds(1, 9000);
       std::uniform_int_distribution<int> kind(0, 9);
       for (const std::int64_t change :
@@ -141,15 +142,15 @@ TEST(BusiestTimesTest, OverviewReadsTheSameGoldenHoursAsTheRowScan) {
   f.insert(active(utc_ms(2024, 3, 31, 8, 0), 1800, "Slack", "Communication"));
   f.insert(idle(utc_ms(2024, 4, 1, 20, 0), 50'000));                        // idle never counts
   f.insert(active(utc_ms(2024, 4, 3, 9, 0), 600, "VS Code", "Core Work"));  // today
-  const LifetimeOverview o = build_lifetime_overview(f.db());
-  ASSERT_EQ(busiest_start_times(*f.db().conn->lock()).hour, 23u);
+  const LifetimeOverview o = build_lifetime_overview(f.db()).value();
+  ASSERT_EQ(busiest_start_times(*f.db().conn->lock()).value().hour, 23u);
   EXPECT_EQ(o.golden_focus_hour_start, 23u);
   EXPECT_EQ(o.golden_focus_hour_end, 23u);
   EXPECT_EQ(o.peak_day_of_week, "Saturday");
   EXPECT_EQ(f.store().query_int("SELECT COUNT(DISTINCT date_str) FROM daily_hour_cache"), 2);
   // The overview reads the stored hours, not the rows: a changed hour row shows.
   f.store().exec("UPDATE daily_hour_cache SET active_seconds = 90000 WHERE hour = 1");
-  EXPECT_EQ(build_lifetime_overview(f.db()).golden_focus_hour_start, 1u);
+  EXPECT_EQ(build_lifetime_overview(f.db()).value().golden_focus_hour_start, 1u);
 }
 
 // The open interval of the evening before keeps growing after its day was cached: the day is
@@ -161,7 +162,7 @@ TEST(BusiestTimesTest, RowWrittenAfterItsDayWasCachedIsCountedAfresh) {
   expect_cached_answer(f, "before the row grows");
   {
     auto conn = f.db().conn->lock();
-    EXPECT_EQ(busiest_start_times_cached(*conn, "2024-01-18").hour, 9u);
+    EXPECT_EQ(busiest_start_times_cached(*conn, "2024-01-18").value().hour, 9u);
   }
   f.store().exec(
       "UPDATE activity_intervals SET end_time = end_time + 3600000, "
@@ -173,7 +174,7 @@ TEST(BusiestTimesTest, RowWrittenAfterItsDayWasCachedIsCountedAfresh) {
       0);
   expect_cached_answer(f, "after the row grew");
   auto conn = f.db().conn->lock();
-  EXPECT_EQ(busiest_start_times_cached(*conn, "2024-01-18").hour, 23u);
+  EXPECT_EQ(busiest_start_times_cached(*conn, "2024-01-18").value().hour, 23u);
 }
 
 TEST(BusiestTimesTest, DaysTheTableCannotSumAreReadDirectly) {
@@ -204,7 +205,7 @@ TEST(BusiestTimesTest, ClearingTheDataEmptiesTheHourRows) {
   ASSERT_TRUE(db::clear_recorded_data(f.db()));
   EXPECT_EQ(hour_rows(f), 0);
   auto conn = f.db().conn->lock();
-  const BusiestTimes none = busiest_start_times_cached(*conn, "2024-01-20");
+  const BusiestTimes none = busiest_start_times_cached(*conn, "2024-01-20").value();
   EXPECT_FALSE(none.hour.has_value());
   EXPECT_FALSE(none.weekday.has_value());
 }

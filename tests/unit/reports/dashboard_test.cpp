@@ -26,7 +26,7 @@ class DashboardTest : public ::testing::Test {
  protected:
   DashboardTest() : f_("Europe/Berlin", berlin(12, 0)) {}
 
-  DashboardSummary summary(std::optional<std::string> device = std::nullopt,
+  DashboardSummary summary(const std::optional<std::string>& device = std::nullopt,
                            std::int64_t start = kDayStart, std::int64_t end = kDayEnd) {
     auto result = build_dashboard_summary(f_.db(), start, end, device);
     EXPECT_TRUE(result.has_value()) << result.error();
@@ -186,7 +186,7 @@ TEST_F(DashboardTest, DeviceFilterReadsOnlyThatDevice) {
 TEST_F(DashboardTest, StreakAndSwitchesFromTheScanMatchTheirOwnQueries) {
   // Core work and chat in turns, some rows idle, some of another device, the chat open now.
   const char* apps[] = {"VS Code", "Chat", "VS Code", "Google Chrome"};
-  for (int i = 0; i < 120; ++i) {
+  for (std::int64_t i = 0; i < 120; ++i) {
     TestRow row = active(berlin(8, 0) + i * 47'000 + (i % 7) * 20'000, 10 + i % 45, apps[i % 4],
                          i % 4 == 1 ? "Communication" : "Core Work",
                          i % 4 == 3 ? std::optional<std::string>("Docs.rs") : std::nullopt);
@@ -205,9 +205,10 @@ TEST_F(DashboardTest, StreakAndSwitchesFromTheScanMatchTheirOwnQueries) {
     std::optional<db::LiveCoreSpan> live_core;
     if (!device) live_core = db::LiveCoreSpan{berlin(11, 59), berlin(12, 0)};
     EXPECT_EQ(s.longest_core_work_streak_seconds,
-              db::longest_core_work_streak(*conn, kDayStart, kDayEnd, live_core, scope));
+              db::longest_core_work_streak(*conn, kDayStart, kDayEnd, live_core, scope).value());
     const auto switches =
-        db::count_context_switches(*conn, kDayStart, kDayEnd, s.total_active_seconds, live, scope);
+        db::count_context_switches(*conn, kDayStart, kDayEnd, s.total_active_seconds, live, scope)
+            .value();
     EXPECT_EQ(s.context_switches_count, switches.count);
     EXPECT_DOUBLE_EQ(s.context_switching_rate, switches.rate_per_hour);
   }

@@ -31,7 +31,7 @@ TEST(LifetimeOverviewTest, CachedDaysTodayAndTheOpenInterval) {
   f.insert(active(berlin(17, 8, 30), 60, "Google Chrome", "Research & Reading"));
   f.open(active(berlin(17, 11, 55), 0, "Google Chrome", "Research & Reading", "github.com"));
 
-  const LifetimeOverview o = build_lifetime_overview(f.db());
+  const LifetimeOverview o = build_lifetime_overview(f.db()).value();
 
   EXPECT_EQ(o.total_active_seconds, 18660);
   EXPECT_EQ(o.total_idle_seconds, 600);
@@ -67,7 +67,7 @@ TEST(LifetimeOverviewTest, GoldenHoursEndByElevenAtNightAndTodayNeedsActiveTime)
     ReportFixture f("UTC", utc_ms(2024, 1, 17, 12, 0));
     f.insert(active(utc_ms(2024, 1, 13, c.start_hour, 0), 600, "VS Code", "Core Work"));
     f.insert(idle(utc_ms(2024, 1, 17, 9, 0), 600));  // today, idle only: not a tracked day
-    const LifetimeOverview o = build_lifetime_overview(f.db());
+    const LifetimeOverview o = build_lifetime_overview(f.db()).value();
     EXPECT_EQ(o.golden_focus_hour_start, static_cast<std::uint32_t>(c.start_hour));
     EXPECT_EQ(o.golden_focus_hour_end, c.end_hour);
     EXPECT_EQ(o.peak_day_of_week, "Saturday");
@@ -135,7 +135,7 @@ TEST(LifetimeOverviewTest, EmptyDatabaseGivesTheDefaults) {
   ReportFixture f("UTC", utc_ms(2024, 1, 17, 12, 0));
   std::string out;
   json::Writer w(out);
-  serialize_lifetime_overview(w, build_lifetime_overview(f.db()));
+  serialize_lifetime_overview(w, build_lifetime_overview(f.db()).value());
   EXPECT_EQ(out, R"({"total_active_seconds":0,"total_idle_seconds":0,"total_days_tracked":0,)"
                  R"("all_time_longest_streak_seconds":0,"peak_day_date":null,)"
                  R"("peak_day_active_seconds":0,"top_categories":[],"day_type_counts":{)"

@@ -48,7 +48,7 @@ TEST_F(PeriodicReportTest, WeekFromACachedDayARebuiltDayAndToday) {
   f_.open(active(local(17, 11, 50), 0, "VS Code", "Core Work"));
 
   const PeriodicReport r =
-      build_periodic_report(f_.db(), week_.front().start_ms, week_.back().end_ms, week_);
+      build_periodic_report(f_.db(), week_.front().start_ms, week_.back().end_ms, week_).value();
 
   ASSERT_EQ(r.daily_stats.size(), 7u);
   EXPECT_EQ(r.daily_stats[0], (DailyStat{"2024-01-15",
@@ -133,7 +133,7 @@ TEST_F(PeriodicReportTest, DaysNotMatchingTheirDateAreComputedWithoutTouchingThe
   DayRange unpadded{"2024-1-16", "later by text", local(16, 0), local(17, 0) - 1};
   const std::vector<DayRange> days = {part_of_tuesday, not_a_date, thursday, unpadded};
 
-  const PeriodicReport r = build_periodic_report(f_.db(), local(15, 0), local(22, 0), days);
+  const PeriodicReport r = build_periodic_report(f_.db(), local(15, 0), local(22, 0), days).value();
 
   ASSERT_EQ(r.daily_stats.size(), 4u);
   EXPECT_EQ(r.daily_stats[0].active_seconds, 900);
@@ -149,7 +149,7 @@ TEST_F(PeriodicReportTest, DaysNotMatchingTheirDateAreComputedWithoutTouchingThe
 }
 
 TEST_F(PeriodicReportTest, NoDaysGiveAnEmptyReport) {
-  const PeriodicReport r = build_periodic_report(f_.db(), 5, 10, {});
+  const PeriodicReport r = build_periodic_report(f_.db(), 5, 10, {}).value();
   std::string out;
   json::Writer w(out);
   serialize_periodic_report(w, r);
@@ -167,8 +167,8 @@ TEST_F(PeriodicReportTest, DailyStatJsonHoldsItsCategoriesAndNullTopApp) {
   const std::vector<DayRange> days = {day_range(17, "Wed"), day_range(18, "Thu")};
   std::string out;
   json::Writer w(out);
-  serialize_periodic_report(w,
-                            build_periodic_report(f_.db(), days[0].start_ms, days[1].end_ms, days));
+  serialize_periodic_report(
+      w, build_periodic_report(f_.db(), days[0].start_ms, days[1].end_ms, days).value());
   EXPECT_NE(
       out.find(R"("daily_stats":[{"date_str":"2024-01-17","day_label":"Wed",)"
                R"("start_ms":1705424400000,"end_ms":1705510799999,"active_seconds":100,)"
@@ -197,7 +197,7 @@ TEST_F(PeriodicReportTest, EmptyPastDaysAreCachedAndTheAnswerStaysTheSame) {
     std::string out;
     json::Writer w(out);
     serialize_periodic_report(
-        w, build_periodic_report(f_.db(), days.front().start_ms, days.back().end_ms, days));
+        w, build_periodic_report(f_.db(), days.front().start_ms, days.back().end_ms, days).value());
     return out;
   };
   const std::string cold = report();

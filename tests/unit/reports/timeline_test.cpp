@@ -13,12 +13,14 @@ namespace {
 
 const std::int64_t T = utc_ms(2024, 1, 15, 10, 0);  // 10:00 UTC
 constexpr std::int64_t kSec = 1000;
+constexpr std::int64_t kHour = 3'600'000;
 
 // (start, end, seconds) of each entry.
 using Span = std::tuple<std::int64_t, std::int64_t, std::int64_t>;
 
 std::vector<Span> spans(const std::vector<db::ActivityInterval>& list) {
   std::vector<Span> out;
+  out.reserve(list.size());
   for (const auto& e : list) out.emplace_back(e.start_time, e.end_time, e.duration_seconds);
   return out;
 }
@@ -94,7 +96,7 @@ TEST(TimelineTest, JoinsNeighboursOfTheSameActivity) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ReportFixture f("UTC", T + 2 * 3'600'000);
+    ReportFixture f("UTC", T + 2 * kHour);
     for (const auto& row : c.rows) f.insert(row);
     const auto timeline = query_day_timeline(f.db(), T, T + 3'600'000, 2000, std::nullopt);
     ASSERT_TRUE(timeline.has_value()) << timeline.error();
@@ -131,7 +133,7 @@ TEST(TimelineTest, LimitsAndDeviceFilterApplyToStoredRows) {
 
 TEST(TimelineTest, RecentJoinKeepsTheNewestIdentityAndTheOldestTitle) {
   ReportFixture f("UTC", T + 3'600'000);
-  for (int i = 0; i < 3; ++i) {
+  for (std::int64_t i = 0; i < 3; ++i) {
     TestRow row = active(T + i * 600 * kSec, 600, "Code", "Core Work");
     row.window_title = "T" + std::to_string(i + 1);
     f.insert(row);
@@ -199,14 +201,14 @@ TEST(TimelineTest, TheOpenIntervalJoinsOrAddsALiveEntry) {
        {{1, T, T + 600 * kSec, 600}},
        {{1, T, T + 600 * kSec, 600}}},
       {"25 hours old",
-       now - 25 * 3'600'000,
+       now - 25 * kHour,
        0,
        "Term",
        false,
        end,
        std::nullopt,
        {{1, T, T + 600 * kSec, 600}},
-       {{0, now - 25 * 3'600'000, now, 25 * 3600}, {1, T, T + 600 * kSec, 600}}},
+       {{0, now - 25 * kHour, now, 25 * 3600}, {1, T, T + 600 * kSec, 600}}},
       {"window ends before it began",
        now - 30 * kSec,
        0,

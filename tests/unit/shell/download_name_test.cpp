@@ -20,7 +20,7 @@ TEST(DownloadNameTest, SuggestedNamesBecomeOneSafeBaseName) {
       // No way out of the folder, whatever separators the page uses.
       {"../../.ssh/authorized_keys", "authorized_keys"},
       {"/etc/passwd", "passwd"},
-      {"..\\..\\Windows\\evil.csv", "evil.csv"},
+      {R"(..\..\Windows\evil.csv)", "evil.csv"},
       {"reports/", "download"},
       {"..", "download"},
       {".", "download"},

@@ -39,8 +39,8 @@ class TrayHandlersTest : public ::testing::Test {
     shell_.drain();
     const Calls& calls = shell_.window_calls();
     const Events events = shell_.events();
-    return {Calls(calls.begin() + calls_before, calls.end()),
-            Events(events.begin() + events_before, events.end())};
+    return {Calls(calls.begin() + static_cast<std::ptrdiff_t>(calls_before), calls.end()),
+            Events(events.begin() + static_cast<std::ptrdiff_t>(events_before), events.end())};
   }
 
   FakeShell shell_;
@@ -68,7 +68,8 @@ TEST_F(TrayHandlersTest, SetupBuildsTheTrayAndPublishesTheHandle) {
 
 TEST_F(TrayHandlersTest, IconFallsBackToTheWindowIconThenToNone) {
   shell_.fail_png_decoding(true);
-  shell_.set_default_window_icon(Image{48, 48, std::vector<std::uint8_t>(48 * 48 * 4)});
+  shell_.set_default_window_icon(
+      Image{48, 48, std::vector<std::uint8_t>(std::size_t{48} * 48 * 4)});
   set_up();
   ASSERT_TRUE(shell_.tray()->icon);
   EXPECT_EQ(shell_.tray()->icon->width, 48);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <ranges>
 
 namespace quorlane::testing {
 namespace {
@@ -97,8 +98,8 @@ void FakeProvider::handle(const RecordedRequest& req, httplib::Response& res) {
     res.set_content(nlohmann::json{{"id", id}}.dump(), "application/json");
   } else if (req.method == "GET" && req.path == "/drive/v3/files") {
     nlohmann::json list = nlohmann::json::array();
-    for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
-      list.push_back({{"id", it->id}, {"name", it->name}});
+    for (const File& file : std::views::reverse(files_)) {
+      list.push_back({{"id", file.id}, {"name", file.name}});
     }
     res.set_content(nlohmann::json{{"files", list}}.dump(), "application/json");
   } else if (req.method == "GET" && req.path.starts_with("/drive/v3/files/")) {

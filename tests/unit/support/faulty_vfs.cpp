@@ -25,6 +25,7 @@ int x_close(sqlite3_file* file) {
   return real->pMethods != nullptr ? real->pMethods->xClose(real) : SQLITE_OK;
 }
 int x_read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+  if (const int rc = active->next_read_result(); rc != SQLITE_OK) return rc;
   sqlite3_file* real = real_of(file);
   return real->pMethods->xRead(real, buffer, amount, offset);
 }
@@ -230,10 +231,20 @@ void FaultyVfs::fail_from_now(Fault fault) {
   failing_ = true;
 }
 
+void FaultyVfs::fail_nth_read(int n, bool persistent) {
+  read_persistent_ = persistent;
+  hit_ = false;
+  reads_failing_ = false;
+  read_countdown_ = n;
+}
+
 void FaultyVfs::heal() {
   countdown_ = 0;
   failing_ = false;
   persistent_ = false;
+  read_countdown_ = 0;
+  reads_failing_ = false;
+  read_persistent_ = false;
 }
 
 int FaultyVfs::next_write_result(bool is_sync) {
@@ -246,6 +257,18 @@ int FaultyVfs::next_write_result(bool is_sync) {
   hit_ = true;
   if (persistent_.load()) failing_ = true;
   return error_code(fault_.load(), is_sync);
+}
+
+int FaultyVfs::next_read_result() {
+  if (reads_failing_.load()) {
+    hit_ = true;
+    return SQLITE_IOERR_READ;
+  }
+  if (read_countdown_.load() <= 0) return SQLITE_OK;
+  if (read_countdown_.fetch_sub(1) != 1) return SQLITE_OK;
+  hit_ = true;
+  if (read_persistent_.load()) reads_failing_ = true;
+  return SQLITE_IOERR_READ;
 }
 
 bool FaultyVfs::refuses_new_files() const {

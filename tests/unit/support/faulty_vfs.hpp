@@ -1,11 +1,11 @@
 #pragma once
 // A SQLite file layer for anomaly tests: it forwards every call to the default layer, except that
 // on command the Nth write or sync from now fails as a full disk, an I/O error or a read-only
-// medium would, once or from then on. While an instance lives it is SQLite's default layer, so
-// every connection opened meanwhile (the program's own open included) goes through it; connections
-// opened before keep the layer they had.
-// Thread: the switches are atomic and may be flipped from the test thread at any time. At most one
-// instance at a time.
+// medium would, or the Nth read as a failing device would, once or from then on. While an instance
+// lives it is SQLite's default layer, so every connection opened meanwhile (the program's own open
+// included) goes through it; connections opened before keep the layer they had. Thread: the
+// switches are atomic and may be flipped from the test thread at any time. At most one instance at
+// a time.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -33,13 +33,18 @@ class FaultyVfs {
   // Every write, truncate and sync fails with `fault` from now on, and with kReadOnly no new file
   // can be made, as in a folder the process may not write.
   void fail_from_now(Fault fault);
+  // The `n`th file read from now (1: the next one) fails with SQLITE_IOERR_READ; with `persistent`
+  // every later one fails too, until heal().
+  void fail_nth_read(int n, bool persistent = false);
   // Every call succeeds again.
   void heal();
-  // Whether a call has failed since the last fail_nth_write().
+  // Whether a call has failed since the last fail_nth_write() or fail_nth_read().
   [[nodiscard]] bool fault_hit() const { return hit_.load(); }
 
   // For the layer's own functions: the fault the next write-like call gets, or none (SQLITE_OK).
   int next_write_result(bool is_sync);
+  // For the layer's read: SQLITE_IOERR_READ when this read is to fail, else SQLITE_OK.
+  int next_read_result();
   [[nodiscard]] bool refuses_new_files() const;
   [[nodiscard]] sqlite3_vfs* base() const { return base_; }
 
@@ -51,6 +56,9 @@ class FaultyVfs {
   std::atomic<bool> failing_{false};
   std::atomic<bool> hit_{false};
   std::atomic<Fault> fault_{Fault::kDiskFull};
+  std::atomic<int> read_countdown_{0};
+  std::atomic<bool> read_persistent_{false};
+  std::atomic<bool> reads_failing_{false};
 };
 
 // A short name of a fault for test messages.

@@ -89,6 +89,7 @@ void XClient::set_cardinals(xcb_window_t w, const std::string& property,
 void XClient::set_atoms(xcb_window_t w, const std::string& property,
                         const std::vector<std::string>& names) {
   std::vector<xcb_atom_t> atoms;
+  atoms.reserve(names.size());
   for (const auto& name : names) atoms.push_back(atom(name));
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom(property), XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(atoms.size()), atoms.data());
