@@ -54,6 +54,7 @@ export function FileNotice() {
   return (
     <div
       role={failed ? 'alert' : 'status'}
+      aria-label={`${failed ? t('fileSaveFailed') : t('fileSavedNotice')}: ${notice.name}`}
       className={`fixed right-6 bottom-12 z-40 flex max-w-md items-start gap-3 rounded-xl border bg-theme-surface p-3 text-sm shadow-lg ${
         failed ? 'border-rose-500/40' : 'border-emerald-500/40'
       }`}
