@@ -25,8 +25,7 @@ bool is_quiet_around(Connection& conn, std::int64_t edge) {
   return row && !*row;
 }
 
-Result<std::int64_t> walked_switches(Connection& conn, std::int64_t start_ms,
-                                     std::int64_t end_ms,
+Result<std::int64_t> walked_switches(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
                                      const std::optional<LivePiece>& live = std::nullopt) {
   if (start_ms >= end_ms && !live) return 0;
   auto switches = count_context_switches(conn, start_ms, end_ms, 0, live);

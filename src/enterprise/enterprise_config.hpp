@@ -41,8 +41,8 @@ struct ConfigPlaces {
 
 // Longest employee token and longest text of any other field, in bytes: a larger value could only
 // come from a faulty or hostile server, and each upload would carry it.
-inline constexpr std::size_t kMaxTokenBytes = 8 * 1024;
-inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+inline constexpr std::size_t kMaxTokenBytes = std::size_t{8} * 1024;
+inline constexpr std::size_t kMaxFieldBytes = std::size_t{64} * 1024;
 
 // Whether the three texts can stand in the file so that it reads back: each valid UTF-8 and no
 // longer than its limit. Both the writer and the reader apply it. Errors: "The server address is
