@@ -37,7 +37,10 @@ class DayRulesCasesTest : public ::testing::Test {
       stored.is_idle = row.size() > 4 && row.at(4).get<bool>();
       testing::insert_row(*conn, stored);
     }
-    return count_context_switches(*conn, kDayStart, kDayStart + 86'400 * kS, active_seconds, {});
+    auto switches =
+        count_context_switches(*conn, kDayStart, kDayStart + 86'400 * kS, active_seconds, {});
+    EXPECT_TRUE(switches.has_value()) << switches.error();
+    return switches.value_or(ContextSwitches{});
   }
 
   testing::TestDatabase store_;
