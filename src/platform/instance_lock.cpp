@@ -117,7 +117,8 @@ InstanceLock::~InstanceLock() {
   state_->stop.signal();
   // Still holding the lock, no later holder can have bound a socket of its own yet. The lock file
   // stays: removing a locked file would let two starts lock two different files.
-  if (state_->listen_fd.valid()) (void)::unlinkat(state_->folder_fd.get(), kSocketFile.data(), 0);
+  if (state_->listen_fd.valid())
+    (void)::unlinkat(state_->folder_fd.get(), std::string(kSocketFile).c_str(), 0);
   state_->lock_fd = Fd();
 }
 

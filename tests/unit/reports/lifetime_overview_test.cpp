@@ -79,7 +79,7 @@ TEST(LifetimeOverviewTest, GoldenHoursEndByElevenAtNightAndTodayNeedsActiveTime)
 std::string overview_json(db::Database& db) {
   std::string out;
   json::Writer w(out);
-  serialize_lifetime_overview(w, build_lifetime_overview(db));
+  serialize_lifetime_overview(w, build_lifetime_overview(db).value());
   return out;
 }
 
@@ -120,8 +120,8 @@ TEST(LifetimeOverviewTest, AStartInAnotherZoneAnswersInThatZone) {
     f.store().reopen();
     EXPECT_EQ(f.store().query_int("SELECT COUNT(*) FROM daily_summary_cache"), c.days_kept)
         << c.label;
-    const LifetimeOverview after = build_lifetime_overview(f.db());
-    const BusiestTimes grouped = busiest_start_times_by_query(*f.db().conn->lock());
+    const LifetimeOverview after = build_lifetime_overview(f.db()).value();
+    const BusiestTimes grouped = busiest_start_times_by_query(*f.db().conn->lock()).value();
     EXPECT_EQ(after.golden_focus_hour_start, grouped.hour.value_or(99)) << c.label;
     EXPECT_EQ(after.peak_day_of_week, kWeekdayNames.at(grouped.weekday.value_or(0))) << c.label;
 
