@@ -169,7 +169,7 @@ describe('device filter', () => {
       'timeline for the laptop',
     );
     const day = { startMs: T0 - 10 * 3600_000, endMs: T0 + 14 * 3600_000 - 1 };
-    assert.deepEqual(timeline.at(-1).args, { ...day, limit: 3000, deviceName: 'laptop' });
+    assert.deepEqual(timeline.at(-1).args, { ...day, limit: 4_294_967_295, deviceName: 'laptop' });
     const summaries = await fx.calls('get_dashboard_summary');
     assert.deepEqual(summaries.at(-1).args, { ...day, deviceName: 'laptop' });
     assert.deepEqual(summaries[0].args, { ...day, deviceName: null });
