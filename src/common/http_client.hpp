@@ -8,6 +8,7 @@
 // Thread: any; requests share no state. Locks: none.
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <expected>
 #include <optional>
 #include <string>
@@ -36,13 +37,18 @@ struct Request {
   std::optional<std::chrono::milliseconds> connect_timeout;
   // The reply may stall at most this long (rounded up to whole seconds) between two reads.
   std::optional<std::chrono::milliseconds> read_timeout;
-  // Longest reply body read; none reads any size (bounded by memory).
+  // Longest reply body read; none reads any size (bounded by memory, or by the disk).
   std::optional<std::size_t> max_body_bytes = kDefaultMaxBodyBytes;
+  // When set, the body of a reply below 400 is written to this open file instead of `body`, so
+  // that memory does not grow with it; the body of an error reply is still read into `body`, up
+  // to kDefaultMaxBodyBytes. Only the final reply's body reaches the file.
+  std::FILE* body_file = nullptr;
 };
 
 struct Response {
   long status = 0;
-  std::string body;
+  std::string body;            // empty when the request wrote the body to its `body_file`
+  std::size_t body_bytes = 0;  // bytes of the body, also of one written to a file
 };
 
 enum class ErrorKind {

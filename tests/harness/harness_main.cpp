@@ -30,6 +30,7 @@ struct Options {
   bool stdio = false;
   std::optional<int> http_port;
   std::string provider_url;
+  std::optional<std::uint64_t> restore_max_bytes;
 };
 
 // A TCP port written as plain decimal digits, 0 to 65535.
@@ -71,6 +72,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--provider-url" && has_value) {
       options.provider_url = argv[++i];
       if (!options.provider_url.starts_with("http://127.0.0.1:")) return std::nullopt;
+    } else if (arg == "--restore-max-bytes" && has_value) {
+      options.restore_max_bytes = parse_number<std::uint64_t>(argv[++i]);
+      if (!options.restore_max_bytes) return std::nullopt;
     } else if (arg == "--http" && has_value) {
       const std::string_view address = argv[++i];
       constexpr std::string_view kLoopback = "127.0.0.1:";
@@ -94,7 +98,8 @@ int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
     std::cerr << "usage: quorlane-harness --data-dir DIR [--now-ms MS] "
-                 "[--provider-url http://127.0.0.1:PORT] (--stdio | --http 127.0.0.1:PORT)\n";
+                 "[--provider-url http://127.0.0.1:PORT] [--restore-max-bytes N] "
+                 "(--stdio | --http 127.0.0.1:PORT)\n";
     return 2;
   }
   // Process-wide objects: the worker threads use them until the process ends, so none is ever
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
   if (!options->provider_url.empty()) {
     cloud.endpoints = google_drive::endpoints_at(options->provider_url);
   }
+  if (options->restore_max_bytes) cloud.restore_max_bytes = *options->restore_max_bytes;
   auto& shell = *new shell::FakeShell;
   auto& harness = *new harness::Harness(shell, clock, platform, opener, cloud);
   harness.set_desktop(desktop);
