@@ -121,9 +121,8 @@ Result<void> IntervalMerge::add(ActivityInterval interval) {
 Result<MergeCounts> IntervalMerge::finish() {
   if (auto written = write_batch(); !written) return fail(written.error());
   if (import_id_) {
-    if (auto kept = keep_import(*conn_.lock(), *import_id_); !kept) {
-      return fail(failed(kept.error()).error());
-    }
+    Result<void> kept = keep_import(*conn_.lock(), *import_id_);
+    if (!kept) return fail(failed(kept.error()).error());
   }
   ended_ = true;
   counts_.days_cleared = touched_dates_.size();
@@ -147,16 +146,18 @@ void IntervalMerge::abandon() {
 Result<void> IntervalMerge::write_batch() {
   if (pending_.empty()) return {};
   BatchOutcome batch;
+  Result<void> written;
   {
     auto conn = conn_.lock();
-    auto written = run_in_transaction(*conn, [&]() -> Result<void> {
+    written = run_in_transaction(*conn, [&]() -> Result<void> {
       if (auto rows = write_rows(*conn, pending_, this_device_, batch); !rows) return rows;
       if (!batch.first_id) return {};
       const std::int64_t import_id = import_id_.value_or(*batch.first_id);
       return record_import_batch(*conn, import_id, *batch.first_id, batch.last_id);
     });
-    if (!written) return failed(written.error());
   }
+  // The undo takes the lock itself.
+  if (!written) return failed(written.error());
   pending_.clear();
   if (batch.first_id && !import_id_) import_id_ = batch.first_id;
   counts_.imported += batch.imported;

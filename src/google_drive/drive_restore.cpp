@@ -41,7 +41,7 @@ std::size_t complete_prefix(std::string_view text) {
 // Reads `file` from its start a block at a time: true when it is UTF-8 as a whole.
 bool is_utf8_file(std::FILE* file) {
   constexpr std::size_t kBlock = 1 << 20;
-  std::rewind(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
   std::string block;
   std::size_t carried = 0;
   for (;;) {

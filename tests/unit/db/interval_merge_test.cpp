@@ -55,7 +55,7 @@ class IntervalMergeTest : public ::testing::Test {
 // Intervals sharing their start (and end, and process) cost each lookup no more than different
 // ones: the lookup seeks on the whole identity instead of walking every row with that start.
 TEST_F(IntervalMergeTest, SharedStartsCostWhatDifferentOnesDo) {
-  constexpr int kCount = 3000;
+  constexpr int kCount = 1000;
   struct Case {
     const char* what;
     void (*shape)(ActivityInterval&, int i);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -238,13 +240,20 @@ TEST_F(DriveTransferTest, RestoreStopsAtTheCeilingAndLeavesNoFile) {
     testing::TestDatabase store(kNow);
     sign_in(store);
     const auto folder = store.path().parent_path();
-    std::vector<std::filesystem::perms> seen;
+    // Looked at from the provider's thread, which may still send after the restore gave up.
+    struct Seen {
+      std::mutex mutex;
+      std::vector<std::filesystem::perms> modes;
+    };
+    auto seen = std::make_shared<Seen>();
     provider_.add_streamed_file(
         c.what, "quorlane_backup_9.qlbak",
-        {c.bytes, [&] {
-           for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        {c.bytes, [folder, seen] {
+           std::error_code ec;
+           for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
              if (entry.path().filename().string().starts_with(".restore-")) {
-               seen.push_back(entry.status().permissions());
+               const std::lock_guard lock(seen->mutex);
+               seen->modes.push_back(entry.status().permissions());
              }
            }
          }});
@@ -253,10 +262,13 @@ TEST_F(DriveTransferTest, RestoreStopsAtTheCeilingAndLeavesNoFile) {
     EXPECT_EQ(result.error(),
               "Không thể đọc nội dung file sao lưu: the reply is longer than 262144 bytes")
         << c.what;
-    ASSERT_FALSE(seen.empty()) << c.what;
-    EXPECT_EQ(seen.front(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
-        << c.what;
+    {
+      const std::lock_guard lock(seen->mutex);
+      ASSERT_FALSE(seen->modes.empty()) << c.what;
+      EXPECT_EQ(seen->modes.front(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << c.what;
+    }
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".restore-")) << c.what;
     }
