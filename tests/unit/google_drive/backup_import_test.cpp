@@ -128,8 +128,8 @@ TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
     many.push_back(editor(kMarch10 - 48 * kHour + i * 60'000LL, 30));
   }
   const std::string many_text = file_of(many);
-  const std::string late_bad = many_text.substr(0, many_text.rfind("\"is_idle\"")) +
-                               "\"is_idle\": null\n    }\n  ]\n}";
+  const std::string late_bad =
+      many_text.substr(0, many_text.rfind("\"is_idle\"")) + "\"is_idle\": null\n    }\n  ]\n}";
   const Case cases[] = {
       {late_bad.c_str(), fail(std::string(kUnreadableBackup))},
       {"[]", ImportResult{}},
