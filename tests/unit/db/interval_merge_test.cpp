@@ -76,6 +76,7 @@ TEST_F(IntervalMergeTest, SharedStartsCostWhatDifferentOnesDo) {
        }},
   };
   std::vector<ActivityInterval> different;
+  different.reserve(kCount);
   for (int i = 0; i < kCount; ++i) different.push_back(numbered(i));
   const std::int64_t baseline = ticks_to_merge(different);
   // Every one a duplicate the second time.

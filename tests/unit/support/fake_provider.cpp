@@ -69,7 +69,7 @@ void send_stream(httplib::Response& res, FakeProvider::Stream stream) {
   res.set_chunked_content_provider(
       "application/octet-stream", [stream = std::move(stream), sent = std::uint64_t{0}](
                                       std::size_t, httplib::DataSink& sink) mutable {
-        constexpr std::uint64_t kPiece = 16 * 1024;
+        constexpr std::uint64_t kPiece = std::uint64_t{16} * 1024;
         static const std::string kFiller(kPiece, 'x');
         if (stream.bytes && sent >= *stream.bytes) {
           sink.done();
