@@ -230,7 +230,7 @@ TEST_F(DriveTransferTest, OnlyTheNewestFileIsRestoredWhateverItsSize) {
 // The download goes to a private file beside the database, removed afterwards, and stops at the
 // configured ceiling: a body too large or without end is refused, and nothing is imported.
 TEST_F(DriveTransferTest, RestoreStopsAtTheCeilingAndLeavesNoFile) {
-  cloud_.restore_max_bytes = 256 * 1024;
+  cloud_.restore_max_bytes = std::uint64_t{256} * 1024;
   struct Case {
     const char* what;
     std::optional<std::uint64_t> bytes;
