@@ -1,7 +1,11 @@
-// Backup files over about a million generated intervals: export, import into an empty database,
-// and import of the same file again (all duplicates), each beside a plain SQLite dump of the same
-// rows into memory measured in the same run. Every phase runs in a process of its own, so that
-// its peak memory (the kernel's maximum resident size of that process) is its own.
+// Backup files over about a million generated intervals: export (as a file, and as the export
+// command's answer), import into an empty database (from the text in memory, and streamed from the
+// file, with and without the connection's span triggers), import of the same file again (all
+// duplicates), and a restore from a drive on 127.0.0.1, each beside a plain SQLite dump of the same
+// rows into memory measured in the same run; then 50,000 intervals sharing one start and end
+// against 50,000 different ones. Every phase runs in a process of its own, so that its peak memory
+// (the kernel's maximum resident size of that process) is its own. The streamed import also
+// reports the longest wait of another thread for the connection while it runs.
 //
 // Usage: backup_bench             runs every phase and prints the figures
 //        backup_bench --write FILE  writes the backup of the generated history to FILE (for
@@ -12,6 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,12 +27,17 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "db/open_database.hpp"
+#include "db/settings.hpp"
 #include "google_drive/backup_export.hpp"
+#include "google_drive/backup_file.hpp"
 #include "google_drive/backup_import.hpp"
 #include "google_drive/backup_reader.hpp"
+#include "google_drive/drive_restore.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/generated_history.hpp"
 
@@ -81,6 +94,67 @@ std::size_t plain_dump(Database& db) {
   return out.size();
 }
 
+// Runs `work` while another thread asks for the connection every 2 ms, as the tracker and the
+// page would; prints the longest wait.
+template <typename Work>
+void with_lock_probe(Database& db, Work work) {
+  std::atomic<bool> done = false;
+  double longest_ms = 0;
+  std::thread probe([&] {
+    while (!done) {
+      const auto asked = std::chrono::steady_clock::now();
+      { auto conn = db.conn->lock(); }
+      longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - asked)
+                                            .count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  work();
+  done = true;
+  probe.join();
+  std::fprintf(stderr, "  longest wait for the connection meanwhile: %.0f ms\n", longest_ms);
+}
+
+// A drive on 127.0.0.1 holding `file` as its one backup; answers the token, list and download
+// requests of a restore, the download in pieces read from the file.
+class LocalDrive {
+ public:
+  explicit LocalDrive(fs::path file) : file_(std::move(file)) {
+    server_.Post("/token", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"access_token":"a","token_type":"Bearer"})", "application/json");
+    });
+    server_.Get("/drive/v3/files", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"files":[{"id":"b","name":"b.qlbak"}]})", "application/json");
+    });
+    server_.Get("/drive/v3/files/b", [this](const httplib::Request&, httplib::Response& res) {
+      auto in = std::make_shared<std::ifstream>(file_, std::ios::binary);
+      res.set_content_provider(
+          fs::file_size(file_), "application/octet-stream",
+          [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::vector<char> piece(std::min<std::size_t>(length, 1 << 20));
+            in->seekg(static_cast<std::streamoff>(offset));
+            in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return sink.write(piece.data(), piece.size());
+          });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LocalDrive() {
+    server_.stop();
+    thread_.join();
+  }
+  [[nodiscard]] std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  fs::path file_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 // One phase in this process; prints the milliseconds of its timed part.
 int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path& file) {
   quorlane::FixedClock clock(kNowMs);
@@ -98,6 +172,33 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     if (!text) throw std::runtime_error(text.error());
     std::ofstream(file, std::ios::binary)
         .write(text->data(), static_cast<std::streamsize>(text->size()));
+  } else if (phase == "export-answer") {
+    quorlane::Result<std::string> answer;
+    ms = timed_ms([&] { answer = quorlane::google_drive::export_backup_answer(db, {}, {}); });
+    if (!answer) throw std::runtime_error(answer.error());
+  } else if (phase == "import-stream" || phase == "import-untriggered") {
+    // The span triggers make every insert open a statement journal; the second form measures the
+    // import without them.
+    if (phase == "import-untriggered") {
+      (void)db.conn->lock()->exec_batch("DROP TRIGGER temp.quorlane_row_span_insert");
+    }
+    quorlane::Result<quorlane::google_drive::ImportResult> result;
+    with_lock_probe(db, [&] {
+      ms = timed_ms([&] { result = quorlane::google_drive::import_backup_file(db, file); });
+    });
+    if (!result) throw std::runtime_error(result.error());
+    std::cerr << "  " << phase << " " << quorlane::google_drive::import_result_json(*result)
+              << "\n";
+  } else if (phase == "restore") {
+    LocalDrive drive(file);
+    quorlane::google_drive::CloudConfig cloud{quorlane::google_drive::endpoints_at(drive.base()),
+                                              "bench-id", "bench-secret"};
+    (void)quorlane::db::set_setting(*db.conn, "google_refresh_token", "r");
+    (void)quorlane::db::set_setting(*db.conn, "google_client_id", "bench-id");
+    quorlane::Result<quorlane::google_drive::ImportResult> result;
+    ms = timed_ms([&] { result = quorlane::google_drive::restore_latest_from_drive(db, cloud); });
+    if (!result) throw std::runtime_error(result.error());
+    std::cerr << "  restore " << quorlane::google_drive::import_result_json(*result) << "\n";
   } else if (phase == "read") {
     const std::string text = read_file(file);
     std::size_t count = 0;
@@ -181,6 +282,38 @@ int write_backup_file(const fs::path& file) {
   return 0;
 }
 
+fs::path fresh(const fs::path& root, const char* name) {
+  fs::create_directories(root / name);
+  return root / name;
+}
+
+// 50,000 intervals sharing one start and end (different processes) against 50,000 different
+// ones, each imported into an empty database in this process.
+void equal_starts(const fs::path& root) {
+  constexpr int kCount = 50'000;
+  auto import_ms = [&](const char* name, bool shared) {
+    std::vector<quorlane::db::ActivityInterval> intervals;
+    for (int i = 0; i < kCount; ++i) {
+      const std::int64_t start = shared ? 1'700'000'000'000 : 1'700'000'000'000 + i * 60'000LL;
+      intervals.push_back({std::nullopt, start, start + 30'000, 30, "linux", "pc",
+                           "process-" + std::to_string(i), "App", "title", std::nullopt, "Other",
+                           "normal", 1, "app_switch", false});
+    }
+    const std::string text = quorlane::google_drive::write_backup(
+        {2, "2.5.5", 0, "pc", "linux", intervals.size()}, intervals);
+    quorlane::FixedClock clock(kNowMs);
+    Database db = open_in(fresh(root, name), clock);
+    return timed_ms([&] {
+      if (!quorlane::google_drive::import_backup_json(db, text)) throw std::runtime_error(name);
+    });
+  };
+  const double different = import_ms("different", false);
+  const double shared = import_ms("shared", true);
+  std::printf("50,000 different intervals:          %8.0f ms\n", different);
+  std::printf("50,000 sharing one start and end:    %8.0f ms (%.2f of different)\n", shared,
+              shared / different);
+}
+
 int run_all() {
   const fs::path root =
       fs::temp_directory_path() / ("quorlane-backup-bench-" + std::to_string(::getpid()));
@@ -200,8 +333,13 @@ int run_all() {
   const PhaseFigures dump = spawn_phase("dump", source, file);
   const PhaseFigures exported = spawn_phase("export", source, file);
   const PhaseFigures read = spawn_phase("read", target, file);
+  const PhaseFigures answered = spawn_phase("export-answer", source, file);
   const PhaseFigures imported = spawn_phase("import", target, file);
   const PhaseFigures again = spawn_phase("import", target, file);
+  const PhaseFigures streamed = spawn_phase("import-stream", fresh(root, "streamed"), file);
+  const PhaseFigures untriggered =
+      spawn_phase("import-untriggered", fresh(root, "untriggered"), file);
+  const PhaseFigures restored = spawn_phase("restore", fresh(root, "restored"), file);
   const double file_mib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
 
   auto line = [&](const char* name, const PhaseFigures& f) {
@@ -215,6 +353,10 @@ int run_all() {
   line("reading the file alone", read);
   line("import into an empty database", imported);
   line("import again (all duplicates)", again);
+  line("export as the command's answer", answered);
+  line("import streamed from the file", streamed);
+  line("the same without span triggers", untriggered);
+  line("restore from a local drive", restored);
   std::printf("export time / dump time:            %.2f\n", exported.ms / dump.ms);
   std::printf("export CPU / dump CPU:                %.2f\n", exported.cpu_ms / dump.cpu_ms);
   std::printf("re-import CPU / first import CPU:    %.2f\n", again.cpu_ms / imported.cpu_ms);
@@ -223,6 +365,11 @@ int run_all() {
   std::printf("re-import time / first import time:  %.2f\n", again.ms / imported.ms);
   std::printf("import memory / file size:           %.2f (above an open database)\n",
               (imported.peak_mib - open.peak_mib) / file_mib);
+  std::printf("export peak / file size:             %.2f (file form), %.2f (answer form)\n",
+              exported.peak_mib / file_mib, answered.peak_mib / file_mib);
+  std::printf("streamed import peak / file size:    %.2f\n", streamed.peak_mib / file_mib);
+  std::printf("restore peak / file size:            %.2f\n", restored.peak_mib / file_mib);
+  equal_starts(root);
   std::error_code ec;
   fs::remove_all(root, ec);
   return 0;

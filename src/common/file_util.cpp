@@ -121,4 +121,29 @@ std::optional<std::string> read_file(const std::filesystem::path& path, Trust tr
   return content;
 }
 
+Result<ScratchFile> ScratchFile::create(const std::filesystem::path& folder,
+                                        std::string_view prefix) {
+  std::string name = (folder / prefix).string() + "XXXXXX";
+  // mkstemp makes the file with mode 0600 under a name nobody else holds.
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return fail(os_error_text(errno));
+  std::FILE* file = ::fdopen(fd, "w+b");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return fail(os_error_text(error));
+  }
+  return ScratchFile(file, std::move(name));
+}
+
+ScratchFile::ScratchFile(ScratchFile&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), path_(std::move(other.path_)) {}
+
+ScratchFile::~ScratchFile() {
+  if (file_ == nullptr) return;
+  std::fclose(file_);
+  ::unlink(path_.c_str());
+}
+
 }  // namespace quorlane::files

@@ -1,17 +1,20 @@
 #pragma once
 // File helpers for the files the program writes itself: folders created with mode 0700, whole
 // files replaced atomically (temporary file in the same folder, then rename) with a chosen mode,
-// and the operating system's wording of an error ("Permission denied (os error 13)").
+// scratch files removed after use, and the operating system's wording of an error ("Permission
+// denied (os error 13)").
 // Thread: any; no shared state.
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdio>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/result.hpp"
 
@@ -64,5 +67,28 @@ enum class Trust {
 // following a link.
 [[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path,
                                                    Trust trust = Trust::kAny);
+
+// A file of the program's own for data in transit: made with mode 0600 under a fresh name in a
+// folder the program owns, open for reading and writing, and removed when it goes away.
+class ScratchFile {
+ public:
+  // Creates "<prefix>XXXXXX" in `folder`. The error is `os_error_text` of the failing step.
+  [[nodiscard]] static Result<ScratchFile> create(const std::filesystem::path& folder,
+                                                  std::string_view prefix);
+  ScratchFile(ScratchFile&& other) noexcept;
+  ScratchFile& operator=(ScratchFile&&) = delete;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile();
+
+  [[nodiscard]] std::FILE* file() const { return file_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+ private:
+  ScratchFile(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
+
+  std::FILE* file_;
+  std::filesystem::path path_;
+};
 
 }  // namespace quorlane::files

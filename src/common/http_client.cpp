@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -31,8 +33,11 @@ struct ListDeleter {
 struct Transfer {
   std::optional<std::size_t> max_body;
   bool follow_redirects = true;
+  std::FILE* body_file = nullptr;
   std::string body;
+  std::size_t body_bytes = 0;
   bool body_too_long = false;
+  int file_error = 0;  // errno of a failed write to `body_file`
   // Set once the header block of a reply that curl will not follow has ended.
   bool final_reply = false;
   long status = 0;
@@ -60,6 +65,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     transfer.final_reply = false;
     transfer.has_location = false;
     transfer.body.clear();
+    transfer.body_bytes = 0;
     transfer.status = 0;
     const auto space = line.find(' ');
     if (space != std::string_view::npos && space + 4 <= line.size()) {
@@ -76,14 +82,30 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return length;
 }
 
+bool to_file(const Transfer& transfer) {
+  return transfer.body_file != nullptr && transfer.final_reply && transfer.status < 400;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
-  if (transfer.max_body && transfer.body.size() + length > *transfer.max_body) {
+  const bool file = to_file(transfer);
+  // An error reply's body is only a message, however a file download is capped.
+  const auto cap = file || transfer.body_file == nullptr ? transfer.max_body
+                                                         : std::optional(kDefaultMaxBodyBytes);
+  if (cap && transfer.body_bytes + length > *cap) {
     transfer.body_too_long = true;
     return 0;  // aborts the transfer
   }
-  transfer.body.append(data, length);
+  if (file) {
+    if (std::fwrite(data, 1, length, transfer.body_file) != length) {
+      transfer.file_error = errno;
+      return 0;
+    }
+  } else {
+    transfer.body.append(data, length);
+  }
+  transfer.body_bytes += length;
   return length;
 }
 
@@ -179,6 +201,7 @@ std::expected<Response, Error> send(const Request& request) {
   Transfer transfer;
   transfer.max_body = request.max_body_bytes;
   transfer.follow_redirects = request.follow_redirects;
+  transfer.body_file = request.body_file;
   char error_buffer[CURL_ERROR_SIZE] = {};
   const auto headers = configure(curl.get(), request, transfer, error_buffer);
   const CURLcode code = curl_easy_perform(curl.get());
@@ -187,10 +210,15 @@ std::expected<Response, Error> send(const Request& request) {
     if (!transfer.final_reply) {
       return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, describe(code, error_buffer)});
     }
-    std::string description =
-        transfer.body_too_long
-            ? "the reply is longer than " + std::to_string(*request.max_body_bytes) + " bytes"
-            : describe(code, error_buffer);
+    std::string description = describe(code, error_buffer);
+    if (transfer.body_too_long) {
+      const std::size_t cap =
+          to_file(transfer) || !request.body_file ? *request.max_body_bytes : kDefaultMaxBodyBytes;
+      description = "the reply is longer than " + std::to_string(cap) + " bytes";
+    } else if (transfer.file_error != 0) {
+      description =
+          "the reply could not be written: " + std::string(std::strerror(transfer.file_error));
+    }
     const ErrorKind kind = transfer.status >= 400 ? ErrorKind::kStatus : ErrorKind::kBodyUnreadable;
     return std::unexpected(Error{kind, transfer.status, {}, std::move(description)});
   }
@@ -200,7 +228,14 @@ std::expected<Response, Error> send(const Request& request) {
     return std::unexpected(Error{ErrorKind::kStatus, status, std::move(transfer.body),
                                  "HTTP status " + std::to_string(status)});
   }
-  return Response{status, std::move(transfer.body)};
+  if (transfer.body_file != nullptr && std::fflush(transfer.body_file) != 0) {
+    return std::unexpected(
+        Error{ErrorKind::kBodyUnreadable,
+              status,
+              {},
+              "the reply could not be written: " + std::string(std::strerror(errno))});
+  }
+  return Response{status, std::move(transfer.body), transfer.body_bytes};
 }
 
 std::string form_encode(const std::vector<std::pair<std::string_view, std::string_view>>& fields) {

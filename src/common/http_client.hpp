@@ -8,6 +8,7 @@
 // Thread: any; requests share no state. Locks: none.
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <expected>
 #include <optional>
 #include <string>
@@ -36,17 +37,22 @@ struct Request {
   std::optional<std::chrono::milliseconds> connect_timeout;
   // The reply may stall at most this long (rounded up to whole seconds) between two reads.
   std::optional<std::chrono::milliseconds> read_timeout;
-  // Longest reply body read; none reads any size (bounded by memory).
+  // Longest reply body read; none reads any size (bounded by memory, or by the disk).
   std::optional<std::size_t> max_body_bytes = kDefaultMaxBodyBytes;
   // When false, a redirect is the final reply: its 3xx status comes back as the Response, so that
   // an upload counts only when the server asked accepts it (a followed 302 would turn the POST
   // into a GET of a login page, and a 307 would send the body to another host).
   bool follow_redirects = true;
+  // When set, the body of a reply below 400 is written to this open file instead of `body`, so
+  // that memory does not grow with it; the body of an error reply is still read into `body`, up
+  // to kDefaultMaxBodyBytes. Only the final reply's body reaches the file.
+  std::FILE* body_file = nullptr;
 };
 
 struct Response {
   long status = 0;
-  std::string body;
+  std::string body;            // empty when the request wrote the body to its `body_file`
+  std::size_t body_bytes = 0;  // bytes of the body, also of one written to a file
 };
 
 enum class ErrorKind {

@@ -66,6 +66,11 @@ void Connection::return_to_cache(std::string sql, Statement statement) {
   if (cache_.size() > kStatementCacheCapacity) cache_.pop_back();
 }
 
+std::filesystem::path Connection::file_path() const {
+  const char* name = sqlite3_db_filename(handle_, "main");
+  return name == nullptr ? std::filesystem::path() : std::filesystem::path(name);
+}
+
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }

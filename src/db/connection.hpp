@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <list>
 #include <memory>
@@ -76,6 +77,8 @@ class Connection {
   ~Connection();
 
   [[nodiscard]] sqlite3* handle() const { return handle_; }
+  // The file of the main database; empty for one in memory.
+  [[nodiscard]] std::filesystem::path file_path() const;
 
   // Runs a multi-statement SQL text in order, stopping at the first failing statement; the error
   // is SQLite's message for it.

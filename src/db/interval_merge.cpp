@@ -1,12 +1,15 @@
 #include "db/interval_merge.hpp"
 
-#include <set>
-#include <string>
+#include <algorithm>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "common/local_time.hpp"
 #include "db/aggregation_rules.hpp"
+#include "db/cache_warmup.hpp"
 #include "db/daily_cache.hpp"
+#include "db/import_journal.hpp"
 #include "db/interval_row.hpp"
 #include "db/row_span.hpp"
 #include "db/run_statement.hpp"
@@ -14,11 +17,14 @@
 namespace quorlane::db {
 namespace {
 
-// ?5 is this computer's device name, which a stored NULL device reads as.
+// Two seeks on the whole identity: the stored device, or a NULL one when the file's device is
+// this computer's (?5), which a stored NULL reads as. One lookup with COALESCE would seek on the
+// start, end and process only and walk every row sharing them.
 constexpr std::string_view kFindDuplicate =
-    "SELECT id FROM activity_intervals "
-    "WHERE start_time = ?1 AND end_time = ?2 AND process_name = ?3 "
-    "AND COALESCE(device_name, ?5) = ?4 LIMIT 1";
+    "SELECT EXISTS (SELECT 1 FROM activity_intervals WHERE start_time = ?1 AND end_time = ?2 "
+    "AND process_name = ?3 AND device_name = ?4) "
+    "OR (?4 = ?5 AND EXISTS (SELECT 1 FROM activity_intervals WHERE start_time = ?1 "
+    "AND end_time = ?2 AND process_name = ?3 AND device_name IS NULL))";
 
 constexpr std::string_view kInsert =
     "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
@@ -26,92 +32,150 @@ constexpr std::string_view kInsert =
     "monitor_count, end_reason, is_idle, sync_status) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
 
-// The statements of one merge, prepared once and reused for every interval.
-class Merger {
- public:
-  static Result<Merger> prepare(Connection& conn) {
-    auto find = conn.prepare(kFindDuplicate);
-    if (!find) return fail(find.error());
-    auto insert = conn.prepare(kInsert);
-    if (!insert) return fail(insert.error());
-    return Merger(std::move(*find), std::move(*insert));
-  }
+Result<bool> is_stored(Statement& find, const ActivityInterval& interval,
+                       std::string_view this_device) {
+  find.reset();
+  find.bind(1, interval.start_time)
+      .bind(2, interval.end_time)
+      .bind(3, interval.process_name)
+      .bind(4, interval.device_name)
+      .bind(5, this_device);
+  auto row = find.step();
+  if (!row) return fail(row.error());
+  return *row && find.column_int64(0) != 0;
+}
 
-  Result<bool> is_stored(const ActivityInterval& interval, std::string_view this_device) {
-    find_.reset();
-    find_.bind(1, interval.start_time)
-        .bind(2, interval.end_time)
-        .bind(3, interval.process_name)
-        .bind(4, interval.device_name)
-        .bind(5, this_device);
-    return find_.step();
-  }
+Result<void> insert(Statement& insert, const ActivityInterval& interval) {
+  insert.reset();
+  insert.bind(1, interval.start_time)
+      .bind(2, interval.end_time)
+      .bind(3, interval.duration_seconds)
+      .bind(4, interval.os_platform)
+      .bind(5, interval.device_name)
+      .bind(6, interval.process_name)
+      .bind(7, interval.app_name)
+      .bind(8, interval.window_title)
+      .bind(9, interval.site_domain)
+      .bind(10, interval.category)
+      .bind(11, interval.window_state)
+      .bind(12, static_cast<std::int64_t>(interval.monitor_count))
+      .bind(13, interval.end_reason)
+      .bind(14, std::int64_t{interval.is_idle ? 1 : 0});
+  return insert.run();
+}
 
-  Result<void> insert(const ActivityInterval& interval) {
-    insert_.reset();
-    insert_.bind(1, interval.start_time)
-        .bind(2, interval.end_time)
-        .bind(3, interval.duration_seconds)
-        .bind(4, interval.os_platform)
-        .bind(5, interval.device_name)
-        .bind(6, interval.process_name)
-        .bind(7, interval.app_name)
-        .bind(8, interval.window_title)
-        .bind(9, interval.site_domain)
-        .bind(10, interval.category)
-        .bind(11, interval.window_state)
-        .bind(12, static_cast<std::int64_t>(interval.monitor_count))
-        .bind(13, interval.end_reason)
-        .bind(14, std::int64_t{interval.is_idle ? 1 : 0});
-    return insert_.run();
-  }
-
- private:
-  Merger(Statement find, Statement insert) : find_(std::move(find)), insert_(std::move(insert)) {}
-  Statement find_;
-  Statement insert_;
+// What one batch did, taken into the merge's counts only once it is committed.
+struct BatchOutcome {
+  std::uint64_t imported = 0;
+  std::uint64_t skipped = 0;
+  std::optional<std::int64_t> first_id;
+  std::int64_t last_id = 0;
+  std::set<std::string> dates;
 };
 
-Result<MergeCounts> merge_locked(Connection& conn, std::span<const ActivityInterval> intervals) {
-  MergeCounts counts;
-  std::set<std::string> touched_dates;
-  const std::string this_device = current_device_name();
-  const BulkRowInsert bulk(conn);
-  auto merged = run_in_transaction(conn, [&]() -> Result<void> {
-    auto merger = Merger::prepare(conn);
-    if (!merger) return fail(merger.error());
-    for (const ActivityInterval& interval : intervals) {
-      auto stored = merger->is_stored(interval, this_device);
-      if (!stored) return fail(stored.error());
-      if (*stored) {
-        ++counts.skipped_duplicates;
-        continue;
-      }
-      if (auto inserted = merger->insert(interval); !inserted) return inserted;
-      ++counts.imported;
-      if (within_local_calendar(interval.start_time)) {
-        touched_dates.insert(local_date_text(interval.start_time));
-      }
+Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> intervals,
+                        std::string_view this_device, BatchOutcome& out) {
+  auto find = conn.prepare(kFindDuplicate);
+  if (!find) return fail(find.error());
+  auto add = conn.prepare(kInsert);
+  if (!add) return fail(add.error());
+  for (const ActivityInterval& interval : intervals) {
+    auto stored = is_stored(*find, interval, this_device);
+    if (!stored) return fail(stored.error());
+    if (*stored) {
+      ++out.skipped;
+      continue;
     }
-    for (const std::string& date : touched_dates) {
-      if (auto cleared = clear_daily_cache_day(conn, date); !cleared) return cleared;
+    if (auto inserted = insert(*add, interval); !inserted) return inserted;
+    // No other writer runs while the lock is held, so the batch's ids follow each other.
+    out.last_id = conn.last_insert_rowid();
+    if (!out.first_id) out.first_id = out.last_id;
+    ++out.imported;
+    if (within_local_calendar(interval.start_time)) {
+      out.dates.insert(local_date_text(interval.start_time));
     }
-    return {};
-  });
-  if (!merged) return fail(merged.error());
-  counts.days_cleared = touched_dates.size();
-  return counts;
+  }
+  for (const std::string& date : out.dates) {
+    if (auto cleared = clear_daily_cache_day(conn, date); !cleared) return cleared;
+  }
+  return {};
 }
 
 }  // namespace
 
-Result<MergeCounts> merge_intervals(Guarded<Connection>& conn, const Clock& clock,
-                                    std::span<const ActivityInterval> intervals) {
-  if (intervals.empty()) return MergeCounts{};
-  auto counts = merge_locked(*conn.lock(), intervals);
-  if (!counts) return counts;
-  if (counts->days_cleared > 0) (void)fill_missing_daily_caches(conn, clock);
-  return counts;
+IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows)
+    : conn_(conn),
+      clock_(clock),
+      batch_rows_(std::max<std::size_t>(batch_rows, 1)),
+      this_device_(current_device_name()) {}
+
+IntervalMerge::~IntervalMerge() {
+  if (!ended_) abandon();
+}
+
+Result<void> IntervalMerge::add(ActivityInterval interval) {
+  pending_.push_back(std::move(interval));
+  if (pending_.size() < batch_rows_) return {};
+  return write_batch();
+}
+
+Result<MergeCounts> IntervalMerge::finish() {
+  if (auto written = write_batch(); !written) return fail(written.error());
+  if (import_id_) {
+    Result<void> kept = keep_import(*conn_.lock(), *import_id_);
+    if (!kept) return fail(failed(kept.error()).error());
+  }
+  ended_ = true;
+  counts_.days_cleared = touched_dates_.size();
+  rebuild_caches();
+  return counts_;
+}
+
+void IntervalMerge::abandon() {
+  ended_ = true;
+  pending_.clear();
+  if (import_id_) {
+    // A batch that cannot be undone now is undone at the next open.
+    for (;;) {
+      auto undone = undo_import_batch(*conn_.lock(), *import_id_, touched_dates_);
+      if (!undone || !*undone) break;
+    }
+  }
+  rebuild_caches();
+}
+
+Result<void> IntervalMerge::write_batch() {
+  if (pending_.empty()) return {};
+  BatchOutcome batch;
+  Result<void> written;
+  {
+    auto conn = conn_.lock();
+    const BulkRowInsert bulk(*conn);
+    written = run_in_transaction(*conn, [&]() -> Result<void> {
+      if (auto rows = write_rows(*conn, pending_, this_device_, batch); !rows) return rows;
+      if (!batch.first_id) return {};
+      const std::int64_t import_id = import_id_.value_or(*batch.first_id);
+      return record_import_batch(*conn, import_id, *batch.first_id, batch.last_id);
+    });
+  }
+  // The undo takes the lock itself.
+  if (!written) return failed(written.error());
+  pending_.clear();
+  if (batch.first_id && !import_id_) import_id_ = batch.first_id;
+  counts_.imported += batch.imported;
+  counts_.skipped_duplicates += batch.skipped;
+  touched_dates_.merge(batch.dates);
+  return {};
+}
+
+Result<void> IntervalMerge::failed(std::string error) {
+  abandon();
+  return fail(std::move(error));
+}
+
+void IntervalMerge::rebuild_caches() {
+  if (touched_dates_.empty()) return;
+  (void)fill_missing_days_in_steps(conn_, clock_, WarmupPace{});
 }
 
 }  // namespace quorlane::db

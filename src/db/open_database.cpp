@@ -11,6 +11,7 @@
 
 #include "common/text.hpp"
 #include "db/daily_cache.hpp"
+#include "db/import_journal.hpp"
 #include "db/migrations.hpp"
 #include "db/row_span.hpp"
 #include "db/schema.hpp"
@@ -81,6 +82,10 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   // Without them a row changed after its day was cached leaves that day's figures as they were.
   (void)track_cached_day_changes(*db.conn->lock());
   run_startup_migrations(db, tracker::device_name());
+  // Without it an import still finds its duplicates, only slower.
+  (void)create_identity_index(*db.conn->lock());
+  // A failure leaves the rows on probation (never uploaded) for the next open to undo.
+  (void)undo_unfinished_imports(*db.conn);
   return db;
 }
 

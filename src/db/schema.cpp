@@ -76,6 +76,11 @@ CREATE TABLE IF NOT EXISTS row_span_mark (
     through_id INTEGER NOT NULL,
     through_start INTEGER
 );
+CREATE TABLE IF NOT EXISTS import_batches (
+    import_id INTEGER NOT NULL,
+    first_id INTEGER NOT NULL,
+    last_id INTEGER NOT NULL
+);
 CREATE INDEX IF NOT EXISTS idx_daily_app_cache_date ON daily_app_cache(date_str);
 CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str);
 )sql";
@@ -83,5 +88,11 @@ CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str)
 }  // namespace
 
 Result<void> create_schema(Connection& conn) { return conn.exec_batch(kSchemaBatch); }
+
+Result<void> create_identity_index(Connection& conn) {
+  return conn.exec_batch(
+      "CREATE INDEX IF NOT EXISTS idx_intervals_identity "
+      "ON activity_intervals(start_time, end_time, process_name, device_name)");
+}
 
 }  // namespace quorlane::db

@@ -1,5 +1,5 @@
 #pragma once
-// The database schema: the five tables and the indexes every open makes sure of. Every statement
+// The database schema: the six tables and the indexes every open makes sure of. Every statement
 // uses IF NOT EXISTS, so running it on an existing file leaves its data alone.
 // Thread: the caller holds the `conn` lock.
 #include "common/result.hpp"
@@ -12,5 +12,10 @@ class Connection;
 // stops at the first failing statement. The error is SQLite's message for that statement (for
 // example "file is not a database").
 [[nodiscard]] Result<void> create_schema(Connection& conn);
+
+// The index on the whole identity of an interval (start, end, process, device) that the import's
+// duplicate lookup seeks on. Made after the migrations: an old file gains its device column
+// there. The error is SQLite's message.
+[[nodiscard]] Result<void> create_identity_index(Connection& conn);
 
 }  // namespace quorlane::db

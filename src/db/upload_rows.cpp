@@ -6,6 +6,11 @@
 namespace quorlane::db {
 namespace {
 
+// Rows of an import still running (see db/import_journal.hpp) wait until it ends well.
+#define NOT_ON_PROBATION                                                                       \
+  "NOT EXISTS (SELECT 1 FROM import_batches b WHERE activity_intervals.id BETWEEN b.first_id " \
+  "AND b.last_id)"
+
 constexpr std::string_view kSelectPending =
     "SELECT id, start_time, end_time, duration_seconds, os_platform, device_name, process_name, "
     "app_name, window_title, site_domain, category, window_state, monitor_count, end_reason, "
@@ -14,6 +19,8 @@ constexpr std::string_view kSelectPending =
     "                 WHERE sync_status = 0\n"
     "                   AND id != ?1\n"
     "                   AND end_time <= ?2\n"
+    "                   AND " NOT_ON_PROBATION
+    "\n"
     "                 ORDER BY id ASC\n"
     "                 LIMIT ?3";
 
@@ -25,7 +32,10 @@ constexpr std::string_view kMarkSent =
     "  AND COALESCE(end_reason, ?5) = ?4";
 
 constexpr std::string_view kCountPending =
-    "SELECT COUNT(*) FROM activity_intervals WHERE sync_status = 0 AND id != ?1";
+    "SELECT COUNT(*) FROM activity_intervals WHERE sync_status = 0 AND id != ?1 "
+    "AND " NOT_ON_PROBATION;
+
+#undef NOT_ON_PROBATION
 
 }  // namespace
 

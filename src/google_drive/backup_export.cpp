@@ -6,12 +6,14 @@
 
 namespace quorlane::google_drive {
 
-Result<std::string> export_backup_json(db::Database& db, std::optional<std::int64_t> start_ms,
-                                       std::optional<std::int64_t> end_ms) {
+namespace {
+
+Result<std::string> export_backup(db::Database& db, std::optional<std::int64_t> start_ms,
+                                  std::optional<std::int64_t> end_ms, BackupWriter::Form form) {
   std::optional<db::IntervalWindow> window;
   if (start_ms && end_ms) window = db::IntervalWindow{*start_ms, *end_ms};
   auto conn = db.conn->lock();
-  BackupWriter writer;
+  BackupWriter writer(form);
   auto read = db::for_each_interval_by_start(
       *conn, window, [&writer](const db::ActivityInterval& interval) { writer.add(interval); });
   if (!read) return fail(read.error());
@@ -22,6 +24,18 @@ Result<std::string> export_backup_json(db::Database& db, std::optional<std::int6
   metadata.export_platform = db::kRecordingPlatform;
   metadata.total_intervals = writer.count();
   return std::move(writer).finish(metadata);
+}
+
+}  // namespace
+
+Result<std::string> export_backup_json(db::Database& db, std::optional<std::int64_t> start_ms,
+                                       std::optional<std::int64_t> end_ms) {
+  return export_backup(db, start_ms, end_ms, BackupWriter::Form::file);
+}
+
+Result<std::string> export_backup_answer(db::Database& db, std::optional<std::int64_t> start_ms,
+                                         std::optional<std::int64_t> end_ms) {
+  return export_backup(db, start_ms, end_ms, BackupWriter::Form::json_string);
 }
 
 }  // namespace quorlane::google_drive

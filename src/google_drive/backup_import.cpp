@@ -1,5 +1,8 @@
 #include "google_drive/backup_import.hpp"
 
+#include <fstream>
+#include <utility>
+
 #include "common/json_writer.hpp"
 #include "db/interval_merge.hpp"
 #include "db/interval_row.hpp"
@@ -7,17 +10,47 @@
 
 namespace quorlane::google_drive {
 
-Result<ImportResult> import_backup_json(db::Database& db, std::string_view text) {
-  auto intervals = read_backup(text, db::current_device_name());
-  if (!intervals) return fail(std::string(kUnreadableBackup));
-  auto merged = db::merge_intervals(*db.conn, *db.clock, *intervals);
+namespace {
+
+// Reads with `read` (the reader over the caller's input) and merges every interval as it comes.
+template <typename Read>
+Result<ImportResult> import_with(db::Database& db, Read read) {
+  db::IntervalMerge merge(*db.conn, *db.clock);
+  std::string write_error;
+  auto total = read([&](db::ActivityInterval&& interval) {
+    auto added = merge.add(std::move(interval));
+    if (!added) write_error = std::move(added.error());
+    return added.has_value();
+  });
+  if (!write_error.empty()) return fail(std::move(write_error));
+  if (!total) {
+    merge.abandon();
+    return fail(std::string(kUnreadableBackup));
+  }
+  auto merged = merge.finish();
   if (!merged) return fail(std::move(merged.error()));
   ImportResult result;
-  result.total_records = intervals->size();
+  result.total_records = *total;
   result.imported_count = merged->imported;
   result.skipped_duplicates = merged->skipped_duplicates;
   result.days_recalculated = merged->days_cleared;
   return result;
+}
+
+}  // namespace
+
+Result<ImportResult> import_backup_json(db::Database& db, std::string_view text) {
+  const std::string device = db::current_device_name();
+  return import_with(
+      db, [&](const IntervalSink& take) { return read_backup_each(text, device, take); });
+}
+
+Result<ImportResult> import_backup_file(db::Database& db, const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(std::string(kUnreadableBackup));
+  const std::string device = db::current_device_name();
+  return import_with(db,
+                     [&](const IntervalSink& take) { return read_backup_each(in, device, take); });
 }
 
 std::string import_result_json(const ImportResult& result) {

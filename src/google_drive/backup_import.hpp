@@ -3,8 +3,9 @@
 // deleting anything. Intervals already stored are skipped; the others are added as new rows; the
 // day caches of the dates that gained rows are cleared and rebuilt.
 // Thread: any (the task runtime for the commands). Locks: the `conn` lock of the database, taken
-// and released by the store; no other lock.
+// and released by the store once per batch; no other lock.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,17 @@ struct ImportResult {
   bool operator==(const ImportResult&) const = default;
 };
 
-// Imports `text` (a backup object or a bare list of intervals) in one transaction. An unreadable
-// text fails with `kUnreadableBackup` and touches nothing; a text without intervals answers four
-// zeros and touches nothing. A database failure rolls the whole import back and answers SQLite's
-// text: either every new interval is stored or none is.
+// Imports `text` (a backup object or a bare list of intervals) as it is read, in batches (see
+// db/interval_merge.hpp). An unreadable text fails with `kUnreadableBackup`, a database failure
+// with SQLite's text; either way the store ends as it was: every new interval is kept or none is.
+// A text without intervals answers four zeros and touches nothing.
 // REQUIRES: `conn` not locked by the caller.
 [[nodiscard]] Result<ImportResult> import_backup_json(db::Database& db, std::string_view text);
+
+// The same from the file at `path`, read as a stream: memory does not grow with the file. A file
+// that cannot be opened counts as unreadable.
+[[nodiscard]] Result<ImportResult> import_backup_file(db::Database& db,
+                                                      const std::filesystem::path& path);
 
 // The compact JSON object of `result`, members in declared order, as the page receives it.
 [[nodiscard]] std::string import_result_json(const ImportResult& result);

@@ -121,7 +121,8 @@ class BackupSax {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit BackupSax(std::string_view reading_device) : reading_device_(reading_device) {}
+  BackupSax(std::string_view reading_device, const IntervalSink& take)
+      : reading_device_(reading_device), take_(take) {}
 
   bool null() { return scalar(Scalar{}); }
   bool boolean(bool v) { return scalar(Scalar{.kind = Scalar::Kind::boolean, .flag = v}); }
@@ -147,7 +148,7 @@ class BackupSax {
   }
 
   [[nodiscard]] const std::string& error() const { return error_; }
-  [[nodiscard]] std::vector<db::ActivityInterval> take_intervals() { return std::move(intervals_); }
+  [[nodiscard]] std::uint64_t count() const { return count_; }
 
  private:
   bool reject(std::string reason) {
@@ -155,7 +156,7 @@ class BackupSax {
     return false;
   }
   [[nodiscard]] std::string interval_label() const {
-    return "interval " + std::to_string(intervals_.size() + 1);
+    return "interval " + std::to_string(count_ + 1);
   }
   [[nodiscard]] Slot next_slot() const {
     if (frames_.empty()) return Slot::top;
@@ -178,7 +179,8 @@ class BackupSax {
   std::bitset<kMetadataFields.size()> metadata_seen_;
   std::bitset<kIntervalFields.size()> interval_seen_;
   db::ActivityInterval current_;
-  std::vector<db::ActivityInterval> intervals_;
+  const IntervalSink& take_;
+  std::uint64_t count_ = 0;  // intervals handed to `take_`
   std::string error_;
 };
 
@@ -297,8 +299,8 @@ bool BackupSax::end_interval() {
   if (absent(IntervalField::device_name)) current_.device_name = reading_device_;
   if (absent(IntervalField::window_state)) current_.window_state = db::default_window_state();
   if (absent(IntervalField::end_reason)) current_.end_reason = db::default_end_reason();
-  intervals_.push_back(std::move(current_));
-  return true;
+  ++count_;
+  return take_(std::move(current_)) || reject(std::string(kReadingStopped));
 }
 
 bool BackupSax::scalar(const Scalar& v) {
@@ -412,19 +414,49 @@ bool BackupSax::interval_value(const Scalar& v) {
   return wrong();
 }
 
+template <typename Input>
+Result<std::uint64_t> parse(Input&& input, std::string_view reading_device,
+                            const IntervalSink& take) {
+  BackupSax sax(reading_device, take);
+  const bool ok =
+      Json::sax_parse(std::forward<Input>(input), &sax, nlohmann::detail::input_format_t::json,
+                      /*strict=*/true, /*ignore_comments=*/false);
+  if (!ok) return fail(sax.error().empty() ? std::string("not JSON") : sax.error());
+  return sax.count();
+}
+
+// The parser would pass over a byte-order mark; only blanks may stand before the value.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kMarkError = "a byte-order mark before the value";
+
 }  // namespace
+
+Result<std::uint64_t> read_backup_each(std::string_view text, std::string_view reading_device,
+                                       const IntervalSink& take) {
+  if (text.starts_with(kByteOrderMark)) return fail(std::string(kMarkError));
+  // The parser would end the text at a NUL byte and drop whatever follows it.
+  if (text.find('\0') != std::string_view::npos) return fail("a NUL byte in the text");
+  return parse(text, reading_device, take);
+}
+
+Result<std::uint64_t> read_backup_each(std::istream& in, std::string_view reading_device,
+                                       const IntervalSink& take) {
+  // A first byte of the mark is no JSON either, so one byte decides.
+  if (in.peek() == static_cast<unsigned char>(kByteOrderMark[0])) {
+    return fail(std::string(kMarkError));
+  }
+  return parse(in, reading_device, take);
+}
 
 Result<std::vector<db::ActivityInterval>> read_backup(std::string_view text,
                                                       std::string_view reading_device) {
-  // The parser would pass over a byte-order mark; only blanks may stand before the value.
-  if (text.starts_with("\xEF\xBB\xBF")) return fail("a byte-order mark before the value");
-  // The parser would end the text at a NUL byte and drop whatever follows it.
-  if (text.find('\0') != std::string_view::npos) return fail("a NUL byte in the text");
-  BackupSax sax(reading_device);
-  const bool ok = Json::sax_parse(text, &sax, nlohmann::detail::input_format_t::json,
-                                  /*strict=*/true, /*ignore_comments=*/false);
-  if (!ok) return fail(sax.error().empty() ? std::string("not JSON") : sax.error());
-  return sax.take_intervals();
+  std::vector<db::ActivityInterval> intervals;
+  auto read = read_backup_each(text, reading_device, [&](db::ActivityInterval&& interval) {
+    intervals.push_back(std::move(interval));
+    return true;
+  });
+  if (!read) return fail(std::move(read.error()));
+  return intervals;
 }
 
 }  // namespace quorlane::google_drive

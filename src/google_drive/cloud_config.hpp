@@ -4,6 +4,7 @@
 // client identifier and secret, which are build settings (see the README) so that no real value
 // lives in the sources. Tests and the harness point every host at one local fake provider.
 // Thread: any; values only.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,10 +16,14 @@ struct ProviderEndpoints {
   std::string api_base;    // serves "/oauth2/v2/userinfo", "/drive/v3/files", "/upload/drive/..."
 };
 
+// The largest backup a restore downloads: a body beyond it (or one that never ends) is refused.
+inline constexpr std::uint64_t kDefaultRestoreMaxBytes = std::uint64_t{4} << 30;
+
 struct CloudConfig {
   ProviderEndpoints endpoints;
   std::string builtin_client_id;
   std::string builtin_client_secret;
+  std::uint64_t restore_max_bytes = kDefaultRestoreMaxBytes;
 };
 
 // The provider's real hosts and the client credentials the program was built with.

@@ -4,6 +4,8 @@
 // intervals already there are skipped).
 // Thread: a blocking-pool thread. Locks: none held across a request; settings reads and the
 // import take `conn` while they run.
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +30,15 @@ inline constexpr std::string_view kBackupListTarget =
 [[nodiscard]] Result<std::vector<GoogleDriveBackupFile>> list_backup_files(
     const CloudConfig& cloud, std::string_view access_token);
 
-// The content of file `file_id` (percent-encoded as a path segment) as UTF-8 text, of any size
-// that fits in memory: a backup of months of use is larger than the usual reply cap.
-[[nodiscard]] Result<std::string> download_drive_file(const CloudConfig& cloud,
-                                                      std::string_view access_token,
-                                                      std::string_view file_id);
+// Writes the content of file `file_id` (percent-encoded as a path segment) to `into`, checked to
+// be UTF-8 text of at most `cloud.restore_max_bytes`: a backup of months of use is larger than
+// the usual reply cap, and memory does not grow with it. The number of bytes written.
+[[nodiscard]] Result<std::uint64_t> download_drive_file(const CloudConfig& cloud,
+                                                        std::string_view access_token,
+                                                        std::string_view file_id, std::FILE* into);
 
-// The whole restore: status check, token refresh, list, download of the newest file, import.
+// The whole restore: status check, token refresh, list, download of the newest file into a
+// private temporary file in the database's folder (removed afterwards), import from that file.
 // Errors are the user's texts ("Chưa đăng nhập tài khoản Google Drive", "Không tìm thấy
 // refresh_token Google", the refresh's, the list's, "Không tìm thấy bản sao lưu nào trong Google
 // Drive appDataFolder", the download's, or the import's); nothing is imported before the last step.

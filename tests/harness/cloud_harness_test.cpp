@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <future>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fake_provider.hpp"
 #include "support/test_support.hpp"
@@ -31,7 +34,9 @@ constexpr std::int64_t kStart = 1773133200000;
 // the latest.
 class HttpHarness {
  public:
-  HttpHarness(const std::filesystem::path& data_dir, const std::string& provider_url) {
+  // `extra` are further options, such as "--restore-max-bytes" and its value.
+  HttpHarness(const std::filesystem::path& data_dir, const std::string& provider_url,
+              const std::vector<std::string>& extra = {}) {
     int out[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
@@ -39,11 +44,14 @@ class HttpHarness {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     const std::string dir = data_dir.string();
     const std::string now = std::to_string(kStart);
-    const char* argv[] = {QUORLANE_HARNESS_PATH, "--data-dir",     dir.c_str(),          "--now-ms",
-                          now.c_str(),           "--provider-url", provider_url.c_str(), "--http",
-                          "127.0.0.1:0",         nullptr};
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
+    std::vector<const char*> argv = {
+        QUORLANE_HARNESS_PATH, "--data-dir",         dir.c_str(), "--now-ms",   now.c_str(),
+        "--provider-url",      provider_url.c_str(), "--http",    "127.0.0.1:0"};
+    for (const std::string& option : extra) argv.push_back(option.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(
+        ::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
+        0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     from_child_ = out[0];
@@ -215,6 +223,33 @@ TEST(CloudHarnessTest, BackupsGoUpOnDemandAndAtExitAndComeBackOnAnotherMachine) 
       << again;
   EXPECT_EQ(harness.exit(), 0);
   EXPECT_EQ(provider.files().size(), 2U);
+}
+
+// A restore whose download is far larger than the ceiling, or never ends, is refused at the
+// ceiling with the reason, leaves no temporary file and imports nothing.
+TEST(CloudHarnessTest, RestoreRefusesBodiesBeyondTheCeiling) {
+  testing::TempDir dir;
+  FakeProvider provider;
+  HttpHarness harness(dir.path(), provider.base_url(), {"--restore-max-bytes", "65536"});
+  sign_in(harness, provider);
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> bytes;
+  };
+  // The large body stands for a gigabyte: sixteen times the ceiling.
+  const Case cases[] = {{"large", 1 << 20}, {"endless", std::nullopt}};
+  for (const Case& c : cases) {
+    provider.add_streamed_file(c.what, "quorlane_backup_x.qlbak", {c.bytes});
+    EXPECT_EQ(
+        harness.request("google_restore_latest"),
+        R"({"err":"Không thể đọc nội dung file sao lưu: the reply is longer than 65536 bytes"})")
+        << c.what;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".restore-")) << entry.path();
+  }
+  EXPECT_EQ(harness.request("get_recent_activities", R"({"limit":10})"), R"({"ok":[]})");
+  EXPECT_EQ(harness.exit(), 0);
 }
 
 }  // namespace

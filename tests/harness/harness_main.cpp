@@ -34,6 +34,7 @@ struct Options {
   std::optional<int> http_port;
   std::string provider_url;
   std::optional<std::uint64_t> import_ceiling;
+  std::optional<std::uint64_t> restore_max_bytes;
 };
 
 // A TCP port written as plain decimal digits, 0 to 65535.
@@ -78,6 +79,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--import-ceiling" && has_value) {
       options.import_ceiling = parse_number<std::uint64_t>(argv[++i]);
       if (!options.import_ceiling) return std::nullopt;
+    } else if (arg == "--restore-max-bytes" && has_value) {
+      options.restore_max_bytes = parse_number<std::uint64_t>(argv[++i]);
+      if (!options.restore_max_bytes) return std::nullopt;
     } else if (arg == "--http" && has_value) {
       const std::string_view address = argv[++i];
       constexpr std::string_view kLoopback = "127.0.0.1:";
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::cerr << "usage: quorlane-harness --data-dir DIR [--now-ms MS] "
                  "[--provider-url http://127.0.0.1:PORT] [--import-ceiling BYTES] "
+                 "[--restore-max-bytes BYTES] "
                  "(--stdio | --http 127.0.0.1:PORT)\n";
     return 2;
   }
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
   if (!options->provider_url.empty()) {
     cloud.endpoints = google_drive::endpoints_at(options->provider_url);
   }
+  if (options->restore_max_bytes) cloud.restore_max_bytes = *options->restore_max_bytes;
   auto& shell = *new shell::FakeShell;
   auto& harness = *new harness::Harness(shell, clock, platform, opener, cloud);
   harness.set_desktop(desktop);

@@ -27,8 +27,10 @@ std::string frame_error(std::string_view text) {
 
 // The frame goes back as its JSON text, which the page parses: a string crosses to the web
 // process as one copy, where an object would be built here and rebuilt there value by value.
-void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& frame) {
+void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, std::string frame) {
   JSCValue* value = jsc_value_new_string(context, frame.c_str());
+  // The script value holds its own copy: a large answer (a backup) is not held twice meanwhile.
+  std::string().swap(frame);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
 }

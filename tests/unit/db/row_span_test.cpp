@@ -274,7 +274,9 @@ TEST_F(RowSpanTest, RowsMergedInBulkAreNotedAndLaterWritesStillCount) {
     intervals.push_back(record(1'000'000 + i * 10'000, 1'005'000 + i * 10'000, "A"));
   }
   intervals.push_back(record(1'000'000, 4'000'000, "Long"));
-  const auto merged = merge_intervals(*store_.db().conn, store_.clock(), intervals);
+  IntervalMerge merge(*store_.db().conn, store_.clock(), 20);
+  for (ActivityInterval& interval : intervals) ASSERT_TRUE(merge.add(std::move(interval)));
+  const auto merged = merge.finish();
   ASSERT_TRUE(merged);
   EXPECT_EQ(merged->imported, 51U);
   EXPECT_EQ(known(), 3'000'000);

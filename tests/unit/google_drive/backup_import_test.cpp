@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/daily_cache.hpp"
+#include "db/interval_merge.hpp"
 #include "db/interval_row.hpp"
 #include "google_drive/backup_export.hpp"
 #include "google_drive/backup_file.hpp"
@@ -121,7 +122,16 @@ TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
       file_of({editor(kMarch10 + kHour, 60), editor(kMarch10 + 2 * kHour, 60)});
   const std::string one_bad =
       bad_interval.substr(0, bad_interval.rfind("\"is_idle\"")) + "\"is_idle\": 0\n    }\n  ]\n}";
+  // A fault after more intervals than one batch holds: the batches written before it go again.
+  std::vector<db::ActivityInterval> many;
+  for (int i = 0; i <= static_cast<int>(db::IntervalMerge::kBatchRows); ++i) {
+    many.push_back(editor(kMarch10 - 48 * kHour + i * 60'000LL, 30));
+  }
+  const std::string many_text = file_of(many);
+  const std::string late_bad =
+      many_text.substr(0, many_text.rfind("\"is_idle\"")) + "\"is_idle\": null\n    }\n  ]\n}";
   const Case cases[] = {
+      {late_bad.c_str(), fail(std::string(kUnreadableBackup))},
       {"[]", ImportResult{}},
       {R"({"metadata":{"version":2,"app_version":"x","exported_at":0,"export_device":"d",)"
        R"("export_platform":"p","total_intervals":9},"intervals":[]})",
@@ -131,8 +141,8 @@ TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
       {one_bad.c_str(), fail(std::string(kUnreadableBackup))},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(import_backup_json(store_.db(), c.text), c.expected) << c.text;
-    EXPECT_EQ(fingerprint(), before) << c.text;
+    EXPECT_EQ(import_backup_json(store_.db(), c.text), c.expected) << std::string(c.text, 0, 80);
+    EXPECT_EQ(fingerprint(), before) << std::string(c.text, 0, 80);
   }
   EXPECT_EQ(kUnreadableBackup, "Dữ liệu sao lưu không đúng định dạng JSON hợp lệ");
 }

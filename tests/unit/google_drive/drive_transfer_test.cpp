@@ -2,6 +2,12 @@
 // bytes, every error text, and the round trip through the backup file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include "db/settings.hpp"
 #include "google_drive/backup_file.hpp"
 #include "google_drive/backup_reader.hpp"
@@ -239,6 +245,55 @@ TEST_F(DriveTransferTest, OnlyTheNewestFileIsRestoredWhateverItsSize) {
   const auto downloads = provider_.requests_to("/drive/v3/files/new/1 x");
   ASSERT_EQ(downloads.size(), 1U);
   EXPECT_EQ(downloads[0].target, "/drive/v3/files/new%2F1%20x?alt=media");
+}
+
+// The download goes to a private file beside the database, removed afterwards, and stops at the
+// configured ceiling: a body too large or without end is refused, and nothing is imported.
+TEST_F(DriveTransferTest, RestoreStopsAtTheCeilingAndLeavesNoFile) {
+  cloud_.restore_max_bytes = std::uint64_t{256} * 1024;
+  struct Case {
+    const char* what;
+    std::optional<std::uint64_t> bytes;
+  };
+  const Case cases[] = {{"four times the ceiling", 1024 * 1024}, {"without end", std::nullopt}};
+  for (const Case& c : cases) {
+    testing::TestDatabase store(kNow);
+    sign_in(store);
+    const auto folder = store.path().parent_path();
+    // Looked at from the provider's thread, which may still send after the restore gave up.
+    struct Seen {
+      std::mutex mutex;
+      std::vector<std::filesystem::perms> modes;
+    };
+    auto seen = std::make_shared<Seen>();
+    provider_.add_streamed_file(
+        c.what, "quorlane_backup_9.qlbak",
+        {c.bytes, [folder, seen] {
+           std::error_code ec;
+           for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+             if (entry.path().filename().string().starts_with(".restore-")) {
+               const std::lock_guard lock(seen->mutex);
+               seen->modes.push_back(entry.status().permissions());
+             }
+           }
+         }});
+    const auto result = restore_latest_from_drive(store.db(), cloud_);
+    ASSERT_FALSE(result.has_value()) << c.what;
+    EXPECT_EQ(result.error(),
+              "Không thể đọc nội dung file sao lưu: the reply is longer than 262144 bytes")
+        << c.what;
+    {
+      const std::lock_guard lock(seen->mutex);
+      ASSERT_FALSE(seen->modes.empty()) << c.what;
+      EXPECT_EQ(seen->modes.front(),
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << c.what;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".restore-")) << c.what;
+    }
+    EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM activity_intervals"), 0) << c.what;
+  }
 }
 
 TEST_F(DriveTransferTest, RestoreErrorsNameTheirStep) {

@@ -46,6 +46,12 @@ void FakeProvider::add_file(std::string id, std::string name, std::string conten
   files_.push_back(File{std::move(id), std::move(name), std::move(content)});
 }
 
+void FakeProvider::add_streamed_file(std::string id, std::string name, Stream stream) {
+  std::lock_guard lock(mutex_);
+  files_.push_back(File{id, std::move(name), {}});
+  streams_.emplace_back(std::move(id), std::move(stream));
+}
+
 void FakeProvider::answer(const std::string& path, std::optional<Reply> reply) {
   std::lock_guard lock(mutex_);
   std::erase_if(overrides_, [&](const auto& entry) { return entry.first == path; });
@@ -63,6 +69,28 @@ void FakeProvider::redirect(const std::string& path, int status, std::string loc
   std::lock_guard lock(mutex_);
   locations_[path] = std::move(location);
 }
+
+namespace {
+
+// Sends filler text in pieces until `stream.bytes` are sent, or until the reader goes away.
+void send_stream(httplib::Response& res, FakeProvider::Stream stream) {
+  res.set_chunked_content_provider(
+      "application/octet-stream", [stream = std::move(stream), sent = std::uint64_t{0}](
+                                      std::size_t, httplib::DataSink& sink) mutable {
+        constexpr std::uint64_t kPiece = std::uint64_t{16} * 1024;
+        static const std::string kFiller(kPiece, 'x');
+        if (stream.bytes && sent >= *stream.bytes) {
+          sink.done();
+          return true;
+        }
+        stream.on_piece();
+        const std::uint64_t piece = stream.bytes ? std::min(kPiece, *stream.bytes - sent) : kPiece;
+        sent += piece;
+        return sink.write(kFiller.data(), static_cast<std::size_t>(piece));
+      });
+}
+
+}  // namespace
 
 void FakeProvider::handle(const RecordedRequest& req, httplib::Response& res) {
   std::lock_guard lock(mutex_);
@@ -110,6 +138,12 @@ void FakeProvider::handle(const RecordedRequest& req, httplib::Response& res) {
     if (file == files_.end()) {
       res.status = 404;
       res.set_content(R"({"error":{"code":404,"message":"File not found"}})", "application/json");
+      return;
+    }
+    const auto stream = std::find_if(streams_.begin(), streams_.end(),
+                                     [&](const auto& s) { return s.first == id; });
+    if (stream != streams_.end()) {
+      send_stream(res, stream->second);
       return;
     }
     res.set_content(file->content, "application/octet-stream");

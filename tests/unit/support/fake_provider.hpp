@@ -4,6 +4,8 @@
 // into an application-data folder it keeps in memory, the newest-first listing and the download.
 // Any path can be made to answer something else instead. Every request is recorded.
 // Thread: its server threads; the methods from any thread.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,12 @@ class FakeProvider {
     int status = 200;
     std::string body;
   };
+  // A download sent piece by piece, of `bytes` bytes or without end; `on_piece` runs before each
+  // piece is sent.
+  struct Stream {
+    std::optional<std::uint64_t> bytes;
+    std::function<void()> on_piece = [] {};
+  };
 
   FakeProvider();
 
@@ -37,6 +45,8 @@ class FakeProvider {
   [[nodiscard]] std::vector<File> files() const;
   // Adds a file as the newest one.
   void add_file(std::string id, std::string name, std::string content);
+  // Adds a file, as the newest one, whose download streams filler text as `stream` says.
+  void add_streamed_file(std::string id, std::string name, Stream stream);
   // From now on `path` answers `reply` instead of its usual answer; none restores it.
   void answer(const std::string& path, std::optional<Reply> reply);
   // From now on `path` answers a redirect of `status` to `location`; answer(path, none) restores
@@ -54,6 +64,7 @@ class FakeProvider {
 
   mutable std::mutex mutex_;
   std::vector<File> files_;                               // guarded by mutex_
+  std::vector<std::pair<std::string, Stream>> streams_;   // by file id; guarded by mutex_
   std::vector<std::pair<std::string, Reply>> overrides_;  // guarded by mutex_
   std::map<std::string, std::string> locations_;          // guarded by mutex_
   std::string scope_ =                                    // guarded by mutex_

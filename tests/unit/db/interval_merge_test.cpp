@@ -1,0 +1,145 @@
+#include "db/interval_merge.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/upload_rows.hpp"
+#include "support/interval_rows.hpp"
+#include "support/test_database.hpp"
+
+namespace quorlane::db {
+namespace {
+
+// 2026-03-12 12:00:00 UTC.
+constexpr std::int64_t kNow = 1773316800000;
+// 2026-03-10 09:00:00 UTC.
+constexpr std::int64_t kMarch10 = 1773133200000;
+
+ActivityInterval numbered(int i) {
+  return testing::record("App" + std::to_string(i), kMarch10 + i * 60'000LL,
+                         kMarch10 + i * 60'000LL + 30'000, 30);
+}
+
+class IntervalMergeTest : public ::testing::Test {
+ protected:
+  Result<MergeCounts> merge(const std::vector<ActivityInterval>& intervals,
+                            std::size_t batch_rows = IntervalMerge::kBatchRows) {
+    IntervalMerge merge(*store_.db().conn, store_.clock(), batch_rows);
+    for (const auto& interval : intervals) {
+      if (auto added = merge.add(interval); !added) return fail(added.error());
+    }
+    return merge.finish();
+  }
+  std::int64_t rows() { return store_.query_int("SELECT COUNT(*) FROM activity_intervals"); }
+
+  // SQLite's own measure of work: one tick per 100 virtual-machine steps of every statement.
+  std::int64_t ticks_to_merge(const std::vector<ActivityInterval>& intervals) {
+    std::int64_t ticks = 0;
+    sqlite3* handle = store_.db().conn->lock()->handle();
+    sqlite3_progress_handler(
+        handle, 100, [](void* count) { return ++*static_cast<std::int64_t*>(count), 0; }, &ticks);
+    const auto merged = merge(intervals);
+    sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    EXPECT_TRUE(merged) << merged.error();
+    return ticks;
+  }
+
+  testing::ScopedTimeZone tz_{"UTC"};
+  testing::TestDatabase store_{kNow};
+};
+
+// Intervals sharing their start (and end, and process) cost each lookup no more than different
+// ones: the lookup seeks on the whole identity instead of walking every row with that start.
+TEST_F(IntervalMergeTest, SharedStartsCostWhatDifferentOnesDo) {
+  constexpr int kCount = 1000;
+  struct Case {
+    const char* what;
+    void (*shape)(ActivityInterval&, int i);
+  };
+  const Case cases[] = {
+      {"one start", [](ActivityInterval& a, int) { a.start_time = kMarch10; }},
+      {"one start and end",
+       [](ActivityInterval& a, int) {
+         a.start_time = kMarch10;
+         a.end_time = kMarch10 + 30'000;
+       }},
+      {"one start, end and process",
+       [](ActivityInterval& a, int i) {
+         a.start_time = kMarch10;
+         a.end_time = kMarch10 + 30'000;
+         a.process_name = "same";
+         a.device_name = "pc-" + std::to_string(i);
+       }},
+  };
+  std::vector<ActivityInterval> different;
+  different.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) different.push_back(numbered(i));
+  const std::int64_t baseline = ticks_to_merge(different);
+  // Every one a duplicate the second time.
+  const std::int64_t again = ticks_to_merge(different);
+  EXPECT_LT(again, baseline * 2);
+  for (const Case& c : cases) {
+    store_.exec("DELETE FROM activity_intervals");
+    std::vector<ActivityInterval> shared = different;
+    for (int i = 0; i < kCount; ++i) c.shape(shared[i], i);
+    const std::int64_t first = ticks_to_merge(shared);
+    EXPECT_EQ(rows(), kCount) << c.what;
+    const std::int64_t second = ticks_to_merge(shared);
+    EXPECT_EQ(rows(), kCount) << c.what;
+    EXPECT_LT(first, baseline * 2) << c.what;
+    EXPECT_LT(second, baseline * 2) << c.what;
+  }
+}
+
+// Batches are committed as they fill, yet a failure in a later batch, a merge dropped before it
+// ends and a program killed in the middle all leave the store as it was.
+TEST_F(IntervalMergeTest, UnfinishedMergesLeaveNothingBehind) {
+  ASSERT_TRUE(merge({numbered(100)}));
+  const std::vector<ActivityInterval> five = {numbered(1), numbered(2), numbered(3), numbered(4),
+                                              numbered(5)};
+  // The fourth new row fails: two batches of two are already committed.
+  store_.exec(
+      "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
+      "WHEN (SELECT COUNT(*) FROM activity_intervals) >= 4 "
+      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+  EXPECT_EQ(merge(five, 2), fail(std::string("disk is full")));
+  store_.exec("DROP TRIGGER fail_insert");
+  EXPECT_EQ(rows(), 1);
+
+  {
+    IntervalMerge dropped(*store_.db().conn, store_.clock(), 2);
+    for (const auto& interval : five) ASSERT_TRUE(dropped.add(interval));
+    EXPECT_EQ(rows(), 5);
+    // Until it ends well the enterprise upload does not see its rows.
+    const auto pending = read_pending_batch(store_.db(), -1, kNow, 100);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->size(), 1U);
+  }
+  EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+
+  // A killed program leaves its committed batches in the journal; the next open undoes them.
+  const std::int64_t kept = testing::insert_row(*store_.db().conn->lock(),
+                                                testing::span_row(kMarch10, 60, "Kept", "Other"));
+  const std::int64_t orphan = testing::insert_row(
+      *store_.db().conn->lock(), testing::span_row(kMarch10, 90, "Orphan", "Other"));
+  store_.exec("INSERT INTO import_batches VALUES (" + std::to_string(orphan) + ", " +
+              std::to_string(orphan) + ", " + std::to_string(orphan) + ")");
+  store_.reopen();
+  EXPECT_EQ(rows(), 2);
+  EXPECT_EQ(store_.query_int("SELECT MAX(id) FROM activity_intervals"), kept);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+
+  const auto merged = merge(five, 2);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->imported, 5U);
+  EXPECT_EQ(rows(), 7);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+}
+
+}  // namespace
+}  // namespace quorlane::db
