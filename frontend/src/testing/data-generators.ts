@@ -3,8 +3,12 @@ import type {
   ActivityInterval,
   CurrentStatus,
   DashboardSummary,
+  DayRange,
   DeviceInfo,
+  HourlyStat,
+  PeriodicReport,
   PlatformInfo,
+  UserProfileDto,
 } from '@/types/ipc';
 
 export function makeStatus(overrides: Partial<CurrentStatus> = {}): CurrentStatus {
@@ -21,24 +25,36 @@ export function makeStatus(overrides: Partial<CurrentStatus> = {}): CurrentStatu
   };
 }
 
+// Twenty-four hours with the given seconds per category (`Idle` counts as idle time).
+export function makeHourly(categoriesByHour: Record<number, Record<string, number>> = {}): HourlyStat[] {
+  return Array.from({ length: 24 }, (_, hour) => {
+    const categories = categoriesByHour[hour] ?? {};
+    const active = Object.entries(categories)
+      .filter(([name]) => name !== 'Idle')
+      .reduce((sum, [, seconds]) => sum + seconds, 0);
+    return { hour, active_seconds: active, idle_seconds: categories.Idle ?? 0, categories };
+  });
+}
+
+// A day with nothing recorded unless the overrides say otherwise.
 export function makeSummary(overrides: Partial<DashboardSummary> = {}): DashboardSummary {
   return {
-    total_active_seconds: 5400,
-    total_idle_seconds: 600,
-    productive_percentage: 80,
-    longest_core_work_streak_seconds: 2400,
-    context_switches_count: 12,
-    context_switching_rate: 8,
-    top_apps: [
-      { name: 'Visual Studio Code', category: 'Development', total_seconds: 3600, percentage: 66.7, session_count: 4 },
-    ],
-    top_categories: [{ category: 'Development', total_seconds: 3600, percentage: 66.7, color: '#1d4ed8' }],
+    total_active_seconds: 0,
+    total_idle_seconds: 0,
+    productive_percentage: 0,
+    longest_core_work_streak_seconds: 0,
+    context_switches_count: 0,
+    context_switching_rate: 0,
+    top_apps: [],
+    top_categories: [],
     top_websites: [],
-    hourly: [],
-    total_sessions: 9,
+    hourly: makeHourly(),
+    total_sessions: 0,
     ...overrides,
   };
 }
+
+let nextIntervalId = 1;
 
 export function makeInterval(overrides: Partial<ActivityInterval> = {}): ActivityInterval {
   const start = overrides.start_time ?? Date.UTC(2026, 0, 5, 9);
@@ -62,6 +78,23 @@ export function makeInterval(overrides: Partial<ActivityInterval> = {}): Activit
   };
 }
 
+// Core Work of `seconds` from `startMs`, each with an id of its own.
+export function intervalAt(
+  startMs: number,
+  seconds: number,
+  overrides: Partial<ActivityInterval> = {},
+): ActivityInterval {
+  return makeInterval({
+    id: nextIntervalId++,
+    start_time: startMs,
+    end_time: startMs + seconds * 1000,
+    duration_seconds: seconds,
+    window_title: 'main.cpp - quorlane',
+    category: 'Core Work',
+    ...overrides,
+  });
+}
+
 export function makeDevice(name: string, overrides: Partial<DeviceInfo> = {}): DeviceInfo {
   return { device_name: name, os_platform: 'linux', interval_count: 10, last_active_ms: 0, ...overrides };
 }
@@ -77,5 +110,52 @@ export function makePlatformInfo(overrides: Partial<PlatformInfo> = {}): Platfor
     wayland_bridge_installed: false,
     wayland_bridge_active: false,
     ...overrides,
+  };
+}
+
+export function makeProfile(overrides: Partial<UserProfileDto> = {}): UserProfileDto {
+  return { name: '', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 6, ...overrides };
+}
+
+export interface ReportArgs {
+  startMs: number;
+  endMs: number;
+  days: DayRange[];
+}
+
+// A periodic report echoing the asked days, with `activeByDay` seconds of Core Work per day.
+export function makePeriodicReport(args: ReportArgs, activeByDay: number[] = []): PeriodicReport {
+  const days = args.days.map((day, i) => {
+    const active = activeByDay[i] ?? 0;
+    return {
+      ...day,
+      active_seconds: active,
+      idle_seconds: 0,
+      top_app: active > 0 ? 'Visual Studio Code' : null,
+      categories: active > 0 ? { 'Core Work': active } : {},
+      longest_core_work_streak_seconds: Math.min(active, 1800),
+      context_switches_count: 0,
+      context_switching_rate: 0,
+    };
+  });
+  const total = days.reduce((sum, d) => sum + d.active_seconds, 0);
+  const peak = Math.max(0, ...days.map((d) => d.active_seconds));
+  const withActive = days.filter((d) => d.active_seconds > 0).length;
+  const app = { name: 'Visual Studio Code', category: 'Core Work', total_seconds: total, percentage: 100, session_count: 3 };
+  const category = { category: 'Core Work', total_seconds: total, percentage: 100, color: '#1d4ed8' };
+  return {
+    start_ms: args.startMs,
+    end_ms: args.endMs,
+    summary: makeSummary({
+      total_active_seconds: total,
+      productive_percentage: total > 0 ? 100 : 0,
+      top_apps: total > 0 ? [app] : [],
+      top_categories: total > 0 ? [category] : [],
+      hourly: [],
+    }),
+    daily_stats: days,
+    daily_average_active_seconds: withActive ? Math.floor(total / withActive) : 0,
+    peak_day_label: peak > 0 ? (days.find((d) => d.active_seconds === peak)?.day_label ?? null) : null,
+    peak_day_active_seconds: peak,
   };
 }
