@@ -2,6 +2,7 @@
 import type {
   ActivityInterval,
   CurrentStatus,
+  DailyStat,
   DashboardSummary,
   DayRange,
   DeviceInfo,
@@ -125,7 +126,7 @@ export interface ReportArgs {
 
 // A periodic report echoing the asked days, with `activeByDay` seconds of Core Work per day.
 export function makePeriodicReport(args: ReportArgs, activeByDay: number[] = []): PeriodicReport {
-  const days = args.days.map((day, i) => {
+  const days = args.days.map((day, i): DailyStat => {
     const active = activeByDay[i] ?? 0;
     return {
       ...day,
