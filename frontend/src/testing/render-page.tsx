@@ -71,6 +71,11 @@ export async function renderPage({ nowMs, replies = {}, language, timeZone = 'Eu
   return { fake, user };
 }
 
+// Settings as the program stores them, in `language` with the light theme.
+export function storedSettings(language: string): Reply {
+  return { ok: { idle_threshold_seconds: 30, autostart: false, language, theme: 'light', palette: 'default' } };
+}
+
 // Opens a view from the sidebar and lets it load.
 export async function openView(tab: string): Promise<void> {
   act(() => screen.getByTestId(`nav-${tab}`).click());
