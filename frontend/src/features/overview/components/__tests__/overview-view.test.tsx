@@ -139,6 +139,18 @@ describe('overview', () => {
   });
 
   it.each([
+    { name: 'empty', record: makeEmptyOverview(), hours: '—', weekday: '—', exportable: false },
+    { name: 'recorded', record: makeOverview(), hours: null, weekday: null, exportable: true },
+  ])('$name: golden hours, busiest weekday and the picture export', async ({ record, hours, weekday, exportable }) => {
+    await overview({ get_lifetime_overview: { ok: record } });
+    if (hours) expect(text('golden-hours-value')).toBe(hours);
+    else expect(text('golden-hours-value')).toMatch(/^\d\d:00 – \d\d:00$/);
+    if (weekday) expect(text('peak-weekday-value')).toBe(weekday);
+    else expect(text('peak-weekday-value')).not.toBe('—');
+    expect((screen.getByTestId('export-button') as HTMLButtonElement).disabled).toBe(!exportable);
+  });
+
+  it.each([
     ['', 'Quorlane_Infographic_Overview.png'],
     ['   ', 'Quorlane_Infographic_.png'],
   ])('names the picture for the name %j %s', async (name, file) => {

@@ -3,7 +3,7 @@
 // (Berlin's March change, a leap February), labels and title, the cache of past periods, a slow
 // reply for another window, and the failed and empty forms.
 import { act, screen } from '@testing-library/react';
-import { afterEach, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { makePeriodicReport, type ReportArgs } from '@/testing/data-generators';
 import type { Reply } from '@/testing/fake-ipc';
 import { openView, renderPage, resetPage, settle } from '@/testing/render-page';
@@ -165,4 +165,27 @@ it('previous stops at the week and the month of the first record', async () => {
   await click('period-month');
   expect(text('report-title')).toContain('May 2025');
   expect(button('report-prev').disabled).toBe(true);
+});
+
+describe('reports count only days with active time', () => {
+  it.each([
+    { name: 'a fresh install', active: [], days: 0, average: '0s' },
+    { name: 'one day recorded', active: [0, 0, 5400], days: 1, average: '1h 30m' },
+    { name: 'six of seven days', active: [3600, 3600, 3600, 3600, 3600, 0, 7200], days: 6, average: '1h 10m' },
+  ])('$name: $days active days, the average over them', async ({ active, days, average }) => {
+    await reports(Date.UTC(2025, 5, 4, 10), {
+      get_periodic_report: answering((args) => makePeriodicReport(args, active)),
+    });
+    expect(screen.getAllByTestId('report-table-row')).toHaveLength(7);
+    expect(text('report-active-days')).toBe(`${days} active days`);
+    expect(text('report-active-caption')).toBe(`Across ${days} ${days === 1 ? 'day' : 'days'}`);
+    expect(text('report-average-value')).toBe(average);
+  });
+});
+
+it('the peak-day award carries the peakDay tooltip', async () => {
+  await reports(Date.UTC(2025, 5, 4, 10), {
+    get_periodic_report: answering((args) => makePeriodicReport(args, [0, 7200, 0])),
+  });
+  expect(screen.getByTestId('report-peak-award').getAttribute('title')).toBe('Peak Day');
 });
