@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { until } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
-import { status, summary, T0 } from './support/fixture-transport.mjs';
-import { interval } from './support/fixtures.mjs';
+import { T0 } from './support/fixture-transport.mjs';
+import { interval, status, summary } from './support/fixtures.mjs';
 
 const fixture = fixtureBrowser();
 

@@ -1,5 +1,5 @@
 // Canned program replies for the browser tests on the fixture program: the views' start-up answers
-// and builders of day summaries, intervals and periodic reports.
+// and builders of the current status, day summaries, intervals and periodic reports.
 
 // A command's reply as the fixture program sends it: a value is the result, `{ err }` stays an
 // error; a function of the arguments is wrapped the same way around what it returns.
@@ -12,13 +12,6 @@ export function frames(replies) {
       typeof reply === 'function' ? async (args) => frame(await reply(args)) : frame(reply),
     ]),
   );
-}
-
-// A promise with its resolver outside, for replies a test holds back.
-export function deferred() {
-  let resolve;
-  const promise = new Promise((r) => (resolve = r));
-  return { promise, resolve };
 }
 
 // The views' start: these replace or add to the fixture program's own start-up answers.
@@ -41,6 +34,20 @@ export function baseReplies(overrides = {}) {
     get_profile: { name: '', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 6 },
     get_dashboard_summary: summary(),
     get_day_timeline: [],
+    ...overrides,
+  };
+}
+
+export function status(overrides = {}) {
+  return {
+    app_name: 'Visual Studio Code',
+    window_title: 'main.cpp - quorlane',
+    site_domain: null,
+    category: 'Development',
+    is_idle: false,
+    is_paused: false,
+    elapsed_seconds: 125,
+    current_idle_seconds: 2,
     ...overrides,
   };
 }

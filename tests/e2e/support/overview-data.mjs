@@ -48,33 +48,6 @@ export function lifetimeOverview(overrides = {}) {
   };
 }
 
-export function emptyOverview() {
-  return lifetimeOverview({
-    total_active_seconds: 0,
-    total_idle_seconds: 0,
-    total_days_tracked: 0,
-    all_time_longest_streak_seconds: 0,
-    peak_day_date: null,
-    peak_day_active_seconds: 0,
-    top_categories: [],
-    day_type_counts: {
-      hard_work_days: 0,
-      light_days: 0,
-      online_days: 0,
-      lazy_work_days: 0,
-      zen_master_days: 0,
-      offline_days: 0,
-      other_days: 0,
-      total_days: 0,
-    },
-    golden_focus_hour_start: 9,
-    golden_focus_hour_end: 11,
-    peak_day_of_week: 'Tuesday',
-    top_apps: [],
-    top_websites: [],
-  });
-}
-
 export function userProfile(overrides = {}) {
   return {
     name: 'Ann   Lee',
