@@ -71,6 +71,7 @@ describe('overview', () => {
       await fx.close();
     });
   }
+});
 
 describe('profile', () => {
   async function pngOfSize(page, width, height) {
