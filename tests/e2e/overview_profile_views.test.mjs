@@ -7,7 +7,7 @@ import { readFile } from 'node:fs/promises';
 import { describe, test } from 'node:test';
 import { until } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
-import { lifetimeOverview, userProfile } from './support/overview-data.mjs';
+import { makeOverview, makeProfile } from './support/fixtures.mjs';
 
 const fixture = fixtureBrowser();
 
@@ -17,8 +17,8 @@ async function openTab(tab, { replies = {}, language = 'en', ...options } = {}) 
     ...options,
     replies: {
       get_settings: { ok: settings },
-      get_lifetime_overview: { ok: lifetimeOverview() },
-      get_profile: { ok: userProfile() },
+      get_lifetime_overview: { ok: makeOverview() },
+      get_profile: { ok: makeProfile() },
       save_profile: { ok: null },
       ...replies,
     },

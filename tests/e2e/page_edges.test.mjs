@@ -5,7 +5,7 @@
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { baseReplies, frames, summary } from './support/fixtures.mjs';
+import { baseReplies, frames, makeSummary } from './support/fixtures.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
 import { recordedReplies } from './support/recorded-views.mjs';
@@ -62,7 +62,7 @@ describe('smaller controls', () => {
   test('the theme button keeps its text on a 900 px window', async () => {
     for (const [theme, label] of [['light', 'Light Theme'], ['dark', 'Dark Theme'], ['system', 'System Theme']]) {
       const fx = await open(
-        { get_settings: { idle_threshold_seconds: 30, autostart: false, theme }, get_dashboard_summary: summary() },
+        { get_settings: { idle_threshold_seconds: 30, autostart: false, theme }, get_dashboard_summary: makeSummary() },
         { width: 900 },
       );
       const button = fx.page.getByTestId('theme-button');

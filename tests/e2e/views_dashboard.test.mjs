@@ -3,7 +3,7 @@
 // Needs QUORLANE_FRONTEND (playwright-core) and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { baseReplies, interval, summary } from './support/fixtures.mjs';
+import { baseReplies, intervalAt, makeSummary } from './support/fixtures.mjs';
 import { fixturePages } from './support/fixture-session.mjs';
 
 const open = fixturePages();
@@ -24,10 +24,10 @@ describe('day timeline', () => {
     const hostile = '<img src=x onerror="window.pwned=1"><b>bold</b>';
     const { page, context } = await dashboard(
       {
-        get_dashboard_summary: summary({ total_active_seconds: 1200 }),
+        get_dashboard_summary: makeSummary({ total_active_seconds: 1200 }),
         get_day_timeline: [
-          interval(at(9), 600, { window_title: hostile, app_name: '<i>App</i>' }),
-          interval(at(23, 40), 1200, { site_domain: 'github.com', app_name: 'Mozilla Firefox', category: 'Research & Reading' }),
+          intervalAt(at(9), 600, { window_title: hostile, app_name: '<i>App</i>' }),
+          intervalAt(at(23, 40), 1200, { site_domain: 'github.com', app_name: 'Mozilla Firefox', category: 'Research & Reading' }),
         ],
       },
       { viewport: { width: 1000, height: 800 } },
@@ -63,7 +63,7 @@ describe('day timeline', () => {
     const now = Date.UTC(2025, 2, 30, 14, 0); // 16:00 in Berlin, summer time since 03:00
     const midnight = Date.UTC(2025, 2, 29, 23, 0);
     const noon = Date.UTC(2025, 2, 30, 10, 0);
-    const { page, context, calls } = await open(baseReplies({ get_day_timeline: [interval(noon, 3600)] }), { nowMs: now });
+    const { page, context, calls } = await open(baseReplies({ get_day_timeline: [intervalAt(noon, 3600)] }), { nowMs: now });
     await page.getByTestId('track-slice').waitFor();
     const [{ args: asked }] = await calls('get_dashboard_summary');
     assert.equal(asked.startMs, midnight);

@@ -20,7 +20,7 @@ export function startReplies(): Record<string, Reply> {
       ok: makeStatus({ window_title: 'main.cpp', category: 'Core Work', elapsed_seconds: 60, current_idle_seconds: 0 }),
     },
     get_company_info: { ok: { name: '', logo_url: '', website_url: '' } },
-    get_profile: { ok: makeProfile() },
+    get_profile: { ok: makeProfile({ name: '', role: '', company: '', bio: '' }) },
     get_dashboard_summary: { ok: makeSummary() },
     get_day_timeline: { ok: [] },
     save_language: { ok: null },

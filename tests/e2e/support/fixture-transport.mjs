@@ -1,7 +1,7 @@
 // A program inside the page: installed before the page script as the WebKit message handler that
 // the page talks to, it answers or rejects each command by a table, can hold replies back,
 // records every call with its arguments and the page's clock time, and emits events.
-import { status, summary } from './fixtures.mjs';
+import { makeStatus, makeSummary } from './fixtures.mjs';
 
 // Runs in the page. `replies` maps a command to {ok}, {err}, "hold", or "test" for a reply the
 // test computes from the arguments (through `__fixtureAnswer`).
@@ -73,9 +73,9 @@ export function defaultReplies() {
       ok: { idle_threshold_seconds: 30, autostart: false, language: 'en', theme: 'light', palette: 'default' },
     },
     get_earliest_timestamp: { ok: T0 - 86_400_000 },
-    get_current_status: { ok: status() },
+    get_current_status: { ok: makeStatus() },
     get_dashboard_summary: {
-      ok: summary({
+      ok: makeSummary({
         total_active_seconds: 5400,
         total_idle_seconds: 600,
         productive_percentage: 80,

@@ -6,7 +6,6 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { makeEmptyOverview, makeOverview, makeProfile } from '@/testing/data-generators';
 import type { Reply } from '@/testing/fake-ipc';
 import { openView, renderPage, resetPage, settle, storedSettings } from '@/testing/render-page';
-import type { UserProfileDto } from '@/types/ipc';
 
 vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn));
 const renderer = vi.hoisted(() => ({ toBlob: vi.fn() }));
@@ -16,22 +15,13 @@ afterEach(resetPage);
 
 const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
-const ann = (overrides: Partial<UserProfileDto> = {}) =>
-  makeProfile({
-    name: 'Ann   Lee',
-    role: 'Senior Software Engineer',
-    company: 'Morlith',
-    bio: 'Deep focus creates <i>masterpieces</i>',
-    ...overrides,
-  });
-
 async function overview(replies: Record<string, Reply> = {}, language = 'en') {
   const { fake } = await renderPage({
     nowMs: T0,
     replies: {
       get_settings: storedSettings(language),
       get_lifetime_overview: { ok: makeOverview() },
-      get_profile: { ok: ann() },
+      get_profile: { ok: makeProfile() },
       ...replies,
     },
   });
@@ -97,7 +87,7 @@ describe('overview', () => {
   it('an empty record: the first persona, a dash for hours and weekday, empty lists, no picture', async () => {
     await overview({
       get_lifetime_overview: { ok: makeEmptyOverview() },
-      get_profile: { ok: ann({ name: '', role: '', company: '', bio: '' }) },
+      get_profile: { ok: makeProfile({ name: '', role: '', company: '', bio: '' }) },
     });
     expect(text('persona-title')).toBe('The Modern Explorer');
     expect(text('persona-description')).toBe('Beginning their focus journey with mindful digital tracking.');
@@ -133,7 +123,7 @@ describe('overview', () => {
   it('the avatar replaces the persona icon, named by the profile', async () => {
     const avatar =
       'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
-    await overview({ get_profile: { ok: ann({ avatar_base64: avatar }) } });
+    await overview({ get_profile: { ok: makeProfile({ avatar_base64: avatar }) } });
     expect(screen.getByTestId('identity-avatar').getAttribute('alt')).toBe('Ann   Lee');
     expect(screen.queryByTestId('identity-persona-icon')).toBeNull();
   });
@@ -160,7 +150,7 @@ describe('overview', () => {
     vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
       saved.push(this.download);
     });
-    await overview({ get_profile: { ok: ann({ name }) } });
+    await overview({ get_profile: { ok: makeProfile({ name }) } });
     act(() => screen.getByTestId('export-button').click());
     await settle();
     expect(saved).toEqual([file]);

@@ -13,20 +13,13 @@ afterEach(resetPage);
 
 const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
-const ann = makeProfile({
-  name: 'Ann   Lee',
-  role: 'Senior Software Engineer',
-  company: 'Morlith',
-  bio: 'Deep focus creates <i>masterpieces</i>',
-});
-
 async function profile(replies: Record<string, Reply> = {}, language = 'en') {
   const { fake } = await renderPage({
     nowMs: T0,
     replies: {
       get_settings: storedSettings(language),
       get_lifetime_overview: { ok: makeOverview() },
-      get_profile: { ok: ann },
+      get_profile: { ok: makeProfile() },
       save_profile: { ok: null },
       ...replies,
     },

@@ -1,19 +1,8 @@
-// Records as the program sends them, for tests. Each takes overrides for what a test cares about.
-import type {
-  ActivityInterval,
-  CurrentStatus,
-  DailyStat,
-  DashboardSummary,
-  DayRange,
-  DeviceInfo,
-  HourlyStat,
-  LifetimeOverview,
-  PeriodicReport,
-  PlatformInfo,
-  UserProfileDto,
-} from '@/types/ipc';
+// Records as the program sends them, for the page's unit tests and the browser tests alike (plain
+// JavaScript, so that Node runs it as it is; the types are in data-generators.d.ts). Each takes
+// overrides for what a test cares about.
 
-export function makeStatus(overrides: Partial<CurrentStatus> = {}): CurrentStatus {
+export function makeStatus(overrides = {}) {
   return {
     app_name: 'Visual Studio Code',
     window_title: 'main.cpp - quorlane',
@@ -28,7 +17,7 @@ export function makeStatus(overrides: Partial<CurrentStatus> = {}): CurrentStatu
 }
 
 // Twenty-four hours with the given seconds per category (`Idle` counts as idle time).
-export function makeHourly(categoriesByHour: Record<number, Record<string, number>> = {}): HourlyStat[] {
+export function makeHourly(categoriesByHour = {}) {
   return Array.from({ length: 24 }, (_, hour) => {
     const categories = categoriesByHour[hour] ?? {};
     const active = Object.entries(categories)
@@ -39,7 +28,7 @@ export function makeHourly(categoriesByHour: Record<number, Record<string, numbe
 }
 
 // A day with nothing recorded unless the overrides say otherwise.
-export function makeSummary(overrides: Partial<DashboardSummary> = {}): DashboardSummary {
+export function makeSummary(overrides = {}) {
   return {
     total_active_seconds: 0,
     total_idle_seconds: 0,
@@ -58,7 +47,7 @@ export function makeSummary(overrides: Partial<DashboardSummary> = {}): Dashboar
 
 let nextIntervalId = 1;
 
-export function makeInterval(overrides: Partial<ActivityInterval> = {}): ActivityInterval {
+export function makeInterval(overrides = {}) {
   const start = overrides.start_time ?? Date.UTC(2026, 0, 5, 9);
   return {
     id: 1,
@@ -81,11 +70,7 @@ export function makeInterval(overrides: Partial<ActivityInterval> = {}): Activit
 }
 
 // Core Work of `seconds` from `startMs`, each with an id of its own.
-export function intervalAt(
-  startMs: number,
-  seconds: number,
-  overrides: Partial<ActivityInterval> = {},
-): ActivityInterval {
+export function intervalAt(startMs, seconds, overrides = {}) {
   return makeInterval({
     id: nextIntervalId++,
     start_time: startMs,
@@ -97,11 +82,11 @@ export function intervalAt(
   });
 }
 
-export function makeDevice(name: string, overrides: Partial<DeviceInfo> = {}): DeviceInfo {
+export function makeDevice(name, overrides = {}) {
   return { device_name: name, os_platform: 'linux', interval_count: 10, last_active_ms: 0, ...overrides };
 }
 
-export function makePlatformInfo(overrides: Partial<PlatformInfo> = {}): PlatformInfo {
+export function makePlatformInfo(overrides = {}) {
   return {
     os_platform: 'linux',
     device_name: 'desk',
@@ -115,19 +100,22 @@ export function makePlatformInfo(overrides: Partial<PlatformInfo> = {}): Platfor
   };
 }
 
-export function makeProfile(overrides: Partial<UserProfileDto> = {}): UserProfileDto {
-  return { name: '', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 6, ...overrides };
-}
-
-export interface ReportArgs {
-  startMs: number;
-  endMs: number;
-  days: DayRange[];
+// A developer's profile; its bio looks like markup.
+export function makeProfile(overrides = {}) {
+  return {
+    name: 'Ann   Lee',
+    role: 'Senior Software Engineer',
+    company: 'Morlith',
+    bio: 'Deep focus creates <i>masterpieces</i>',
+    avatar_base64: '',
+    daily_target_hours: 6,
+    ...overrides,
+  };
 }
 
 // A periodic report echoing the asked days, with `activeByDay` seconds of Core Work per day.
-export function makePeriodicReport(args: ReportArgs, activeByDay: number[] = []): PeriodicReport {
-  const days = args.days.map((day, i): DailyStat => {
+export function makePeriodicReport(args, activeByDay = []) {
+  const days = args.days.map((day, i) => {
     const active = activeByDay[i] ?? 0;
     return {
       ...day,
@@ -163,7 +151,7 @@ export function makePeriodicReport(args: ReportArgs, activeByDay: number[] = [])
 }
 
 // Ninety-two days of a developer's record; the fifth app's name is long and looks like markup.
-export function makeOverview(overrides: Partial<LifetimeOverview> = {}): LifetimeOverview {
+export function makeOverview(overrides = {}) {
   return {
     total_active_seconds: 1_131_300,
     total_idle_seconds: 86_400,
@@ -217,7 +205,7 @@ export function makeOverview(overrides: Partial<LifetimeOverview> = {}): Lifetim
 }
 
 // A record with nothing in it.
-export function makeEmptyOverview(): LifetimeOverview {
+export function makeEmptyOverview() {
   return makeOverview({
     total_active_seconds: 0,
     total_idle_seconds: 0,
