@@ -1,7 +1,7 @@
 // A program inside the page: installed before the page script as the WebKit message handler that
 // the page talks to, it answers or rejects each command by a table, can hold replies back,
 // records every call with its arguments and the page's clock time, and emits events.
-import { makeStatus, makeSummary } from './fixtures.mjs';
+import { makeDevice, makePlatformInfo, makeStatus, makeSummary } from './fixtures.mjs';
 
 // Runs in the page. `replies` maps a command to {ok}, {err}, "hold", or "test" for a reply the
 // test computes from the arguments (through `__fixtureAnswer`).
@@ -51,24 +51,13 @@ function installFixture(replies) {
 const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 export function device(name, os = 'linux') {
-  return { device_name: name, os_platform: os, interval_count: 3, last_active_ms: T0 };
+  return makeDevice(name, { os_platform: os, interval_count: 3, last_active_ms: T0 });
 }
 
 export function defaultReplies() {
   return {
     get_available_devices: { ok: [device('desk')] },
-    get_platform_info: {
-      ok: {
-        os_platform: 'linux',
-        device_name: 'desk',
-        db_path: '/home/ana/.local/share/Quorlane/quorlane.db',
-        accessibility_granted: true,
-        is_wayland: false,
-        is_gnome_wayland: false,
-        wayland_bridge_installed: false,
-        wayland_bridge_active: false,
-      },
-    },
+    get_platform_info: { ok: makePlatformInfo() },
     get_settings: {
       ok: { idle_threshold_seconds: 30, autostart: false, language: 'en', theme: 'light', palette: 'default' },
     },
