@@ -45,8 +45,13 @@ export default tseslint.config(
     },
   },
   {
-    files: ['src/{lib,components,hooks,types,utils,testing}/**/*.{ts,tsx}'],
+    files: ['src/{lib,components,hooks,types,utils}/**/*.{ts,tsx}'],
     rules: forbid('^@/(features|app)(/|$)', 'Shared code imports no feature and not the app.'),
+  },
+  {
+    // Test support renders the whole page, so the views' tests see what a user does.
+    files: ['src/testing/**/*.{ts,tsx}'],
+    rules: forbid('^@/features(/|$)', 'Test support reaches the views through the page only.'),
   },
   ...features.map((feature) => ({
     files: [`src/features/${feature}/**/*.{ts,tsx}`],

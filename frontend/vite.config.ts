@@ -22,5 +22,8 @@ export default defineConfig({
     environment: 'node',
     include: ['src/**/__tests__/*.test.{ts,tsx}'],
     env: { TZ: 'UTC' },
+    // The views' tests render the whole page; on a busy machine one takes seconds. The bound
+    // only stops a hang.
+    testTimeout: 30_000,
   },
 });

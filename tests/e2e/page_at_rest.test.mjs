@@ -7,15 +7,15 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { until } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
-import { status, summary, T0 } from './support/fixture-transport.mjs';
-import { interval } from './support/fixtures.mjs';
+import { T0 } from './support/fixture-transport.mjs';
+import { intervalAt, makeStatus, makeSummary } from './support/fixtures.mjs';
 
 const fixture = fixtureBrowser();
 
 const day = [
-  interval(T0 - 3_600_000, 1200, { id: 1 }),
-  interval(T0 - 2_400_000, 600, { id: 2, app_name: 'Firefox', process_name: 'firefox', site_domain: 'github.com' }),
-  interval(T0 - 1_800_000, 900, { id: 3 }),
+  intervalAt(T0 - 3_600_000, 1200, { id: 1 }),
+  intervalAt(T0 - 2_400_000, 600, { id: 2, app_name: 'Firefox', process_name: 'firefox', site_domain: 'github.com' }),
+  intervalAt(T0 - 1_800_000, 900, { id: 3 }),
 ];
 const apps = [{ name: 'Visual Studio Code', category: 'Core Work', total_seconds: 2100, session_count: 2 }];
 
@@ -45,7 +45,7 @@ function setHidden(page, hidden) {
 describe('at rest', () => {
   test('the same day again changes nothing; a changed figure, interval or state shows', async () => {
     const fx = await open({
-      get_dashboard_summary: { ok: summary({ total_active_seconds: 2700, top_apps: apps }) },
+      get_dashboard_summary: { ok: makeSummary({ total_active_seconds: 2700, top_apps: apps }) },
       get_day_timeline: { ok: day },
     });
     const { page } = fx;
@@ -59,8 +59,8 @@ describe('at rest', () => {
     await until(() => fx.calls('get_day_timeline'), (calls) => calls.length >= 3, 'two refreshes');
     assert.deepEqual(await changes(page), { main: 0, status: 0 });
 
-    await fx.reply('get_dashboard_summary', { ok: summary({ total_active_seconds: 3600, top_apps: apps }) });
-    await fx.reply('get_day_timeline', { ok: [...day.slice(0, 2), interval(T0 - 1_800_000, 1800, { id: 3 })] });
+    await fx.reply('get_dashboard_summary', { ok: makeSummary({ total_active_seconds: 3600, top_apps: apps }) });
+    await fx.reply('get_day_timeline', { ok: [...day.slice(0, 2), intervalAt(T0 - 1_800_000, 1800, { id: 3 })] });
     await page.clock.runFor(5000);
     await until(() => active.textContent(), (text) => text !== before, 'the active time to change');
     await until(
@@ -69,10 +69,10 @@ describe('at rest', () => {
       'the grown interval to widen',
     );
 
-    await fx.reply('get_current_status', { ok: status({ is_paused: true }) });
+    await fx.reply('get_current_status', { ok: makeStatus({ is_paused: true }) });
     await page.clock.runFor(1000);
     await until(() => page.getByTestId('status').getAttribute('data-state'), (s) => s === 'paused', 'paused');
-    await fx.reply('get_current_status', { ok: status({ is_paused: false, elapsed_seconds: 126 }) });
+    await fx.reply('get_current_status', { ok: makeStatus({ is_paused: false, elapsed_seconds: 126 }) });
     await page.clock.runFor(1000);
     await until(() => page.getByTestId('status-elapsed').textContent(), (t) => t === '2m 6s', 'the session time');
     assert.deepEqual(fx.errors, []);
@@ -92,7 +92,7 @@ describe('at rest', () => {
     assert.equal((await fx.calls('get_current_status')).length, polls);
     assert.equal((await fx.calls('get_dashboard_summary')).length, fetches);
 
-    await fx.reply('get_current_status', { ok: status({ elapsed_seconds: 3600 }) });
+    await fx.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 3600 }) });
     await setHidden(page, false);
     await until(() => page.getByTestId('status-elapsed').textContent(), (t) => t === '1h 0m 0s', 'the new status');
     await page.clock.runFor(250);

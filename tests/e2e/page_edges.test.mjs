@@ -1,14 +1,13 @@
-// The page at its edges in chromium, on canned program replies: active days of a period with
-// empty days, the overview without any recorded activity, the first paint in the stored theme,
-// palette and language, and the smaller controls (tooltips of disabled steps and the peak day,
-// the account picture, the theme button's text on a narrow window).
+// The page at its edges in chromium, on canned program replies, where it needs the real layout
+// engine: the first paint in the stored theme, palette and language, the smaller controls (the
+// tooltip of a disabled step on hover, the account picture, the theme button's text on a narrow
+// window), and nothing a user reads cut off.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { baseReplies, frames, periodicReport, summary } from './support/fixtures.mjs';
+import { baseReplies, frames, makeSummary } from './support/fixtures.mjs';
 import { launchBrowser } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
-import { emptyOverview, lifetimeOverview, userProfile } from './support/overview-data.mjs';
 import { recordedReplies } from './support/recorded-views.mjs';
 
 const fixture = fixtureBrowser();
@@ -17,49 +16,6 @@ const T = Date.UTC(2025, 5, 4, 10);
 const open = (replies, options = {}) =>
   fixture.open({ replies: frames(baseReplies(replies)), time: T, ...options });
 const text = (page, id) => page.getByTestId(id).first().textContent();
-
-describe('reports count only days with active time', () => {
-  const cases = [
-    { name: 'a fresh install', active: [], days: 0, average: '0s' },
-    { name: 'one day recorded', active: [0, 0, 5400], days: 1, average: '1h 30m' },
-    { name: 'six of seven days', active: [3600, 3600, 3600, 3600, 3600, 0, 7200], days: 6, average: '1h 10m' },
-  ];
-  for (const c of cases) {
-    test(`${c.name}: ${c.days} active days, the average over them`, async () => {
-      const fx = await open({ get_periodic_report: (args) => periodicReport(args, c.active) });
-      await fx.page.getByTestId('nav-reports').click();
-      await fx.page.getByTestId('report-table').waitFor();
-      assert.equal(await fx.page.getByTestId('report-table-row').count(), 7);
-      assert.equal(await text(fx.page, 'report-active-days'), `${c.days} active days`);
-      const unit = c.days === 1 ? 'day' : 'days';
-      assert.equal(await text(fx.page, 'report-active-caption'), `Across ${c.days} ${unit}`);
-      assert.equal(await text(fx.page, 'report-average-value'), c.average);
-      await fx.close();
-    });
-  }
-});
-
-describe('overview without recorded activity', () => {
-  const cases = [
-    { name: 'empty', overview: emptyOverview(), hours: '—', weekday: '—', exportable: false },
-    { name: 'recorded', overview: lifetimeOverview(), hours: null, weekday: null, exportable: true },
-  ];
-  for (const c of cases) {
-    test(`${c.name}: golden hours, busiest weekday and the picture export`, async () => {
-      const fx = await open({ get_lifetime_overview: c.overview, get_profile: userProfile() });
-      await fx.page.getByTestId('nav-overview').click();
-      await fx.page.getByTestId('dossier').waitFor();
-      const hours = await text(fx.page, 'golden-hours-value');
-      const weekday = await text(fx.page, 'peak-weekday-value');
-      if (c.hours) assert.equal(hours, c.hours);
-      else assert.match(hours, /^\d\d:00 – \d\d:00$/);
-      if (c.weekday) assert.equal(weekday, c.weekday);
-      else assert.notEqual(weekday, '—');
-      assert.equal(await fx.page.getByTestId('export-button').isEnabled(), c.exportable);
-      await fx.close();
-    });
-  }
-});
 
 describe('first paint', () => {
   // The page script is held back, so what shows is what the window paints before React mounts.
@@ -89,12 +45,6 @@ describe('first paint', () => {
       await browser.close();
     });
   }
-
-  test('lang follows the language chosen in the page', async () => {
-    const fx = await open({ get_settings: { idle_threshold_seconds: 30, autostart: false, language: 'vi' } }, { language: 'en' });
-    await fx.page.waitForFunction(() => document.documentElement.lang === 'vi');
-    await fx.close();
-  });
 });
 
 describe('smaller controls', () => {
@@ -109,19 +59,10 @@ describe('smaller controls', () => {
     await fx.close();
   });
 
-  test('the peak-day award carries the peakDay tooltip', async () => {
-    const fx = await open({ get_periodic_report: (args) => periodicReport(args, [0, 7200, 0]) });
-    await fx.page.getByTestId('nav-reports').click();
-    const award = fx.page.getByTestId('report-peak-award');
-    await award.waitFor();
-    assert.equal(await award.getAttribute('title'), 'Peak Day');
-    await fx.close();
-  });
-
   test('the theme button keeps its text on a 900 px window', async () => {
     for (const [theme, label] of [['light', 'Light Theme'], ['dark', 'Dark Theme'], ['system', 'System Theme']]) {
       const fx = await open(
-        { get_settings: { idle_threshold_seconds: 30, autostart: false, theme }, get_dashboard_summary: summary() },
+        { get_settings: { idle_threshold_seconds: 30, autostart: false, theme }, get_dashboard_summary: makeSummary() },
         { width: 900 },
       );
       const button = fx.page.getByTestId('theme-button');
@@ -164,58 +105,6 @@ describe('smaller controls', () => {
       }
       await fx.close();
     }
-  });
-});
-
-describe('files the window saves', () => {
-  const cases = [
-    {
-      lang: 'en', event: 'file-saved', payload: { name: 'quorlane_export_2025-06-04 (1).csv' },
-      title: 'Saved to Downloads', error: null, open: 'Open Downloads folder',
-    },
-    {
-      lang: 'vi', event: 'file-saved', payload: { name: '<b>Quorlane_Infographic_Ana</b>.png' },
-      title: 'Đã lưu vào thư mục Tải về', error: null, open: 'Mở thư mục Tải về',
-    },
-    {
-      lang: 'en', event: 'file-save-failed', payload: { name: 'backup.qlbak', error: 'No space left on device' },
-      title: 'Could not save the file', error: 'No space left on device', open: null,
-    },
-  ];
-  for (const c of cases) {
-    test(`${c.lang}: ${c.event} ${c.payload.name}`, async () => {
-      const fx = await open(
-        { get_settings: { idle_threshold_seconds: 30, autostart: false, language: c.lang }, open_download_folder: null },
-        { language: c.lang },
-      );
-      assert.equal(await fx.page.getByTestId('file-notice').count(), 0);
-      await fx.emit(c.event, c.payload);
-      const notice = fx.page.getByTestId('file-notice');
-      await notice.waitFor();
-      assert.equal(await text(fx.page, 'file-notice-name'), c.payload.name);
-      assert.match(await notice.innerText(), new RegExp(`^${c.title}`));
-      assert.equal(await fx.page.getByTestId('file-notice-error').count(), c.error ? 1 : 0);
-      if (c.error) assert.equal(await text(fx.page, 'file-notice-error'), c.error);
-      if (c.open) {
-        const button = fx.page.getByTestId('file-notice-open');
-        assert.equal((await button.innerText()).trim(), c.open);
-        await button.click();
-        assert.equal((await fx.calls('open_download_folder')).length, 1);
-      } else {
-        assert.equal(await fx.page.getByTestId('file-notice-open').count(), 0);
-      }
-      await fx.page.clock.runFor(8000);
-      assert.equal(await fx.page.getByTestId('file-notice').count(), 0);
-      await fx.close();
-    });
-  }
-
-  test('a folder that cannot be opened says why', async () => {
-    const fx = await open({ open_download_folder: { err: 'Not a folder: /home/ana/Downloads' } });
-    await fx.emit('file-saved', { name: 'a.csv' });
-    await fx.page.getByTestId('file-notice-open').click();
-    await fx.page.getByTestId('file-notice-error').filter({ hasText: 'Not a folder: /home/ana/Downloads' }).waitFor();
-    await fx.close();
   });
 });
 

@@ -1,8 +1,11 @@
 // A stand-in for lib/ipc in unit tests: answers each command from canned replies (or replies built
-// from the call's arguments), records every call with its arguments and the (fake) time, can hold
-// replies back to release them in any order, and emits events.
-type Settled = { ok: unknown } | { err: string };
-export type Reply = Settled | 'hold' | ((args: Record<string, unknown>) => Settled);
+// from the call's arguments, at once or later), records every call with its arguments and the
+// (fake) time, can hold replies back to release them in any order, and emits events.
+export type Settled = { ok: unknown } | { err: string };
+export type Reply =
+  | Settled
+  | 'hold'
+  | ((args: Record<string, unknown>) => Settled | Promise<Settled>);
 
 export interface RecordedCall {
   command: string;
@@ -25,13 +28,10 @@ export function createFakeIpc(initial: Record<string, Reply> = {}) {
   async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
     calls.push({ command, args, at: Date.now() });
     const canned = replies.get(command) ?? { err: `Command ${command} not found` };
-    const reply = typeof canned === 'function' ? canned(args) : canned;
+    const built = typeof canned === 'function' ? canned(args) : canned;
+    const reply = built instanceof Promise ? await built : built;
     const settled =
-      reply === 'hold'
-        ? await new Promise<Settled>((settle) =>
-            held.push({ command, args, settle }),
-          )
-        : reply;
+      reply === 'hold' ? await new Promise<Settled>((settle) => held.push({ command, args, settle })) : reply;
     if ('err' in settled) throw new Error(settled.err);
     return structuredClone(settled.ok) as T;
   }
@@ -71,3 +71,22 @@ export function createFakeIpc(initial: Record<string, Reply> = {}) {
 }
 
 export type FakeIpc = ReturnType<typeof createFakeIpc>;
+
+// The module that stands in for lib/ipc, answering through the fake a test made current:
+// `vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn));`
+let current: FakeIpc | undefined;
+
+export function installFakeIpc(fake: FakeIpc): FakeIpc {
+  current = fake;
+  return fake;
+}
+
+function active(): FakeIpc {
+  if (!current) throw new Error('no fake program: call installFakeIpc first');
+  return current;
+}
+
+export const ipcStandIn = {
+  invoke: <T>(command: string, args?: Record<string, unknown>) => active().ipc.invoke<T>(command, args),
+  onEvent: (event: string, handler: (payload: unknown) => void) => active().ipc.onEvent(event, handler),
+};

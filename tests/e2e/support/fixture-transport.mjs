@@ -1,6 +1,7 @@
 // A program inside the page: installed before the page script as the WebKit message handler that
 // the page talks to, it answers or rejects each command by a table, can hold replies back,
 // records every call with its arguments and the page's clock time, and emits events.
+import { makeDevice, makePlatformInfo, makeStatus, makeSummary } from './fixtures.mjs';
 
 // Runs in the page. `replies` maps a command to {ok}, {err}, "hold", or "test" for a reply the
 // test computes from the arguments (through `__fixtureAnswer`).
@@ -49,62 +50,31 @@ function installFixture(replies) {
 
 const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
-export function status(overrides = {}) {
-  return {
-    app_name: 'Visual Studio Code',
-    window_title: 'main.cpp - quorlane',
-    site_domain: null,
-    category: 'Development',
-    is_idle: false,
-    is_paused: false,
-    elapsed_seconds: 125,
-    current_idle_seconds: 2,
-    ...overrides,
-  };
-}
-
-export function summary(overrides = {}) {
-  return {
-    total_active_seconds: 5400,
-    total_idle_seconds: 600,
-    productive_percentage: 80,
-    longest_core_work_streak_seconds: 2400,
-    context_switches_count: 12,
-    context_switching_rate: 8,
-    top_apps: [],
-    top_categories: [],
-    top_websites: [],
-    hourly: [],
-    total_sessions: 9,
-    ...overrides,
-  };
-}
-
 export function device(name, os = 'linux') {
-  return { device_name: name, os_platform: os, interval_count: 3, last_active_ms: T0 };
+  return makeDevice(name, { os_platform: os, interval_count: 3, last_active_ms: T0 });
 }
 
 export function defaultReplies() {
   return {
     get_available_devices: { ok: [device('desk')] },
-    get_platform_info: {
-      ok: {
-        os_platform: 'linux',
-        device_name: 'desk',
-        db_path: '/home/ana/.local/share/Quorlane/quorlane.db',
-        accessibility_granted: true,
-        is_wayland: false,
-        is_gnome_wayland: false,
-        wayland_bridge_installed: false,
-        wayland_bridge_active: false,
-      },
-    },
+    get_platform_info: { ok: makePlatformInfo() },
     get_settings: {
       ok: { idle_threshold_seconds: 30, autostart: false, language: 'en', theme: 'light', palette: 'default' },
     },
     get_earliest_timestamp: { ok: T0 - 86_400_000 },
-    get_current_status: { ok: status() },
-    get_dashboard_summary: { ok: summary() },
+    get_current_status: { ok: makeStatus() },
+    get_dashboard_summary: {
+      ok: makeSummary({
+        total_active_seconds: 5400,
+        total_idle_seconds: 600,
+        productive_percentage: 80,
+        longest_core_work_streak_seconds: 2400,
+        context_switches_count: 12,
+        context_switching_rate: 8,
+        hourly: [],
+        total_sessions: 9,
+      }),
+    },
     get_day_timeline: { ok: [] },
     get_company_info: { ok: { name: 'Morlith', logo_url: '/morlith-logo.png', website_url: 'https://www.morlith.com' } },
     save_language: { ok: null },

@@ -1,8 +1,7 @@
 // A recorded working day, week and lifetime as the program answers them, with the long names and
 // Vietnamese-length texts that push a layout to its edges: the replies every view needs, for the
 // layout and accessibility tests and the screenshot tool.
-import { hourly, interval, periodicReport, summary } from './fixtures.mjs';
-import { lifetimeOverview, userProfile } from './overview-data.mjs';
+import { intervalAt, makeHourly, makeOverview, makePeriodicReport, makeProfile, makeSummary } from './fixtures.mjs';
 
 const apps = [
   { app_name: 'Mozilla Firefox', process_name: 'firefox', category: 'Research & Reading', site_domain: 'developer.mozilla.org', window_title: 'Array.prototype.flatMap() - JavaScript | MDN — Mozilla Firefox' },
@@ -18,7 +17,7 @@ export function recordedTimeline(dayStartMs) {
   let at = dayStartMs + 8 * 3600_000;
   for (let i = 0; at < dayStartMs + 18 * 3600_000; i++) {
     const seconds = 180 + ((i * 137) % 840);
-    list.push(interval(at, seconds, apps[i % apps.length]));
+    list.push(intervalAt(at, seconds, apps[i % apps.length]));
     at += seconds * 1000;
   }
   return list;
@@ -29,7 +28,7 @@ export function recordedSummary() {
   for (let h = 8; h < 18; h++) {
     hours[h] = { 'Core Work': 1500, 'Research & Reading': 900, Communication: 600, 'Social Media': 300, Idle: 300 };
   }
-  return summary({
+  return makeSummary({
     total_active_seconds: 33_000,
     total_idle_seconds: 3000,
     productive_percentage: 82,
@@ -53,7 +52,7 @@ export function recordedSummary() {
       { category: 'Communication', total_seconds: 6000, percentage: 18.2, color: '#ea580c' },
       { category: 'Social Media', total_seconds: 3000, percentage: 9.1, color: '#db2777' },
     ],
-    hourly: hourly(hours),
+    hourly: makeHourly(hours),
     total_sessions: 71,
   });
 }
@@ -61,7 +60,7 @@ export function recordedSummary() {
 // A week or month with a mix of busy, light and empty days.
 export function recordedReport(args) {
   const pattern = [21_300, 18_000, 0, 25_740, 9000, 3600, 0];
-  const report = periodicReport(args, args.days.map((_, i) => pattern[i % pattern.length]));
+  const report = makePeriodicReport(args, args.days.map((_, i) => pattern[i % pattern.length]));
   for (const day of report.daily_stats) {
     if (day.active_seconds === 0) continue;
     day.categories = { 'Core Work': day.active_seconds * 0.5, 'Research & Reading': day.active_seconds * 0.3, Communication: day.active_seconds * 0.2 };
@@ -84,8 +83,8 @@ export function recordedReplies(dayStartMs) {
     get_dashboard_summary: recordedSummary(),
     get_day_timeline: recordedTimeline(dayStartMs),
     get_periodic_report: (args) => recordedReport(args),
-    get_lifetime_overview: lifetimeOverview(),
-    get_profile: userProfile(),
+    get_lifetime_overview: makeOverview(),
+    get_profile: makeProfile(),
     google_get_status: {
       is_connected: true, user_email: 'ana.nguyen@example.com', user_name: 'Ana Nguyễn', user_picture: null,
       backup_schedule: 'daily', last_backup_time: dayStartMs, client_id: null,

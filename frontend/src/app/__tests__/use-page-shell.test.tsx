@@ -23,6 +23,22 @@ const { usePageShell } = await import('@/app/use-page-shell');
 // Monday 5 January 2026, 10:00 in Berlin.
 const START = new Date(2026, 0, 5, 10, 0, 0);
 
+// A recorded hour and a half, so that emptying or replacing the day shows.
+const recordedDay = makeSummary({
+  total_active_seconds: 5400,
+  total_idle_seconds: 600,
+  productive_percentage: 80,
+  longest_core_work_streak_seconds: 2400,
+  context_switches_count: 12,
+  context_switching_rate: 8,
+  top_apps: [
+    { name: 'Visual Studio Code', category: 'Development', total_seconds: 3600, percentage: 66.7, session_count: 4 },
+  ],
+  top_categories: [{ category: 'Development', total_seconds: 3600, percentage: 66.7, color: '#1d4ed8' }],
+  hourly: [],
+  total_sessions: 9,
+});
+
 function defaultReplies() {
   return {
     get_available_devices: { ok: [makeDevice('desk')] },
@@ -32,7 +48,7 @@ function defaultReplies() {
     },
     get_earliest_timestamp: { ok: null },
     get_current_status: { ok: makeStatus() },
-    get_dashboard_summary: { ok: makeSummary() },
+    get_dashboard_summary: { ok: recordedDay },
     get_day_timeline: { ok: [makeInterval()] },
     save_language: { ok: null },
     save_settings: { ok: null },
@@ -96,7 +112,7 @@ describe('mount', () => {
       limit: 4_294_967_295,
       deviceName: null,
     });
-    expect(result.current.viewProps.summary).toEqual(makeSummary());
+    expect(result.current.viewProps.summary).toEqual(recordedDay);
     expect(result.current.viewProps.isToday).toBe(true);
     expect(result.current.headerProps.currentStatus?.app_name).toBe('Visual Studio Code');
   });
