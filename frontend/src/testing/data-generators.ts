@@ -5,6 +5,7 @@ import type {
   DashboardSummary,
   DeviceInfo,
   PlatformInfo,
+  TimelineChange,
 } from '@/types/ipc';
 
 export function makeStatus(overrides: Partial<CurrentStatus> = {}): CurrentStatus {
@@ -19,6 +20,11 @@ export function makeStatus(overrides: Partial<CurrentStatus> = {}): CurrentStatu
     current_idle_seconds: 2,
     ...overrides,
   };
+}
+
+// A day timeline answered whole (nothing kept), as to a question without a change key it knows.
+export function wholeTimeline(intervals: ActivityInterval[], changeKey = ''): TimelineChange {
+  return { change_key: changeKey, kept: 0, intervals };
 }
 
 export function makeSummary(overrides: Partial<DashboardSummary> = {}): DashboardSummary {

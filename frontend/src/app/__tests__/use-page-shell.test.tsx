@@ -10,6 +10,7 @@ import {
   makePlatformInfo,
   makeStatus,
   makeSummary,
+  wholeTimeline,
 } from '@/testing/data-generators';
 
 const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
@@ -33,7 +34,7 @@ function defaultReplies() {
     get_earliest_timestamp: { ok: null },
     get_current_status: { ok: makeStatus() },
     get_dashboard_summary: { ok: makeSummary() },
-    get_day_timeline: { ok: [makeInterval()] },
+    get_day_timeline: { ok: wholeTimeline([makeInterval()]) },
     save_language: { ok: null },
     save_settings: { ok: null },
     toggle_tracking: { ok: null },
@@ -95,6 +96,7 @@ describe('mount', () => {
       endMs: dayEnd,
       limit: 4_294_967_295,
       deviceName: null,
+      changeKey: '',
     });
     expect(result.current.viewProps.summary).toEqual(makeSummary());
     expect(result.current.viewProps.isToday).toBe(true);
@@ -150,15 +152,28 @@ describe('status poll', () => {
     expect(summaries()).toHaveLength(2);
   });
 
-  it('keeps the views\' inputs unchanged while only the session time moves', async () => {
-    const { result } = await mountShell();
-    const before = result.current.viewProps;
-    for (let n = 1; n <= 3; n++) {
-      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n }) });
+  it('redraws nothing of the shell while only the session time moves', async () => {
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders++;
+      return usePageShell();
+    });
+    await advance(0);
+    const before = { renders, status: result.current.headerProps.currentStatus };
+    for (let n = 1; n <= 6; n++) {
+      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n, current_idle_seconds: n }) });
       await advance(1000);
     }
-    expect(result.current.headerProps.currentStatus?.elapsed_seconds).toBe(128);
-    expect(result.current.viewProps).toBe(before);
+    expect(summaries()).toHaveLength(2);
+    expect(result.current.headerProps.statusClock.read()).toEqual({ elapsed_seconds: 131, current_idle_seconds: 6 });
+    expect(result.current.headerProps.currentStatus).toBe(before.status);
+    // The 5 s fetch that fell into these seconds kept an unchanged day: no redraw either.
+    expect(renders).toBe(before.renders);
+
+    fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 132, window_title: 'b.cpp' }) });
+    await advance(1000);
+    expect(result.current.headerProps.currentStatus?.window_title).toBe('b.cpp');
+    expect(renders).toBeGreaterThan(before.renders);
   });
 
   it('does not refetch on another tab', async () => {
@@ -210,7 +225,7 @@ describe('live refresh', () => {
   it('asks for the chosen device and filters the timeline by it', async () => {
     fake.current.reply('get_available_devices', { ok: [makeDevice('desk'), makeDevice('laptop')] });
     fake.current.reply('get_day_timeline', {
-      ok: [makeInterval({ id: 1, device_name: 'desk' }), makeInterval({ id: 2, device_name: 'laptop' })],
+      ok: wholeTimeline([makeInterval({ id: 1, device_name: 'desk' }), makeInterval({ id: 2, device_name: 'laptop' })]),
     });
     const { result } = await mountShell();
     act(() => result.current.headerProps.onSelectDevice('laptop'));
@@ -244,7 +259,7 @@ describe('busy day', () => {
       duration_seconds: (START.getTime() - liveStart) / 1000,
     });
     fake.current.reply('get_day_timeline', (args) => ({
-      ok: [...stored.slice(0, Number(args.limit)), live],
+      ok: wholeTimeline([...stored.slice(0, Number(args.limit)), live]),
     }));
     const activeSeconds = rows * 3 + live.duration_seconds;
     fake.current.reply('get_dashboard_summary', {
@@ -310,7 +325,7 @@ describe('window hidden to the tray', () => {
 
 describe('unchanged replies', () => {
   it('an unchanged day keeps its objects, a grown one only the grown parts', async () => {
-    fake.current.reply('get_day_timeline', { ok: [makeInterval({ id: 1 }), makeInterval({ id: 2 })] });
+    fake.current.reply('get_day_timeline', { ok: wholeTimeline([makeInterval({ id: 1 }), makeInterval({ id: 2 })]) });
     const { result } = await mountShell();
     const before = result.current.viewProps;
     await advance(5000);
@@ -318,7 +333,11 @@ describe('unchanged replies', () => {
     expect(result.current.viewProps).toBe(before);
 
     fake.current.reply('get_day_timeline', {
-      ok: [makeInterval({ id: 1 }), makeInterval({ id: 2, duration_seconds: 999 }), makeInterval({ id: 3 })],
+      ok: wholeTimeline([
+        makeInterval({ id: 1 }),
+        makeInterval({ id: 2, duration_seconds: 999 }),
+        makeInterval({ id: 3 }),
+      ]),
     });
     await advance(5000);
     const after = result.current.viewProps.timelineIntervals;
