@@ -119,8 +119,8 @@ Result<std::string> get_day_timeline(CommandCall& call) {
     return interval_list_answer(reports::query_day_timeline((*state)->db, window->start_ms,
                                                             window->end_ms, *limit, filter));
   }
-  const auto day = reports::query_day_timeline_parts((*state)->db, window->start_ms,
-                                                     window->end_ms, *limit, filter);
+  const auto day = reports::query_day_timeline_parts((*state)->db, window->start_ms, window->end_ms,
+                                                     *limit, filter);
   if (!day) return fail(day.error());
   return timeline_change_answer(*day, timeline_question(*window, *limit, filter), **known_key);
 }

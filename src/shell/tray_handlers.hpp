@@ -51,7 +51,8 @@ void on_tray_icon_event(Shell& app, const TrayEvent& event);
 void on_main_window_event(Shell& app, CloseRequest& request);
 
 // Shows window "main" when hidden, unminimises it when minimised, focuses it, then emits
-// "activity-updated" (whatever came of the steps before). Each step ignores its error; without the window nothing happens.
+// "activity-updated" (whatever came of the steps before). Each step ignores its error; without the
+// window nothing happens.
 void show_main_window(Shell& app);
 
 }  // namespace quorlane::shell

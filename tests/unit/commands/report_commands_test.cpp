@@ -149,8 +149,8 @@ TEST_F(ReportCommandsTest, TimelineChangeKeySendsOnlyWhatFollowsTheKeptEntries) 
   // entries were kept.
   const auto refresh = [&](const std::string& device_args = "") {
     const std::string question = "{" + window + device_args;
-    const json::Value change =
-        result_member("get_day_timeline", question + R"(,"changeKey":)" + json::Value(key).dump() + "}", "");
+    const json::Value change = result_member(
+        "get_day_timeline", question + R"(,"changeKey":)" + json::Value(key).dump() + "}", "");
     const auto kept = change.at("kept").get<std::size_t>();
     EXPECT_LE(kept, shown.size());
     json::Value merged = json::Value::array();
