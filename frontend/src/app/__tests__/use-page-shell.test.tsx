@@ -176,6 +176,20 @@ describe('status poll', () => {
     expect(renders).toBeGreaterThan(before.renders);
   });
 
+  it('renders once for a refresh that changed the day, and not again for the day checks after it', async () => {
+    let renders = 0;
+    renderHook(() => {
+      renders++;
+      return usePageShell();
+    });
+    await advance(0);
+    fake.current.reply('get_day_timeline', { ok: wholeTimeline([makeInterval({ duration_seconds: 61 })]) });
+    await advance(5000);
+    const afterRefresh = renders;
+    await advance(4000);
+    expect(renders).toBe(afterRefresh);
+  });
+
   it('does not refetch on another tab', async () => {
     const { result } = await mountShell();
     act(() => result.current.setActiveTab('reports'));
