@@ -4,8 +4,9 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Header } from '@/features/header/components/header';
-import { createStatusClock } from '@/lib/status-clock';
+import { createStatusClock, type StatusClock } from '@/lib/status-clock';
 import { makeStatus } from '@/testing/data-generators';
+import type { CurrentStatus } from '@/types/ipc';
 
 vi.mock('@/lib/ipc', () => ({ invoke: async () => null, onEvent: () => () => {} }));
 
@@ -25,13 +26,11 @@ vi.mock('@/lib/i18n/use-language', async (original) => {
 
 afterEach(cleanup);
 
-function renderHeader(status = makeStatus()) {
-  const clock = createStatusClock();
-  clock.set(status);
+function renderHeader(status: CurrentStatus, statusClock?: StatusClock) {
   render(
     <Header
       currentStatus={status}
-      statusClock={clock}
+      statusClock={statusClock}
       onRefresh={vi.fn()}
       isLoading={false}
       theme="system"
@@ -40,7 +39,6 @@ function renderHeader(status = makeStatus()) {
       onSelectDevice={vi.fn()}
     />,
   );
-  return clock;
 }
 
 describe('status seconds', () => {
@@ -48,7 +46,9 @@ describe('status seconds', () => {
     ['active', makeStatus({ elapsed_seconds: 125 }), 'status-elapsed', '2m 5s', '2m 6s'],
     ['idle', makeStatus({ is_idle: true, current_idle_seconds: 61 }), 'status-title', '1m 1s', '1m 2s'],
   ])('%s: a tick changes the seconds alone', (_state, status, testId, shown, ticked) => {
-    const clock = renderHeader(status);
+    const clock = createStatusClock();
+    clock.set(status);
+    renderHeader(status, clock);
     expect(screen.getByTestId(testId).textContent).toContain(shown);
     const before = renders.count;
     act(() =>
@@ -59,17 +59,7 @@ describe('status seconds', () => {
   });
 
   it('without a clock shows the status\'s own seconds', () => {
-    render(
-      <Header
-        currentStatus={makeStatus({ elapsed_seconds: 3725 })}
-        onRefresh={vi.fn()}
-        isLoading={false}
-        theme="system"
-        onCycleTheme={vi.fn()}
-        onExitApp={vi.fn()}
-        onSelectDevice={vi.fn()}
-      />,
-    );
+    renderHeader(makeStatus({ elapsed_seconds: 3725 }));
     expect(screen.getByTestId('status-elapsed').textContent).toBe('1h 2m 5s');
   });
 });
