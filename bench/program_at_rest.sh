@@ -16,7 +16,9 @@ close_tool=$2
 fill_tool=$(dirname "$close_tool")/fill_day
 floor_tool=$(dirname "$close_tool")/floor_window
 seconds=${3:-30}
-settle=20
+# The web process sweeps what its start-up left for a minute or more; measured sooner, that tail
+# outweighs what the page costs at rest.
+settle=90
 source "$(dirname "$0")/../tests/e2e/support/program_session.sh"
 
 # The program and all its descendants, one pid a line.
