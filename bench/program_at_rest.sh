@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What the whole program costs at rest on a private Xvfb: CPU (share of one core over 30 s) and
 # memory (proportional set size, PSS) of the program and every process it started (WebKit's web
-# and network processes). First with a fresh home folder and its window shown; then, started again
-# over a working day of activity (written by fill_day, beside x_close_window), with the dashboard
-# of that day shown, and with the window sent to the tray. Nothing is asserted; the figures are
-# printed beside the aims.
+# and network processes). First the floor of the stack (floor_window, beside x_close_window: the
+# same window and web view polling one command a second from a static page); then the program with
+# a fresh home folder and its window shown; then, started again over a working day of activity
+# (written by fill_day), with the dashboard of that day shown, with the window sent to the tray,
+# and in the tray while the user switches between windows every second. Nothing is asserted; the
+# figures are printed beside the aims.
 # Usage: program_at_rest.sh <quorlane program> <x_close_window tool> [seconds]
 # BENCH_ENV="NAME=value ..." adds to the program's environment, to compare a setting.
 set -euo pipefail
@@ -12,8 +14,11 @@ set -euo pipefail
 program=$1
 close_tool=$2
 fill_tool=$(dirname "$close_tool")/fill_day
+floor_tool=$(dirname "$close_tool")/floor_window
 seconds=${3:-30}
-settle=20
+# The web process sweeps what its start-up left for a minute or more; measured sooner, that tail
+# outweighs what the page costs at rest.
+settle=90
 source "$(dirname "$0")/../tests/e2e/support/program_session.sh"
 
 # The program and all its descendants, one pid a line.
@@ -86,7 +91,20 @@ start_program() {
   sleep "$settle"
 }
 
-echo "program at rest, ${seconds} s per state (aims: shown < 1 %, hidden < 0.2 % of a core)"
+echo "program at rest, ${seconds} s per state (aims: the dashboard within 2x of the floor, hidden < 0.2 % of a core)"
+uptime
+# The floor runs under the same session as the program, found by its own title.
+app_title=$program_title
+program_title='Quorlane floor'
+home="$work/floor"
+mkdir -p "$home"
+session_start "$floor_tool"
+session_window
+sleep "$settle"
+measure floor
+session_stop
+program_title=$app_title
+
 start_program "$work/home"
 measure shown
 session_stop
@@ -100,4 +118,31 @@ is_hidden() { [[ $(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print
 wait_for 20 is_hidden || fail "the window did not go to the tray"
 sleep 5
 measure hidden
+
+# Another window to switch to: the floor's, outside the measured tree. Each switch is a tracker
+# event, and each event one "activity-updated" for a page that would receive it.
+session_start_other() {
+  env HOME="$work/floor" "$floor_tool" >/dev/null 2>&1 &
+  other_pid=$!
+  wait_for 60 find_other || fail "no floor window to switch to"
+}
+find_other() { other=$(xdotool search --name '^Quorlane floor$' 2>/dev/null | head -n 1) && [[ -n $other ]]; }
+session_start_other
+switch_windows() {
+  local target
+  while :; do
+    for target in "$other" "$window"; do
+      xdotool mousemove 10 10
+      xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$target"
+      sleep 1
+    done
+  done
+}
+switch_windows &
+switcher_pid=$!
+sleep 5
+measure switching
+kill "$switcher_pid" "$other_pid"
+wait "$switcher_pid" "$other_pid" 2>/dev/null || true
+uptime
 session_stop

@@ -12,6 +12,7 @@
 #include "reports/lifetime_overview.hpp"
 #include "reports/periodic_report.hpp"
 #include "reports/timeline.hpp"
+#include "reports/timeline_change.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -50,6 +51,33 @@ Result<std::string> interval_list_answer(
   return out;
 }
 
+// The question a timeline answers, as its change key names it.
+std::string timeline_question(const Window& window, std::uint32_t limit,
+                              const std::optional<std::string>& device) {
+  std::string out = std::to_string(window.start_ms) + "|" + std::to_string(window.end_ms) + "|" +
+                    std::to_string(limit) + "|";
+  if (device) out += "=" + *device;
+  return out;
+}
+
+// {"change_key":..,"kept":..,"intervals":[..]}: the entries after those of the earlier answer
+// that the page keeps.
+std::string timeline_change_answer(const reports::DayTimeline& day, std::string_view question,
+                                   std::string_view known_key) {
+  const auto change = reports::timeline_since(day, question, known_key);
+  std::string out = answer_buffer();
+  json::Writer w(out);
+  w.begin_object()
+      .member("change_key", change.change_key)
+      .member("kept", static_cast<std::uint64_t>(change.kept))
+      .key("intervals")
+      .raw({});
+  // The list is written in place, after its key, rather than copied in.
+  db::write_intervals_json(change.intervals, out);
+  w.end_object();
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> device_filter(const std::optional<std::string>& device_name) {
@@ -84,8 +112,17 @@ Result<std::string> get_day_timeline(CommandCall& call) {
   if (!limit) return fail(std::move(limit.error()));
   auto device = call.args().optional_text("deviceName");
   if (!device) return fail(std::move(device.error()));
-  return interval_list_answer(reports::query_day_timeline(
-      (*state)->db, window->start_ms, window->end_ms, *limit, device_filter(*device)));
+  auto known_key = call.args().optional_text("changeKey");
+  if (!known_key) return fail(std::move(known_key.error()));
+  const auto filter = device_filter(*device);
+  if (!*known_key) {
+    return interval_list_answer(reports::query_day_timeline((*state)->db, window->start_ms,
+                                                            window->end_ms, *limit, filter));
+  }
+  const auto day = reports::query_day_timeline_parts((*state)->db, window->start_ms, window->end_ms,
+                                                     *limit, filter);
+  if (!day) return fail(day.error());
+  return timeline_change_answer(*day, timeline_question(*window, *limit, filter), **known_key);
 }
 
 Result<std::string> get_recent_activities(CommandCall& call) {

@@ -125,7 +125,16 @@ void add_recent_live(db::Database& db, std::vector<ActivityInterval>& list) {
 Result<std::vector<ActivityInterval>> query_day_timeline(db::Database& db, std::int64_t start_ms,
                                                          std::int64_t end_ms, std::uint32_t limit,
                                                          const std::optional<std::string>& device) {
-  std::vector<ActivityInterval> list;
+  auto day = query_day_timeline_parts(db, start_ms, end_ms, limit, device);
+  if (!day) return fail(std::move(day.error()));
+  return std::move(day->entries);
+}
+
+Result<DayTimeline> query_day_timeline_parts(db::Database& db, std::int64_t start_ms,
+                                             std::int64_t end_ms, std::uint32_t limit,
+                                             const std::optional<std::string>& device) {
+  DayTimeline day;
+  std::vector<ActivityInterval>& list = day.entries;
   {
     auto conn = db.conn->lock();
     db::WindowFilter filter;
@@ -141,8 +150,9 @@ Result<std::vector<ActivityInterval>> query_day_timeline(db::Database& db, std::
     });
     if (!walked) return fail(std::move(walked.error()));
   }
+  day.stored_entries = list.size();
   add_timeline_live(db, list, start_ms, end_ms, device);
-  return list;
+  return day;
 }
 
 Result<std::vector<ActivityInterval>> query_recent_activities(db::Database& db,

@@ -4,6 +4,7 @@
 // recent activities (newest rows first, joined by their own rule, the open interval in front).
 // Thread: any command thread. Locks: takes `conn` for the rows, releases it, then takes the
 // open-interval snapshot (its cells one at a time).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,17 @@ namespace quorlane::reports {
 // The live part (id 0) joins the last entry or follows it. Error: SQLite's text when the query
 // cannot be prepared or fails while running. REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::vector<db::ActivityInterval>> query_day_timeline(
+    db::Database& db, std::int64_t start_ms, std::int64_t end_ms, std::uint32_t limit,
+    const std::optional<std::string>& device);
+
+// The same list with the number of its entries that came from stored rows: the live part joins
+// the last of them or follows them, so every stored entry but the last is the same in the list
+// as without the live part.
+struct DayTimeline {
+  std::vector<db::ActivityInterval> entries;
+  std::size_t stored_entries = 0;
+};
+[[nodiscard]] Result<DayTimeline> query_day_timeline_parts(
     db::Database& db, std::int64_t start_ms, std::int64_t end_ms, std::uint32_t limit,
     const std::optional<std::string>& device);
 

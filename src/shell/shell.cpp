@@ -80,6 +80,15 @@ void Shell::answer(CallId id, Result<std::string> result) {
 }
 
 void Shell::emit(std::string_view event) {
+  post_impl([this, name = std::string(event)] {
+    // A failed query counts as shown: an event too many costs less than a page left behind.
+    const bool hidden =
+        has_window_impl(kMainWindow) && !is_visible_impl(kMainWindow).value_or(true);
+    if (!hidden) deliver_event_impl(name, "null");
+  });
+}
+
+void Shell::emit_on_showing(std::string_view event) {
   post_impl([this, name = std::string(event)] { deliver_event_impl(name, "null"); });
 }
 

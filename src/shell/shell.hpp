@@ -38,6 +38,8 @@ inline constexpr std::string_view kPageScheme = "quorlane";
 inline constexpr std::string_view kPageOrigin = "quorlane://app/";
 // The prefix of the blob: addresses the page makes for data it hands to the user as a file.
 inline constexpr std::string_view kPageBlobPrefix = "blob:quorlane://app/";
+// The window that shows the page.
+inline constexpr std::string_view kMainWindow = "main";
 
 // What the window does with a navigation the page starts.
 enum class Navigation {
@@ -199,7 +201,11 @@ class Shell : public EventSink {
   // thread.
   void answer(CallId id, Result<std::string> result);
   // Sends the event with a null payload to the page, on the loop thread; errors are dropped.
+  // While window "main" is hidden the event is dropped: nothing there can show it, and showing
+  // the window sends its own catch-up event (emit_on_showing).
   void emit(std::string_view event) final;
+  // Sends the event whatever the window's state: the catch-up as window "main" is shown.
+  void emit_on_showing(std::string_view event);
   // Runs `task` on the loop thread later.
   void post(std::function<void()> task) { post_impl(std::move(task)); }
   // Whether the event loop runs (between the start of run()'s loop and its end).

@@ -93,7 +93,7 @@ void show_main_window(Shell& app) {
   if (!visible) (void)app.show(kMainWindow);
   if (minimized) (void)app.unminimize(kMainWindow);
   (void)app.set_focus(kMainWindow);
-  app.emit(kActivityUpdated);
+  app.emit_on_showing(kActivityUpdated);
 }
 
 }  // namespace quorlane::shell

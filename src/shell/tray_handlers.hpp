@@ -12,7 +12,6 @@
 
 namespace quorlane::shell {
 
-inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kActivityUpdated = "activity-updated";
 inline constexpr std::string_view kTrayTooltip = "Quorlane - Activity Monitor";
 inline constexpr std::string_view kToggleItem = "toggle";
@@ -52,7 +51,8 @@ void on_tray_icon_event(Shell& app, const TrayEvent& event);
 void on_main_window_event(Shell& app, CloseRequest& request);
 
 // Shows window "main" when hidden, unminimises it when minimised, focuses it, then emits
-// "activity-updated". Each step ignores its error; without the window nothing happens.
+// "activity-updated" (whatever came of the steps before). Each step ignores its error; without the
+// window nothing happens.
 void show_main_window(Shell& app);
 
 }  // namespace quorlane::shell

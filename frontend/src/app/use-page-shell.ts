@@ -28,7 +28,7 @@ export function usePageShell() {
   useEffect(() => {
     live.current = { activeTab, isToday: day.isToday, fetchDashboard: data.fetchDashboard };
   });
-  const { currentStatus, pollStatus } = useStatusPoll(live);
+  const { currentStatus, statusClock, pollStatus } = useStatusPoll(live);
 
   useLiveRefresh({
     activeTab,
@@ -100,6 +100,7 @@ export function usePageShell() {
 
   const headerProps = {
     currentStatus,
+    statusClock,
     onRefresh: () => void data.fetchDashboard(false),
     isLoading: data.isLoading,
     theme: appearance.theme,

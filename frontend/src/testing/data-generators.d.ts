@@ -9,6 +9,7 @@ import type {
   LifetimeOverview,
   PeriodicReport,
   PlatformInfo,
+  TimelineChange,
   UserProfileDto,
 } from '@/types/ipc';
 
@@ -20,6 +21,7 @@ export interface ReportArgs {
 
 export function makeStatus(overrides?: Partial<CurrentStatus>): CurrentStatus;
 export function makeHourly(categoriesByHour?: Record<number, Record<string, number>>): HourlyStat[];
+export function wholeTimeline(intervals: ActivityInterval[], changeKey?: string): TimelineChange;
 export function makeSummary(overrides?: Partial<DashboardSummary>): DashboardSummary;
 export function makeInterval(overrides?: Partial<ActivityInterval>): ActivityInterval;
 export function intervalAt(startMs: number, seconds: number, overrides?: Partial<ActivityInterval>): ActivityInterval;

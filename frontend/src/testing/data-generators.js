@@ -27,6 +27,11 @@ export function makeHourly(categoriesByHour = {}) {
   });
 }
 
+// A day timeline answered whole (nothing kept), as to a question without a change key it knows.
+export function wholeTimeline(intervals, changeKey = '') {
+  return { change_key: changeKey, kept: 0, intervals };
+}
+
 // A day with nothing recorded unless the overrides say otherwise.
 export function makeSummary(overrides = {}) {
   return {

@@ -7,7 +7,7 @@ import { vi } from 'vitest';
 import { App } from '@/app/app';
 import { clearPageCaches } from '@/lib/page-caches';
 import { createFakeIpc, installFakeIpc, type Reply } from '@/testing/fake-ipc';
-import { makeDevice, makePlatformInfo, makeProfile, makeStatus, makeSummary } from '@/testing/data-generators';
+import { makeDevice, makePlatformInfo, makeProfile, makeStatus, makeSummary, wholeTimeline } from '@/testing/data-generators';
 
 // What the program answers at the page's start: one device, an empty day, no company.
 export function startReplies(): Record<string, Reply> {
@@ -22,7 +22,7 @@ export function startReplies(): Record<string, Reply> {
     get_company_info: { ok: { name: '', logo_url: '', website_url: '' } },
     get_profile: { ok: makeProfile({ name: '', role: '', company: '', bio: '' }) },
     get_dashboard_summary: { ok: makeSummary() },
-    get_day_timeline: { ok: [] },
+    get_day_timeline: { ok: wholeTimeline([]) },
     save_language: { ok: null },
     save_theme: { ok: null },
     save_palette: { ok: null },

@@ -19,6 +19,7 @@ import type {
   PeriodicReport,
   PlatformInfo,
   SettingsSnapshot,
+  TimelineChange,
   UserProfileDto,
   WebsiteStat,
 } from '@/types/ipc';
@@ -243,11 +244,18 @@ const enterpriseStatus: ShapeOf<EnterpriseStatus> = {
   sync_interval_seconds: 'number',
 };
 
-// The record each reading command answers with.
+const timelineChange: ShapeOf<TimelineChange> = {
+  change_key: 'string',
+  kept: 'number',
+  intervals: { list: activityInterval },
+};
+
+// The record each reading command answers with (the timeline also as asked with a change key).
 export const replyShapes = {
   get_current_status: { record: currentStatus },
   get_dashboard_summary: { record: dashboardSummary },
   get_day_timeline: { list: activityInterval },
+  'get_day_timeline changeKey': { record: timelineChange },
   get_periodic_report: { record: periodicReport },
   get_available_devices: { list: deviceInfo },
   get_settings: { record: settingsSnapshot },

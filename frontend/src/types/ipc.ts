@@ -29,6 +29,14 @@ export interface ActivityInterval {
   is_idle: boolean;
 }
 
+// `get_day_timeline` asked with a `changeKey`: the day's entries after the first `kept` ones of
+// the answer that gave that key, and the key of this answer.
+export interface TimelineChange {
+  change_key: string;
+  kept: number;
+  intervals: ActivityInterval[];
+}
+
 export interface AppStat {
   name: string;
   category: string;

@@ -14,12 +14,12 @@ constexpr std::int64_t kDay = 1773100800000;
 
 class ReportCommandsTest : public CommandFixture {
  protected:
-  // Stores `count` rows of 20 s from 08:00, alternating between two applications so that no
-  // two neighbours join.
-  void insert_rows(int count, const std::string& device = "box") {
+  // Stores `count` rows of 20 s from 08:00 (the first one `first` rows later), alternating
+  // between two applications so that no two neighbours join.
+  void insert_rows(int count, const std::string& device = "box", int first = 0) {
     store_.exec("BEGIN");
-    for (int i = 0; i < count; ++i) {
-      const std::int64_t start = kDay + 8 * 3'600'000 + std::int64_t{i} * 20'000;
+    for (int i = first; i < first + count; ++i) {
+      const std::int64_t start = kDay + (std::int64_t{8} * 3'600'000) + (std::int64_t{i} * 20'000);
       testing::TestRow row = testing::span_row(start, 20, i % 2 ? "A" : "B", "Core Work");
       row.os_platform = "linux";
       row.device_name = device;
@@ -59,7 +59,8 @@ TEST(DeviceFilterTest, BlankAndAllMeanEveryDevice) {
 // building it gives, titles with quotes, commas, line ends, control and non-ASCII characters too.
 TEST_F(ReportCommandsTest, CsvExportAnswersTheTextAsOneJsonString) {
   insert_rows(3);
-  testing::TestRow row = testing::span_row(kDay + 9 * 3'600'000, 5, "Ed\"it,or", "Core Work");
+  testing::TestRow row =
+      testing::span_row(kDay + (std::int64_t{9} * 3'600'000), 5, "Ed\"it,or", "Core Work");
   row.window_title = "\"q\", x\r\ny\t\x02\\ Vi\u1ec7t \u65e5\u672c";
   row.site_domain = "a\"b";
   testing::insert_row(*db().conn->lock(), row);
@@ -136,6 +137,57 @@ TEST_F(ReportCommandsTest, TimelineAndRecentActivitiesUseTheirLimits) {
             R"("window_title":"t","site_domain":null,"category":"Core Work",)"
             R"("window_state":"normal","monitor_count":1,"end_reason":"app_switch",)"
             R"("is_idle":false})");
+}
+
+// Asked with the change key of its last answer, the day timeline sends only the entries after
+// those the page keeps; the kept entries and the sent ones together are always the whole list
+// that the same question without a key answers at that moment.
+TEST_F(ReportCommandsTest, TimelineChangeKeySendsOnlyWhatFollowsTheKeptEntries) {
+  const std::string window = R"("startMs":1773100800000,"endMs":1773187199999)";
+  json::Value shown = json::Value::array();
+  std::string key;
+  // Asks with `key` for `device_args`, merges the answer into `shown`, and answers how many
+  // entries were kept.
+  const auto refresh = [&](const std::string& device_args = "") {
+    const std::string question = "{" + window + device_args;
+    const json::Value change = result_member(
+        "get_day_timeline", question + R"(,"changeKey":)" + json::Value(key).dump() + "}", "");
+    const auto kept = change.at("kept").get<std::size_t>();
+    EXPECT_LE(kept, shown.size());
+    json::Value merged = json::Value::array();
+    for (std::size_t i = 0; i < kept && i < shown.size(); ++i) merged.push_back(shown[i]);
+    for (const auto& entry : change.at("intervals")) merged.push_back(entry);
+    shown = merged;
+    key = change.at("change_key").get<std::string>();
+    EXPECT_EQ(shown, result_member("get_day_timeline", question + "}", "")) << question;
+    return kept;
+  };
+
+  insert_rows(5);
+  EXPECT_EQ(refresh(), 0U) << "a first question keeps nothing";
+  EXPECT_EQ(key.substr(0, 2), "4:");
+  open_editor_interval(kNow - 60'000);
+  EXPECT_EQ(refresh(), 4U) << "the live part follows the settled entries";
+  EXPECT_EQ(refresh(), 4U) << "an answer for the same rows keeps the same entries";
+  insert_rows(3, "box", 5);
+  EXPECT_EQ(refresh(), 4U) << "new rows keep what came before them";
+  EXPECT_EQ(key.substr(0, 2), "7:");
+
+  store_.exec("UPDATE activity_intervals SET window_title = 'edited' WHERE id = 2");
+  EXPECT_EQ(refresh(), 0U) << "an edit before the kept entries sends everything";
+  EXPECT_EQ(refresh(R"(,"deviceName":"box")"), 0U) << "a key of another question keeps nothing";
+  EXPECT_EQ(refresh(R"(,"deviceName":"box")"), 7U);
+  store_.exec("DELETE FROM activity_intervals WHERE id > 6");
+  EXPECT_EQ(refresh(R"(,"deviceName":"box")"), 0U) << "fewer settled entries than the key's";
+
+  for (const char* wrong : {"", "7", "7:", "x:0123456789abcdef", "7:0123456789abcdeg",
+                            "99999999999999999999999:0123456789abcdef"}) {
+    key = wrong;
+    EXPECT_EQ(refresh(R"(,"deviceName":"box")"), 0U) << wrong;
+  }
+  EXPECT_EQ(error_of("get_day_timeline", "{" + window + R"(,"changeKey":5})"),
+            "invalid args `changeKey` for command `get_day_timeline`: invalid type: integer `5`, "
+            "expected a string");
 }
 
 TEST_F(ReportCommandsTest, PeriodicReportReadsDaysAsObjectsOrArrays) {

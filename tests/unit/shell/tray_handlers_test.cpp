@@ -181,6 +181,43 @@ TEST_F(TrayHandlersTest, HideThenClickAgainBringsTheWindowBackWithAnUpdate) {
   EXPECT_EQ(events, Events{"activity-updated"});
 }
 
+// A window closed to the tray used to receive every "activity-updated" of the tracker, each one
+// waking its page for nothing; now the hidden page receives none, and showing it sends one.
+TEST_F(TrayHandlersTest, HiddenWindowReceivesNoEventsAndShowingCatchesUp) {
+  set_up();
+  struct Case {
+    const char* what;
+    FakeShell::WindowState window;
+    bool fail_queries;
+    Events expected;
+  };
+  const Case cases[] = {
+      {"shown", {true, false, true}, false, {"activity-updated"}},
+      {"minimised", {true, true, false}, false, {"activity-updated"}},
+      {"hidden", {false, false, false}, false, {}},
+      {"state unknown", {false, false, false}, true, {"activity-updated"}},
+  };
+  for (const auto& c : cases) {
+    shell_.set_window("main", c.window);
+    shell_.fail_window_queries(c.fail_queries);
+    const auto [calls, events] = effects([&] {
+      shell_.emit("activity-updated");
+      shell_.emit("activity-updated");
+    });
+    Events twice = c.expected;
+    twice.insert(twice.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(events, twice) << c.what;
+  }
+  shell_.fail_window_queries(false);
+
+  const TrayEvent click{TrayEventKind::Click, MouseButton::Left, ButtonState::Up};
+  shell_.set_window("main", {false, false, false});
+  EXPECT_TRUE(effects([&] { shell_.emit("activity-updated"); }).second.empty());
+  const auto [calls, events] = effects([&] { shell_.tray_event(click); });
+  EXPECT_TRUE(shell_.window("main")->visible);
+  EXPECT_EQ(events, Events{"activity-updated"});
+}
+
 TEST_F(TrayHandlersTest, OpenDashboardShowsAndNeverHides) {
   set_up();
   shell_.set_window("main", {true, false, true});

@@ -10,7 +10,9 @@ import {
   makePlatformInfo,
   makeStatus,
   makeSummary,
+  wholeTimeline,
 } from '@/testing/data-generators';
+import type { ActivityInterval, TimelineChange } from '@/types/ipc';
 
 const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
 vi.mock('@/lib/ipc', () => ({
@@ -49,7 +51,7 @@ function defaultReplies() {
     get_earliest_timestamp: { ok: null },
     get_current_status: { ok: makeStatus() },
     get_dashboard_summary: { ok: recordedDay },
-    get_day_timeline: { ok: [makeInterval()] },
+    get_day_timeline: { ok: wholeTimeline([makeInterval()]) },
     save_language: { ok: null },
     save_settings: { ok: null },
     toggle_tracking: { ok: null },
@@ -111,6 +113,7 @@ describe('mount', () => {
       endMs: dayEnd,
       limit: 4_294_967_295,
       deviceName: null,
+      changeKey: '',
     });
     expect(result.current.viewProps.summary).toEqual(recordedDay);
     expect(result.current.viewProps.isToday).toBe(true);
@@ -166,15 +169,42 @@ describe('status poll', () => {
     expect(summaries()).toHaveLength(2);
   });
 
-  it('keeps the views\' inputs unchanged while only the session time moves', async () => {
-    const { result } = await mountShell();
-    const before = result.current.viewProps;
-    for (let n = 1; n <= 3; n++) {
-      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n }) });
+  it('redraws nothing of the shell while only the session time moves', async () => {
+    let renders = 0;
+    const { result } = renderHook(() => {
+      renders++;
+      return usePageShell();
+    });
+    await advance(0);
+    const before = { renders, status: result.current.headerProps.currentStatus };
+    for (let n = 1; n <= 6; n++) {
+      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n, current_idle_seconds: n }) });
       await advance(1000);
     }
-    expect(result.current.headerProps.currentStatus?.elapsed_seconds).toBe(128);
-    expect(result.current.viewProps).toBe(before);
+    expect(summaries()).toHaveLength(2);
+    expect(result.current.headerProps.statusClock.read()).toEqual({ elapsed_seconds: 131, current_idle_seconds: 6 });
+    expect(result.current.headerProps.currentStatus).toBe(before.status);
+    // The 5 s fetch that fell into these seconds kept an unchanged day: no redraw either.
+    expect(renders).toBe(before.renders);
+
+    fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 132, window_title: 'b.cpp' }) });
+    await advance(1000);
+    expect(result.current.headerProps.currentStatus?.window_title).toBe('b.cpp');
+    expect(renders).toBeGreaterThan(before.renders);
+  });
+
+  it('renders once for a refresh that changed the day, and not again for the day checks after it', async () => {
+    let renders = 0;
+    renderHook(() => {
+      renders++;
+      return usePageShell();
+    });
+    await advance(0);
+    fake.current.reply('get_day_timeline', { ok: wholeTimeline([makeInterval({ duration_seconds: 61 })]) });
+    await advance(5000);
+    const afterRefresh = renders;
+    await advance(4000);
+    expect(renders).toBe(afterRefresh);
   });
 
   it('does not refetch on another tab', async () => {
@@ -226,7 +256,7 @@ describe('live refresh', () => {
   it('asks for the chosen device and filters the timeline by it', async () => {
     fake.current.reply('get_available_devices', { ok: [makeDevice('desk'), makeDevice('laptop')] });
     fake.current.reply('get_day_timeline', {
-      ok: [makeInterval({ id: 1, device_name: 'desk' }), makeInterval({ id: 2, device_name: 'laptop' })],
+      ok: wholeTimeline([makeInterval({ id: 1, device_name: 'desk' }), makeInterval({ id: 2, device_name: 'laptop' })]),
     });
     const { result } = await mountShell();
     act(() => result.current.headerProps.onSelectDevice('laptop'));
@@ -260,7 +290,7 @@ describe('busy day', () => {
       duration_seconds: (START.getTime() - liveStart) / 1000,
     });
     fake.current.reply('get_day_timeline', (args) => ({
-      ok: [...stored.slice(0, Number(args.limit)), live],
+      ok: wholeTimeline([...stored.slice(0, Number(args.limit)), live]),
     }));
     const activeSeconds = rows * 3 + live.duration_seconds;
     fake.current.reply('get_dashboard_summary', {
@@ -326,7 +356,7 @@ describe('window hidden to the tray', () => {
 
 describe('unchanged replies', () => {
   it('an unchanged day keeps its objects, a grown one only the grown parts', async () => {
-    fake.current.reply('get_day_timeline', { ok: [makeInterval({ id: 1 }), makeInterval({ id: 2 })] });
+    fake.current.reply('get_day_timeline', { ok: wholeTimeline([makeInterval({ id: 1 }), makeInterval({ id: 2 })]) });
     const { result } = await mountShell();
     const before = result.current.viewProps;
     await advance(5000);
@@ -334,7 +364,11 @@ describe('unchanged replies', () => {
     expect(result.current.viewProps).toBe(before);
 
     fake.current.reply('get_day_timeline', {
-      ok: [makeInterval({ id: 1 }), makeInterval({ id: 2, duration_seconds: 999 }), makeInterval({ id: 3 })],
+      ok: wholeTimeline([
+        makeInterval({ id: 1 }),
+        makeInterval({ id: 2, duration_seconds: 999 }),
+        makeInterval({ id: 3 }),
+      ]),
     });
     await advance(5000);
     const after = result.current.viewProps.timelineIntervals;
@@ -469,5 +503,134 @@ describe('actions', () => {
     expect(URL.revokeObjectURL).not.toHaveBeenCalled();
     await advance(5000);
     expect(URL.revokeObjectURL).toHaveBeenCalledWith('blob:csv');
+  });
+});
+
+// The timeline refreshed by change key against a fake program that answers as the real one does:
+// the settled entries (every stored one but the last) named by their count and a version that any
+// edit raises, and only the entries after the kept ones sent.
+const minute = 60_000;
+
+function row(id: number, overrides: Partial<ActivityInterval> = {}) {
+  const start = new Date(2026, 0, 5, 8).getTime() + id * minute;
+  return makeInterval({ id, start_time: start, end_time: start + minute, ...overrides });
+}
+
+// The program's store: rows, the live entry (id 0) and the version of the rows.
+const program = { stored: [] as ActivityInterval[], live: row(0), version: 1 };
+
+function answer(args: Record<string, unknown>): TimelineChange {
+  const all = [...program.stored, program.live];
+  const settled = Math.max(program.stored.length - 1, 0);
+  const [count, version] = String(args.changeKey).split(':').map(Number);
+  const kept = version === program.version && count <= settled ? count : 0;
+  return { change_key: `${settled}:${program.version}`, kept, intervals: all.slice(kept) };
+}
+
+function setLive(endMinute: number) {
+  const start = new Date(2026, 0, 5, 9).getTime();
+  program.live = makeInterval({ id: 0, start_time: start, end_time: start + endMinute * minute });
+}
+
+const timelineCalls = () => fake.current.callsOf('get_day_timeline');
+
+describe('the timeline by change key', () => {
+  beforeEach(() => {
+    program.stored = [row(1), row(2), row(3)];
+    program.version = 1;
+    setLive(1);
+    fake.current.reply('get_available_devices', { ok: [makeDevice('desk'), makeDevice('laptop')] });
+    fake.current.reply('get_day_timeline', (args) => ({ ok: answer(args) }));
+  });
+
+  it('asks with its last key and replaces only the open interval, keeping the settled entries', async () => {
+    const { result } = await mountShell();
+    expect(timelineCalls()[0].args.changeKey).toBe('');
+    const before = result.current.viewProps.timelineIntervals;
+
+    setLive(2);
+    await advance(5000);
+    expect(timelineCalls().at(-1)!.args.changeKey).toBe('2:1');
+    const after = result.current.viewProps.timelineIntervals;
+    expect(after.map((i) => i.id)).toEqual([1, 2, 3, 0]);
+    expect(after.slice(0, 3)).toEqual(before.slice(0, 3));
+    after.slice(0, 3).forEach((entry, n) => expect(entry).toBe(before[n]));
+    expect(after[3].end_time - after[3].start_time).toBe(2 * minute);
+  });
+
+  it('keeps the same list for an answer that changed nothing, and adds rows stored since', async () => {
+    const { result } = await mountShell();
+    const before = result.current.viewProps;
+    await advance(5000);
+    expect(result.current.viewProps).toBe(before);
+
+    program.stored.push(row(4), row(5));
+    await advance(5000);
+    expect(timelineCalls().at(-1)!.args.changeKey).toBe('2:1');
+    const after = result.current.viewProps.timelineIntervals;
+    expect(after.map((i) => i.id)).toEqual([1, 2, 3, 4, 5, 0]);
+    expect(after[2]).toBe(before.timelineIntervals[2]);
+  });
+
+  it('takes the whole day when an edit came before the kept entries', async () => {
+    const { result } = await mountShell();
+    program.stored[0] = row(1, { window_title: 'edited' });
+    program.version = 2;
+    await advance(5000);
+    const after = result.current.viewProps.timelineIntervals;
+    expect(after.map((i) => i.id)).toEqual([1, 2, 3, 0]);
+    expect(after[0].window_title).toBe('edited');
+    await advance(5000);
+    expect(timelineCalls().at(-1)!.args.changeKey).toBe('2:2');
+  });
+
+  it('asks a new window afresh', async () => {
+    const { result } = await mountShell();
+    act(() => result.current.headerProps.onSelectDevice('laptop'));
+    await advance(0);
+    expect(timelineCalls().at(-1)!.args).toMatchObject({ deviceName: 'laptop', changeKey: '' });
+    act(() => result.current.viewProps.onPrevDay());
+    await advance(0);
+    expect(timelineCalls().at(-1)!.args.changeKey).toBe('');
+  });
+
+  it('leaves the day as shown for an answer that keeps more than it holds, then asks afresh', async () => {
+    const { result } = await mountShell();
+    const before = result.current.viewProps.timelineIntervals;
+    fake.current.reply('get_day_timeline', { ok: { change_key: '9:1', kept: 9, intervals: [] } });
+    await advance(5000);
+    expect(result.current.viewProps.timelineIntervals).toBe(before);
+    fake.current.reply('get_day_timeline', (args) => ({ ok: answer(args) }));
+    await advance(5000);
+    expect(timelineCalls().at(-1)!.args.changeKey).toBe('');
+  });
+
+  it('builds each overlapping reply on the list it was asked from; the last one shows', async () => {
+    const { result } = await mountShell();
+    const asked = result.current.viewProps.timelineIntervals;
+    fake.current.reply('get_day_timeline', 'hold');
+    act(() => result.current.headerProps.onRefresh());
+    act(() => result.current.headerProps.onRefresh());
+    await advance(0);
+    const [first, second] = fake.current.held.filter((h) => h.command === 'get_day_timeline');
+    expect([first.args.changeKey, second.args.changeKey]).toEqual(['2:1', '2:1']);
+
+    const beforeTheEdit = answer(first.args);
+    program.stored[0] = row(1, { window_title: 'edited' });
+    program.version = 2;
+    second.settle({ ok: answer(second.args) });
+    await advance(0);
+    expect(result.current.viewProps.timelineIntervals[0].window_title).toBe('edited');
+
+    // The older reply keeps the head of the list it was asked from, never that of the newer one.
+    first.settle({ ok: beforeTheEdit });
+    await advance(0);
+    const shown = result.current.viewProps.timelineIntervals;
+    expect(shown.map((i) => i.id)).toEqual([1, 2, 3, 0]);
+    expect(shown[0]).toEqual(asked[0]);
+
+    fake.current.reply('get_day_timeline', (args) => ({ ok: answer(args) }));
+    await advance(5000);
+    expect(result.current.viewProps.timelineIntervals[0].window_title).toBe('edited');
   });
 });

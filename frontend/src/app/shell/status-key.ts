@@ -10,6 +10,12 @@ export function statusChangeKey(status: CurrentStatus): string {
   ].join('|');
 }
 
+// What the status shows apart from its ticking seconds: an answer that differs only in those
+// redraws nothing but the seconds.
+export function statusFactsKey(status: CurrentStatus): string {
+  return JSON.stringify({ ...status, elapsed_seconds: 0, current_idle_seconds: 0 });
+}
+
 export function followsLiveDay(tab: string): boolean {
   return tab === 'dashboard' || tab === 'activity';
 }

@@ -1,10 +1,12 @@
 // The shown day's summary and timeline. A reply is kept only while the window it was asked for
-// (day and device) is still the shown one, so a slow answer for another day never shows. The parts
-// of a reply that equal what is shown keep their objects, so the 5 s refresh of an unchanged day
-// redraws nothing and that of a changed one only what changed.
+// (day and device) is still the shown one, so a slow answer for another day never shows. The
+// timeline is asked for by the change key of the last answer, so a refresh carries only the
+// entries after those that stayed (the live one, and rows stored since). The parts of a reply that
+// equal what is shown keep their objects, so a refresh redraws only what changed.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getDashboardSummary, getDayTimeline } from '@/lib/api/shell-data';
+import { getDashboardSummary, getDayTimelineChange } from '@/lib/api/shell-data';
 import { keepUnchanged } from '@/lib/keep-unchanged';
+import { knownFor, mergeTimeline, noTimeline } from '@/app/shell/timeline-merge';
 import type { ActivityInterval, DashboardSummary } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
 
@@ -26,6 +28,9 @@ export function useDashboardData(
   const [isLoading, setIsLoading] = useState(false);
   const windowKey = `${dayStartMs}|${dayEndMs}|${selectedDevice}`;
   const current = useRef({ windowKey, dayStartMs, dayEndMs, selectedDevice });
+  // The shown list with its key; replies merge into the one their question was asked from, so
+  // overlapping fetches each build a whole list, and the last reply sets it.
+  const known = useRef(noTimeline);
 
   useEffect(() => {
     current.current = { windowKey, dayStartMs, dayEndMs, selectedDevice };
@@ -33,18 +38,23 @@ export function useDashboardData(
 
   const fetchDashboard = useCallback(async (silent: boolean) => {
     const asked = current.current;
+    const from = knownFor(known.current, asked.windowKey);
     const deviceName = asked.selectedDevice === 'all' ? null : asked.selectedDevice;
     const day = { startMs: asked.dayStartMs, endMs: asked.dayEndMs, deviceName };
     if (!silent) setIsLoading(true);
     try {
-      const [nextSummary, nextTimeline] = await Promise.all([
+      const [nextSummary, change] = await Promise.all([
         getDashboardSummary(day),
-        getDayTimeline(day),
+        getDayTimelineChange(day, from.changeKey),
       ]);
-      if (asked.windowKey === current.current.windowKey) {
-        setSummary((shown) => keepUnchanged(shown, nextSummary));
-        setTimeline((shown) => keepUnchanged(shown, nextTimeline));
-      }
+      if (asked.windowKey !== current.current.windowKey) return;
+      const merged = mergeTimeline(from, change);
+      // A reply that fits no list leaves the day as shown; the next fetch asks for all of it.
+      known.current = merged
+        ? { ...merged, intervals: keepUnchanged(known.current.intervals, merged.intervals) }
+        : noTimeline;
+      setSummary((shown) => keepUnchanged(shown, nextSummary));
+      if (merged) setTimeline(known.current.intervals);
     } catch (error) {
       reportFailure('Failed to fetch dashboard data:', error);
     } finally {
@@ -53,6 +63,7 @@ export function useDashboardData(
   }, []);
 
   const replace = useCallback((nextSummary: DashboardSummary, nextTimeline: ActivityInterval[]) => {
+    known.current = noTimeline;
     setSummary(nextSummary);
     setTimeline(nextTimeline);
   }, []);

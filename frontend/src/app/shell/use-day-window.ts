@@ -34,9 +34,10 @@ export function useDayWindow(earliestMs: number | null): DayWindow {
 
   useEffect(() => {
     if (!followToday) return;
+    // Sets nothing while the day stays: even an unchanged state set can cost the shell a render.
     const check = () => {
       const today = localMidnight(new Date());
-      setSelectedDay((day) => (day.getTime() === today.getTime() ? day : today));
+      if (today.getTime() !== selectedDay.getTime()) setSelectedDay(today);
     };
     // Hidden, nothing shows the day; the check runs again as the page is shown.
     const stop = visibleInterval(check, rollOverCheckMs, check);
@@ -45,7 +46,7 @@ export function useDayWindow(earliestMs: number | null): DayWindow {
       stop();
       window.removeEventListener('focus', check);
     };
-  }, [followToday]);
+  }, [followToday, selectedDay]);
 
   const onPrevDay = useCallback(() => {
     setFollowToday(false);

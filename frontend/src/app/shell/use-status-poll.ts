@@ -1,10 +1,12 @@
 // The live status, asked for at mount and then every second whatever view is shown (while the
-// window is hidden to the tray the poll rests, and it asks at once when shown again). A change of
+// window is hidden to the tray the poll rests, and it asks at once when shown again). Its ticking
+// seconds go to `statusClock`; `currentStatus` changes only when the rest of the answer does. A change of
 // application, site, idle or paused state refetches the shown day while it is today on the
 // dashboard or the activity history; the first answer after loading never does.
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
-import { followsLiveDay, statusChangeKey } from '@/app/shell/status-key';
+import { followsLiveDay, statusChangeKey, statusFactsKey } from '@/app/shell/status-key';
 import { getCurrentStatus } from '@/lib/api/shell-data';
+import { createStatusClock } from '@/lib/status-clock';
 import { visibleInterval } from '@/lib/visible-interval';
 import type { CurrentStatus } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
@@ -20,16 +22,19 @@ export interface LiveRecord {
 
 export function useStatusPoll(live: RefObject<LiveRecord>) {
   const [currentStatus, setCurrentStatus] = useState<CurrentStatus>();
+  const [statusClock] = useState(createStatusClock);
   const lastActivityKey = useRef('');
-  const lastAnswer = useRef('');
+  const lastFacts = useRef('');
 
   const pollStatus = useCallback(async () => {
     try {
       const status = await getCurrentStatus();
-      // An unchanged answer keeps the same object, so nothing redraws for it.
-      const text = JSON.stringify(status);
-      if (text !== lastAnswer.current) {
-        lastAnswer.current = text;
+      // The seconds tick in their own pieces; the status object changes (and the shell redraws)
+      // only when something else in the answer did.
+      statusClock.set(status);
+      const facts = statusFactsKey(status);
+      if (facts !== lastFacts.current) {
+        lastFacts.current = facts;
         setCurrentStatus(status);
       }
       const key = statusChangeKey(status);
@@ -41,7 +46,7 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
     } catch (error) {
       reportFailure('Failed to fetch current status:', error);
     }
-  }, [live]);
+  }, [live, statusClock]);
 
   useEffect(() => {
     // The state is set when the reply arrives, not during the effect.
@@ -51,5 +56,5 @@ export function useStatusPoll(live: RefObject<LiveRecord>) {
     return visibleInterval(poll, pollMs, poll);
   }, [pollStatus]);
 
-  return { currentStatus, pollStatus };
+  return { currentStatus, statusClock, pollStatus };
 }

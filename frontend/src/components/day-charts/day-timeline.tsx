@@ -22,13 +22,26 @@ interface Hovered {
   anchor: Box;
 }
 
-// The slices drawn for a day: built once per day and list.
+// The slice of each interval, kept by the interval's object with the day it was drawn for: a
+// refreshed list keeps the objects of unchanged intervals, so their slices stay the same and their
+// bars do not redraw.
+const drawn = new WeakMap<ActivityInterval, { dayStartMs: number; dayEndMs: number; slice: Slice | null }>();
+
+function sliceOf(interval: ActivityInterval, dayStartMs: number, dayEndMs: number): Slice | null {
+  const known = drawn.get(interval);
+  if (known?.dayStartMs === dayStartMs && known.dayEndMs === dayEndMs) return known.slice;
+  const box = sliceBox(interval, dayStartMs, dayLengthMs(dayStartMs, dayEndMs));
+  const slice = box ? { interval, box, color: categoryColor(interval.category) } : null;
+  drawn.set(interval, { dayStartMs, dayEndMs, slice });
+  return slice;
+}
+
+// The slices drawn for a day, made anew only for intervals not drawn before.
 function daySlices(intervals: readonly ActivityInterval[], dayStartMs: number, dayEndMs: number): Slice[] {
-  const dayLength = dayLengthMs(dayStartMs, dayEndMs);
   const slices: Slice[] = [];
   for (const interval of intervals) {
-    const box = sliceBox(interval, dayStartMs, dayLength);
-    if (box) slices.push({ interval, box, color: categoryColor(interval.category) });
+    const slice = sliceOf(interval, dayStartMs, dayEndMs);
+    if (slice) slices.push(slice);
   }
   return slices;
 }
@@ -137,19 +150,25 @@ const SliceStrip = memo(function SliceStrip({
       className="absolute inset-0 [contain:strict] will-change-transform"
       onPointerOver={onPointerOver} onPointerLeave={() => onHover(null, null)}>
       {slices.map((slice, index) => (
-        <div
-          key={slice.interval.id ?? `at-${index}`}
-          className="absolute inset-y-0"
-          style={{
-            left: `${slice.box.leftPct}%`,
-            width: `${slice.box.widthPct}%`,
-            backgroundColor: `color-mix(in srgb, ${slice.color} 90%, transparent)`,
-          }}
-          data-slice={index}
-          data-testid="track-slice"
-        />
+        <SliceBar key={slice.interval.id ?? `at-${index}`} slice={slice} index={index} />
       ))}
     </div>
+  );
+});
+
+// One bar; it redraws only when its slice or place changed.
+const SliceBar = memo(function SliceBar({ slice, index }: { slice: Slice; index: number }) {
+  return (
+    <div
+      className="absolute inset-y-0"
+      style={{
+        left: `${slice.box.leftPct}%`,
+        width: `${slice.box.widthPct}%`,
+        backgroundColor: `color-mix(in srgb, ${slice.color} 90%, transparent)`,
+      }}
+      data-slice={index}
+      data-testid="track-slice"
+    />
   );
 });
 

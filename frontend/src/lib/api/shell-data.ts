@@ -2,12 +2,12 @@
 // once at start (devices, platform, settings).
 import { invoke } from '@/lib/ipc';
 import type {
-  ActivityInterval,
   CurrentStatus,
   DashboardSummary,
   DeviceInfo,
   PlatformInfo,
   SettingsSnapshot,
+  TimelineChange,
 } from '@/types/ipc';
 
 export function getCurrentStatus(): Promise<CurrentStatus> {
@@ -30,12 +30,15 @@ export function getDashboardSummary(day: DayQuery): Promise<DashboardSummary> {
 // keeps every row, its newest included.
 const everyRow = 0xffff_ffff;
 
-export function getDayTimeline(day: DayQuery): Promise<ActivityInterval[]> {
-  return invoke<ActivityInterval[]>('get_day_timeline', {
+// The entries that follow those the page keeps of the answer whose `change_key` it gives ('' for
+// none: the whole day).
+export function getDayTimelineChange(day: DayQuery, changeKey: string): Promise<TimelineChange> {
+  return invoke<TimelineChange>('get_day_timeline', {
     startMs: day.startMs,
     endMs: day.endMs,
     limit: everyRow,
     deviceName: day.deviceName,
+    changeKey,
   });
 }
 

@@ -100,6 +100,10 @@ describe.skipIf(!harness)('the program answers in the shapes the page declares',
       ['get_enterprise_status', {}],
     ];
     for (const [cmd, args] of asked) replies.set(cmd, await program.call(cmd, args));
+    replies.set(
+      'get_day_timeline changeKey',
+      await program.call('get_day_timeline', { ...today, limit: 3000, deviceName: null, changeKey: '' }),
+    );
     const backup = await program.call('export_backup_data', { startMs: null, endMs: null });
     replies.set('import_backup_data', await program.call('import_backup_data', { jsonContent: backup }));
   }, 60_000);

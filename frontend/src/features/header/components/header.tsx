@@ -3,10 +3,13 @@ import { DeviceFilter } from '@/features/header/components/device-filter';
 import { StatusCard } from '@/features/header/components/status-card';
 import type { Theme } from '@/lib/appearance';
 import { useLanguage } from '@/lib/i18n/use-language';
+import type { StatusClock } from '@/lib/status-clock';
 import type { CurrentStatus, DeviceInfo } from '@/types/ipc';
 
 export interface HeaderProps {
   currentStatus: CurrentStatus | undefined;
+  // The status's ticking seconds; without it the status's own are shown.
+  statusClock?: StatusClock;
   onRefresh: () => void;
   isLoading: boolean;
   theme: Theme;
@@ -22,6 +25,7 @@ const iconButton =
 
 export function Header({
   currentStatus,
+  statusClock,
   onRefresh,
   isLoading,
   theme,
@@ -43,7 +47,7 @@ export function Header({
       className="sticky top-0 z-20 flex shrink-0 flex-wrap items-center gap-3 border-b border-theme-border bg-theme-surface px-6 py-3 backdrop-blur"
       data-testid="header"
     >
-      <StatusCard status={currentStatus} />
+      <StatusCard status={currentStatus} clock={statusClock} />
       <div className="flex shrink-0 items-center gap-2">
         <DeviceFilter
           devices={availableDevices}

@@ -1,10 +1,12 @@
 import { CategoryBadge } from '@/components/ui/category-badge';
 import { formatDurationLong } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
+import { useStatusSeconds, type StatusClock, type StatusSeconds } from '@/lib/status-clock';
 import type { CurrentStatus } from '@/types/ipc';
 
-// What is being recorded right now. Titles and names are outside input: shown as text only.
-export function StatusCard({ status }: { status: CurrentStatus | undefined }) {
+// What is being recorded right now. Titles and names are outside input: shown as text only. The
+// ticking seconds come from `clock` and redraw only their own text.
+export function StatusCard({ status, clock }: { status: CurrentStatus | undefined; clock?: StatusClock }) {
   const { t } = useLanguage();
   if (!status) return <div className="min-w-64 flex-1" data-testid="status-placeholder" />;
 
@@ -15,7 +17,7 @@ export function StatusCard({ status }: { status: CurrentStatus | undefined }) {
   const detail = paused
     ? t('pausedNotice')
     : idle
-      ? `${t('afkFor')} ${formatDurationLong(status.current_idle_seconds)}`
+      ? <>{t('afkFor')} <TickingDuration clock={clock} field="current_idle_seconds" status={status} /></>
       : status.window_title || t('activeWindow');
 
   return (
@@ -51,10 +53,22 @@ export function StatusCard({ status }: { status: CurrentStatus | undefined }) {
         <div className="shrink-0 text-right">
           <div className="text-[10px] tracking-wide text-slate-400 uppercase">{t('session')}</div>
           <div className="font-mono text-xs font-semibold" data-testid="status-elapsed">
-            {formatDurationLong(status.elapsed_seconds)}
+            <TickingDuration clock={clock} field="elapsed_seconds" status={status} />
           </div>
         </div>
       )}
     </div>
   );
+}
+
+function TickingDuration({
+  clock,
+  field,
+  status,
+}: {
+  clock: StatusClock | undefined;
+  field: keyof StatusSeconds;
+  status: CurrentStatus;
+}) {
+  return formatDurationLong(useStatusSeconds(clock, field, status[field]));
 }

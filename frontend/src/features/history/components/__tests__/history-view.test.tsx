@@ -3,7 +3,7 @@
 // paging, titles as text, and the empty day.
 import { fireEvent, screen } from '@testing-library/react';
 import { afterEach, expect, it, vi } from 'vitest';
-import { intervalAt } from '@/testing/data-generators';
+import { intervalAt, wholeTimeline } from '@/testing/data-generators';
 import { openView, renderPage, resetPage, settle } from '@/testing/render-page';
 import type { ActivityInterval } from '@/types/ipc';
 
@@ -15,7 +15,7 @@ const NOW = Date.UTC(2025, 5, 4, 16);
 const at = (minutes: number) => Date.UTC(2025, 5, 4, 7) + minutes * 60_000;
 
 async function history(timeline: ActivityInterval[]) {
-  await renderPage({ nowMs: NOW, replies: { get_day_timeline: { ok: timeline } } });
+  await renderPage({ nowMs: NOW, replies: { get_day_timeline: { ok: wholeTimeline(timeline) } } });
   await openView('activity');
 }
 
