@@ -37,10 +37,12 @@ function open({ language = 'en', theme = 'light', width = 1280 } = {}) {
   });
 }
 
-async function findings(page) {
+// `rules` limits the scan to those rules (all of them when not given).
+async function findings(page, rules) {
   if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: await axeSource });
-  const result = await page.evaluate(() =>
-    window.axe.run(document, { resultTypes: ['violations'] }),
+  const result = await page.evaluate(
+    (only) => window.axe.run(document, { resultTypes: ['violations'], ...(only ? { runOnly: only } : {}) }),
+    rules,
   );
   return result.violations
     .filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -65,6 +67,40 @@ describe('no serious or critical finding on any view', () => {
         await fx.close();
       });
     }
+  }
+});
+
+// The palettes change only colours, so each is scanned for contrast alone, on every view, in the
+// palettes the Settings view offers, light and dark.
+describe('no serious or critical contrast finding in any palette', () => {
+  for (const theme of ['light', 'dark']) {
+    test(theme, async () => {
+      const fx = await open({ theme });
+      const { page } = fx;
+      await page.clock.resume();
+      await page.getByTestId('nav-settings').click();
+      const ids = await page
+        .getByTestId('palette-grid')
+        .locator('[data-testid^="palette-"]')
+        .evaluateAll((buttons) => buttons.map((b) => b.dataset.testid.slice('palette-'.length)));
+      assert.equal(ids.length, 12);
+      const found = {};
+      for (const palette of ids) {
+        await page.getByTestId('nav-settings').click();
+        await page.getByTestId(`palette-${palette}`).click();
+        await page.locator(`html[data-palette="${palette}"]`).waitFor({ state: 'attached' });
+        for (const view of views) {
+          await page.getByTestId(`nav-${view}`).click();
+          await page.getByTestId(ready[view]).first().waitFor();
+          // Past the body's colour transition.
+          await page.waitForTimeout(250);
+          const list = await findings(page, ['color-contrast']);
+          if (list.length) found[`${palette} ${view}`] = list;
+        }
+      }
+      assert.deepEqual(found, {});
+      await fx.close();
+    });
   }
 });
 

@@ -144,6 +144,47 @@ describe('nothing a user reads is cut off', () => {
     });
   }
 
+  // A status with a site, so the name, its category and the domain share the card's first line.
+  const browsing = {
+    app_name: 'Visual Studio Code', window_title: 'periodic_report.cpp - quorlane - Visual Studio Code',
+    site_domain: 'developer.mozilla.org', category: 'Research & Reading', is_idle: false, is_paused: false,
+    elapsed_seconds: 4980, current_idle_seconds: 0,
+  };
+  for (const language of ['en', 'vi']) {
+    for (const theme of ['light', 'dark']) {
+      for (const width of [900, 1280]) {
+        test(`${language}, ${theme}, ${width} px: the status card and the history search read in full`, async () => {
+          const fx = await fixture.open({
+            replies: frames(baseReplies({
+              ...recordedReplies(DAY_START),
+              get_current_status: browsing,
+              get_settings: { idle_threshold_seconds: 30, autostart: false, language, theme },
+            })),
+            time: NOW, width, height: 900, language, colorScheme: theme,
+          });
+          const { page } = fx;
+          await page.getByTestId('nav-activity').click();
+          await page.getByTestId('history-filters').waitFor();
+          await page.getByTestId('status-domain').waitFor();
+          const cut = await page.evaluate(() => {
+            const shown = (id) => {
+              const el = document.querySelector(`[data-testid="${id}"]`);
+              return el.scrollWidth <= el.clientWidth;
+            };
+            const search = document.querySelector('[data-testid="history-search"]');
+            const style = getComputedStyle(search);
+            const context = document.createElement('canvas').getContext('2d');
+            context.font = `${style.fontSize} ${style.fontFamily}`;
+            const room = search.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+            return { app: shown('status-app'), domain: shown('status-domain'), placeholder: context.measureText(search.placeholder).width <= room };
+          });
+          assert.deepEqual(cut, { app: true, domain: true, placeholder: true });
+          await fx.close();
+        });
+      }
+    }
+  }
+
   test('month durations stay on one line; the day card sits clear of the day it describes', async () => {
     const fx = await recorded(1280, 'en');
     const { page } = fx;

@@ -1,9 +1,10 @@
 import { PieChart } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import {
   categoryShares,
   donutArcs,
   kDonutRadius,
+  type CategoryShare,
   type CategoryTotal,
 } from '@/components/day-charts/category-shares';
 import { CategoryIcon } from '@/components/ui/category-icon';
@@ -26,7 +27,7 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
 
   return (
     <section
-      className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"
+      className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm [contain:layout_paint]"
       data-testid="category-card"
     >
       <div className="mb-4 flex flex-wrap items-start justify-between gap-3">
@@ -56,11 +57,11 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
               .map((share) => (
                 <div
                   key={share.category}
-                  className="h-full transition-all first:rounded-l-full last:rounded-r-full"
+                  className="h-full transition-[transform,filter] first:rounded-l-full last:rounded-r-full"
                   style={{
                     width: `${share.pct}%`,
                     backgroundColor: categoryColor(share.category),
-                    height: hovered === share.category ? '125%' : '100%',
+                    transform: hovered === share.category ? 'scaleY(1.25)' : undefined,
                     filter: hovered === share.category ? 'brightness(1.15)' : undefined,
                   }}
                   title={`${translateCategory(share.category)}: ${formatDurationShort(share.seconds)} (${share.pct}%)`}
@@ -86,7 +87,7 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
                     strokeDasharray={arc.dashArray}
                     strokeDashoffset={arc.dashOffset}
                     opacity={hovered === null || hovered === arc.category ? 1 : 0.4}
-                    className="transition-all duration-200"
+                    className="transition-[stroke-width,opacity] duration-200"
                     data-testid="donut-arc"
                     {...hoverProps(arc.category)}
                   />
@@ -118,35 +119,7 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
 
             <div className="grid w-full min-w-0 flex-1 grid-cols-2 gap-2 sm:grid-cols-4">
               {shares.map((share) => (
-                <div
-                  key={share.category}
-                  className={`flex min-w-0 flex-col gap-1 rounded-xl border p-2.5 transition-all ${
-                    hovered === share.category
-                      ? 'border-theme-accent-border bg-theme-accent-subtle'
-                      : 'border-theme-border'
-                  } ${share.seconds === 0 && hovered !== share.category ? 'border-dashed' : ''}`}
-                  data-testid="category-tile"
-                  data-category={share.category}
-                  {...hoverProps(share.category)}
-                >
-                  <div className="flex min-w-0 items-start gap-1.5" title={translateCategory(share.category)}>
-                    <span className="h-2.5 w-2.5 shrink-0 rounded-sm" style={{ backgroundColor: categoryColor(share.category) }} />
-                    <CategoryIcon category={share.category} className="h-3 w-3 shrink-0 text-slate-500" />
-                    <span className="line-clamp-2 text-[11px] leading-tight font-medium">{translateCategory(share.category)}</span>
-                  </div>
-                  <span className="text-sm font-bold tabular-nums">{formatDurationShort(share.seconds)}</span>
-                  <div className="flex items-center gap-1.5">
-                    <span className="w-10 shrink-0 text-[11px] text-slate-500 tabular-nums" data-testid="category-tile-pct">
-                      {share.pct}%
-                    </span>
-                    <span className="h-1 w-10 overflow-hidden rounded-full bg-slate-200 dark:bg-slate-800">
-                      <span
-                        className="block h-full rounded-full"
-                        style={{ width: `${share.pct}%`, backgroundColor: categoryColor(share.category) }}
-                      />
-                    </span>
-                  </div>
-                </div>
+                <CategoryTile key={share.category} share={share} active={hovered === share.category} onHover={setHovered} />
               ))}
             </div>
           </div>
@@ -155,3 +128,43 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
     </section>
   );
 }
+
+// One category's tile. A hover redraws only the tiles whose highlight changes.
+const CategoryTile = memo(function CategoryTile({
+  share,
+  active,
+  onHover,
+}: {
+  share: CategoryShare;
+  active: boolean;
+  onHover: (category: string | null) => void;
+}) {
+  const { translateCategory } = useLanguage();
+  const color = categoryColor(share.category);
+  return (
+    <div
+      className={`flex min-w-0 flex-col gap-1 rounded-xl border p-2.5 transition-colors ${
+        active ? 'border-theme-accent-border bg-theme-accent-subtle' : 'border-theme-border'
+      } ${share.seconds === 0 && !active ? 'border-dashed' : ''}`}
+      data-testid="category-tile"
+      data-category={share.category}
+      onPointerEnter={() => onHover(share.category)}
+      onPointerLeave={() => onHover(null)}
+    >
+      <div className="flex min-w-0 items-start gap-1.5" title={translateCategory(share.category)}>
+        <span className="h-2.5 w-2.5 shrink-0 rounded-sm" style={{ backgroundColor: color }} />
+        <CategoryIcon category={share.category} className="h-3 w-3 shrink-0 text-slate-500" />
+        <span className="line-clamp-2 text-[11px] leading-tight font-medium">{translateCategory(share.category)}</span>
+      </div>
+      <span className="text-sm font-bold tabular-nums">{formatDurationShort(share.seconds)}</span>
+      <div className="flex items-center gap-1.5">
+        <span className="w-10 shrink-0 text-[11px] text-slate-500 tabular-nums" data-testid="category-tile-pct">
+          {share.pct}%
+        </span>
+        <span className="h-1 w-10 overflow-hidden rounded-full bg-slate-200 dark:bg-slate-800">
+          <span className="block h-full rounded-full" style={{ width: `${share.pct}%`, backgroundColor: color }} />
+        </span>
+      </div>
+    </div>
+  );
+});

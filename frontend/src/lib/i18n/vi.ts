@@ -113,7 +113,7 @@ export const vi: Catalogue = {
   hideUnder5s: 'Ẩn hoạt động dưới 5 giây',
   newestFirst: 'Mới nhất lên đầu',
   totalEvents: 'Tổng số sự kiện',
-  searchPlaceholder: 'Tìm theo tiêu đề cửa sổ hoặc ứng dụng...',
+  searchPlaceholder: 'Tìm tiêu đề cửa sổ hoặc ứng dụng...',
   allCategories: 'Tất cả',
   rowsPerPage: 'dòng mỗi trang',
   page: 'Trang',

@@ -4,11 +4,16 @@ import { useLanguage } from '@/lib/i18n/use-language';
 import { useStatusSeconds, type StatusClock, type StatusSeconds } from '@/lib/status-clock';
 import type { CurrentStatus } from '@/types/ipc';
 
-// What is being recorded right now. Titles and names are outside input: shown as text only. The
-// ticking seconds come from `clock` and redraw only their own text.
+// Room enough for a name, its category and a domain: when the header's buttons would leave less,
+// they move to a row of their own instead.
+const kCardWidth = 'min-w-[min(100%,28rem)] flex-1';
+
+// What is being recorded right now. Titles and names are outside input: shown as text only; a value
+// cut to fit shows in full on hover. The ticking seconds come from `clock` and redraw only their own
+// text.
 export function StatusCard({ status, clock }: { status: CurrentStatus | undefined; clock?: StatusClock }) {
   const { t } = useLanguage();
-  if (!status) return <div className="min-w-64 flex-1" data-testid="status-placeholder" />;
+  if (!status) return <div className={kCardWidth} data-testid="status-placeholder" />;
 
   const paused = status.is_paused;
   const idle = status.is_idle;
@@ -22,20 +27,21 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
 
   return (
     <div
-      className="flex min-w-64 flex-1 items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2"
+      className={`flex ${kCardWidth} items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2`}
       data-testid="status"
       data-state={paused ? 'paused' : idle ? 'idle' : 'active'}
     >
       <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} data-testid="status-dot" />
       <div className="min-w-0 flex-1">
-        <div className="flex min-w-0 items-center gap-2">
-          <span className="truncate text-sm font-bold" data-testid="status-app">
+        <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-0.5">
+          <span className="max-w-full truncate text-sm font-bold" title={headline} data-testid="status-app">
             {headline}
           </span>
           {!paused && !idle && <CategoryBadge category={status.category} />}
           {status.site_domain && !idle && (
             <span
-              className="truncate rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
+              className="max-w-full truncate rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
+              title={status.site_domain}
               data-testid="status-domain"
             >
               {status.site_domain}
@@ -44,6 +50,7 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
         </div>
         <div
           className="truncate text-xs text-slate-500 dark:text-slate-400"
+          title={detail}
           data-testid="status-title"
         >
           {detail}

@@ -5,6 +5,12 @@ import { useLanguage } from '@/lib/i18n/use-language';
 const field =
   'h-9 rounded-lg border border-theme-border bg-theme-surface text-sm text-slate-800 outline-none focus:border-theme-accent-border focus:ring-2 focus:ring-theme-accent-subtle dark:text-slate-100';
 
+// Wide enough for the whole placeholder in the current language (a letter is about 0.85 of the
+// width of a digit; the icon and padding take 3rem), and never wider than the row.
+function searchWidth(placeholder: string): string {
+  return `min(100%, max(18rem, calc(${placeholder.length * 0.85}ch + 3rem)))`;
+}
+
 export function FilterBar({
   filters,
   choices,
@@ -29,7 +35,7 @@ export function FilterBar({
     }`;
   return (
     <div className="flex flex-wrap items-center gap-2" data-testid="history-filters">
-      <label className="relative min-w-72 flex-1">
+      <label className="relative flex-1 text-sm" style={{ minWidth: searchWidth(t('searchPlaceholder')) }}>
         <Search className="pointer-events-none absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-slate-400" aria-hidden />
         <input
           type="search"

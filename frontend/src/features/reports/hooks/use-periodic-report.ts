@@ -29,7 +29,9 @@ export function usePeriodicReport() {
   const window = useMemo(() => periodWindow(period, anchor), [period, anchor]);
   const isCurrent = isCurrentPeriod(period, anchor, new Date());
   const cached = useSyncExternalStore(subscribeReports, () => cachedReport(window.key));
-  const loading = useSyncExternalStore(subscribeReports, () => isLoading(window.key));
+  // A refresh of the cached current period runs quietly: its figures stay without the spinner.
+  const fetching = useSyncExternalStore(subscribeReports, () => isLoading(window.key));
+  const loading = fetching && cached === undefined;
 
   // Runs on every new window (and on a reload of the current one): a past period already cached
   // is not asked for again.
