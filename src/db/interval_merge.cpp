@@ -149,10 +149,13 @@ Result<MergeCounts> IntervalMerge::finish() {
   while (!pending_.empty()) {
     if (auto written = write_batch(); !written) return fail(written.error());
   }
-  if (import_id_) {
-    Result<void> kept = keep_import(*conn_.lock(), *import_id_);
-    if (!kept) return fail(failed(kept.error()).error());
+  Result<void> kept;
+  {
+    auto conn = conn_.lock();
+    end_checkpoints_aside(*conn);
+    if (import_id_) kept = keep_import(*conn, *import_id_);
   }
+  if (!kept) return fail(failed(kept.error()).error());
   ended_ = true;
   counts_.days_cleared = touched_dates_.size();
   rebuild_caches();
@@ -162,6 +165,7 @@ Result<MergeCounts> IntervalMerge::finish() {
 void IntervalMerge::abandon() {
   ended_ = true;
   pending_.clear();
+  end_checkpoints_aside(*conn_.lock());
   if (import_id_) {
     // A batch that cannot be undone now is undone at the next open.
     for (;;) {
@@ -179,6 +183,7 @@ Result<void> IntervalMerge::write_batch() {
   Result<void> written;
   {
     auto conn = conn_.lock();
+    if (!checkpoints_aside_) checkpoints_aside_.emplace(*conn);
     const auto deadline = std::chrono::steady_clock::now() + batch_time_;
     const BulkRowInsert bulk(*conn);
     written = run_in_transaction(*conn, [&]() -> Result<void> {
@@ -192,12 +197,19 @@ Result<void> IntervalMerge::write_batch() {
   // The undo takes the lock itself.
   if (!written) return failed(written.error());
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken));
-  give_waiters_a_turn();
   if (batch.first_id && !import_id_) import_id_ = batch.first_id;
   counts_.imported += batch.imported;
   counts_.skipped_duplicates += batch.skipped;
   touched_dates_.merge(batch.dates);
+  checkpoints_aside_->checkpoint();
+  give_waiters_a_turn();
   return {};
+}
+
+void IntervalMerge::end_checkpoints_aside(Connection& conn) {
+  if (!checkpoints_aside_) return;
+  checkpoints_aside_->end(conn);
+  checkpoints_aside_.reset();
 }
 
 Result<void> IntervalMerge::failed(std::string error) {

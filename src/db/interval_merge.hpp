@@ -19,6 +19,7 @@
 #include "common/guarded.hpp"
 #include "common/result.hpp"
 #include "db/activity_interval.hpp"
+#include "db/checkpoints_aside.hpp"
 #include "db/connection.hpp"
 
 namespace quorlane::db {
@@ -34,10 +35,11 @@ struct MergeCounts {
 // texts compared exactly; a stored row without a device name counts as this computer's, as it
 // reads back. Each lookup is one index seek, however many rows share the start. Added rows get
 // `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
-// `batch_rows` and of `batch_time`, each in one transaction with the clearing of the
-// cached days (by local start date, when within the calendar the program writes) it touches, and
-// each followed by a short pause in which waiting threads take the lock. Until `finish` succeeds
-// the rows stay on probation; a merge dropped unfinished, or one whose write failed, is undone.
+// `batch_rows` and of `batch_time`, each in one transaction with the clearing of the cached days
+// (by local start date, when within the calendar the program writes) it touches, and each
+// followed by a short pause in which waiting threads take the lock; the log is copied into the
+// database file outside the lock (see db/checkpoints_aside.hpp). Until `finish` succeeds the rows
+// stay on probation; a merge dropped unfinished, or one whose write failed, is undone.
 // REQUIRES: `conn` not locked by the caller during any call.
 class IntervalMerge {
  public:
@@ -68,6 +70,7 @@ class IntervalMerge {
   [[nodiscard]] Result<void> write_batch();
   [[nodiscard]] Result<void> failed(std::string error);
   void rebuild_caches();
+  void end_checkpoints_aside(Connection& conn);
 
   Guarded<Connection>& conn_;
   const Clock& clock_;
@@ -75,6 +78,8 @@ class IntervalMerge {
   const std::chrono::steady_clock::duration batch_time_;
   const std::string this_device_;
   std::vector<ActivityInterval> pending_;
+  // From the first batch until the merge ends.
+  std::optional<CheckpointsAside> checkpoints_aside_;
   // The first row id of the first batch, once a batch added rows.
   std::optional<std::int64_t> import_id_;
   std::set<std::string> touched_dates_;

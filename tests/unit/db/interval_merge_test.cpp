@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,32 @@ TEST_F(IntervalMergeTest, InsertsRunWithoutPerRowTriggersThatComeBackAfterwards)
       *store_.db().conn,
       testing::record("Late", kMarch10 - kDay + 600'000, kMarch10 - kDay + 660'000, 60)));
   EXPECT_EQ(cached("2026-03-09"), 0);
+}
+
+// The merge takes the log's checkpoints off the connection while it writes and copies the log
+// back itself: the log stays short throughout, and afterwards the connection's own automatic
+// checkpoints are back.
+TEST_F(IntervalMergeTest, TheLogStaysShortDuringAMergeAndAfterIt) {
+  // About a page per row: the merge writes several times what one checkpoint waits for.
+  const std::string title(3000, 't');
+  constexpr int kRows = 3000;
+  constexpr std::uintmax_t kShortLog = 8U << 20U;
+  std::vector<ActivityInterval> fat;
+  fat.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    fat.push_back(numbered(i));
+    fat.back().window_title = title;
+  }
+  const auto log_size = [&] { return std::filesystem::file_size(store_.path().string() + "-wal"); };
+  ASSERT_TRUE(merge(fat, 100));
+  EXPECT_LT(log_size(), kShortLog);
+  // As much again, in transactions of a tenth each.
+  for (int part = 0; part < 10; ++part) {
+    store_.exec(
+        "UPDATE activity_intervals SET window_title = window_title || 'x' WHERE id % 10 = " +
+        std::to_string(part));
+  }
+  EXPECT_LT(log_size(), kShortLog);
 }
 
 }  // namespace
