@@ -11,11 +11,9 @@ constexpr int kAutomaticFrames = 1000;
 // The VFS `handle` reads its main database through (a test may wrap the default one).
 const char* vfs_name(sqlite3* handle) {
   sqlite3_vfs* vfs = nullptr;
-  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
-      vfs == nullptr) {
-    return nullptr;
-  }
-  return vfs->zName;
+  const int rc =
+      sqlite3_file_control(handle, "main", SQLITE_FCNTL_VFS_POINTER, static_cast<void*>(&vfs));
+  return rc == SQLITE_OK && vfs != nullptr ? vfs->zName : nullptr;
 }
 
 }  // namespace
@@ -23,14 +21,12 @@ const char* vfs_name(sqlite3* handle) {
 CheckpointsAside::CheckpointsAside(Connection& conn) {
   const std::string path = conn.file_path().string();
   if (path.empty()) return;
-  if (sqlite3_open_v2(path.c_str(), &private_, SQLITE_OPEN_READWRITE, vfs_name(conn.handle())) !=
-      SQLITE_OK) {
-    sqlite3_close_v2(private_);
-    private_ = nullptr;
-    return;
-  }
-  // A checkpoint finds the log only once the connection has read the file.
-  if (sqlite3_exec(private_, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  const bool opened =
+      sqlite3_open_v2(path.c_str(), &private_, SQLITE_OPEN_READWRITE, vfs_name(conn.handle())) ==
+          SQLITE_OK &&
+      // A checkpoint finds the log only once the connection has read the file.
+      sqlite3_exec(private_, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!opened) {
     sqlite3_close_v2(private_);
     private_ = nullptr;
     return;
