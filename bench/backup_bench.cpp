@@ -4,8 +4,8 @@
 // duplicates), and a restore from a drive on 127.0.0.1, each beside a plain SQLite dump of the same
 // rows into memory measured in the same run; then 50,000 intervals sharing one start and end
 // against 50,000 different ones. Every phase runs in a process of its own, so that its peak memory
-// (the kernel's maximum resident size of that process) is its own. The streamed import also
-// reports the longest wait of another thread for the connection while it runs.
+// (the kernel's maximum resident size of that process) is its own. The streamed imports also
+// report the longest tracker write and dashboard read that ran beside them.
 //
 // Usage: backup_bench             runs every phase and prints the figures
 //        backup_bench --write FILE  writes the backup of the generated history to FILE (for
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "common/clock.hpp"
+#include "db/interval_writer.hpp"
 #include "db/open_database.hpp"
 #include "db/settings.hpp"
 #include "google_drive/backup_export.hpp"
@@ -39,6 +40,7 @@
 #include "google_drive/backup_reader.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
+#include "reports/dashboard.hpp"
 #include "support/generated_history.hpp"
 
 extern char** environ;
@@ -94,26 +96,54 @@ std::size_t plain_dump(Database& db) {
   return out.size();
 }
 
-// Runs `work` while another thread asks for the connection every 2 ms, as the tracker and the
-// page would; prints the longest wait.
+// The longest time a repeated call took while an import ran, and its shortest (its own cost).
+struct CallTimes {
+  double longest_ms = 0;
+  double shortest_ms = 1e9;
+};
+
+// Runs `call` every 20 ms on its own thread until `done`.
+template <typename Call>
+std::thread probe(std::atomic<bool>& done, CallTimes& times, Call call) {
+  return std::thread([&done, &times, call]() mutable {
+    for (int i = 0; !done; ++i) {
+      const auto asked = std::chrono::steady_clock::now();
+      call(i);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+              .count();
+      times.longest_ms = std::max(times.longest_ms, ms);
+      times.shortest_ms = std::min(times.shortest_ms, ms);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+}
+
+// Runs `work` while the tracker would write (a new interval of today every 20 ms) and the page
+// would read (the dashboard of the day before), each on its own thread; prints the longest call
+// of each, which is the longest wait for the connection plus the call's own cost.
 template <typename Work>
 void with_lock_probe(Database& db, Work work) {
   std::atomic<bool> done = false;
-  double longest_ms = 0;
-  std::thread probe([&] {
-    while (!done) {
-      const auto asked = std::chrono::steady_clock::now();
-      { auto conn = db.conn->lock(); }
-      longest_ms = std::max(longest_ms, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - asked)
-                                            .count());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  CallTimes writes;
+  CallTimes reads;
+  std::thread writer = probe(done, writes, [&db](int i) {
+    const std::int64_t start = kNowMs + i * 60'000LL;
+    (void)quorlane::db::insert_or_merge_interval(
+        *db.conn, {std::nullopt, start, start + 30'000, 30, "linux", "bench-pc", "probe", "Probe",
+                   "title", std::nullopt, "Other", "normal", 1, "app_switch", false});
+  });
+  std::thread reader = probe(done, reads, [&db](int) {
+    (void)quorlane::reports::build_dashboard_summary(db, kNowMs - 86'400'000, kNowMs, std::nullopt);
   });
   work();
   done = true;
-  probe.join();
-  std::fprintf(stderr, "  longest wait for the connection meanwhile: %.0f ms\n", longest_ms);
+  writer.join();
+  reader.join();
+  std::fprintf(stderr,
+               "  longest tracker write meanwhile: %.0f ms (shortest %.1f ms); longest dashboard "
+               "read: %.0f ms (shortest %.1f ms)\n",
+               writes.longest_ms, writes.shortest_ms, reads.longest_ms, reads.shortest_ms);
 }
 
 // A drive on 127.0.0.1 holding `file` as its one backup; answers the token, list and download

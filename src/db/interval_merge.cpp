@@ -1,12 +1,15 @@
 #include "db/interval_merge.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "common/local_time.hpp"
 #include "db/aggregation_rules.hpp"
+#include "db/bulk_day_clearing.hpp"
 #include "db/cache_warmup.hpp"
 #include "db/daily_cache.hpp"
 #include "db/import_journal.hpp"
@@ -64,8 +67,15 @@ Result<void> insert(Statement& insert, const ActivityInterval& interval) {
   return insert.run();
 }
 
+// After each hold of the lock: the mutex hands it to no one, so a waiter needs time to take it
+// before the merge takes it again.
+constexpr auto kTurnPause = std::chrono::milliseconds(2);
+
+void give_waiters_a_turn() { std::this_thread::sleep_for(kTurnPause); }
+
 // What one batch did, taken into the merge's counts only once it is committed.
 struct BatchOutcome {
+  std::size_t taken = 0;  // intervals looked at, from the front of the pending ones
   std::uint64_t imported = 0;
   std::uint64_t skipped = 0;
   std::optional<std::int64_t> first_id;
@@ -73,13 +83,17 @@ struct BatchOutcome {
   std::set<std::string> dates;
 };
 
+// Writes intervals from the front until all are written or `deadline` has passed.
 Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> intervals,
-                        std::string_view this_device, BatchOutcome& out) {
+                        std::string_view this_device,
+                        std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
   auto find = conn.prepare(kFindDuplicate);
   if (!find) return fail(find.error());
   auto add = conn.prepare(kInsert);
   if (!add) return fail(add.error());
   for (const ActivityInterval& interval : intervals) {
+    if (out.taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
+    ++out.taken;
     auto stored = is_stored(*find, interval, this_device);
     if (!stored) return fail(stored.error());
     if (*stored) {
@@ -101,12 +115,24 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   return {};
 }
 
+// One batch in the caller's transaction, with the cached-day insert trigger set aside: the
+// batch clears the days of its rows itself.
+Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
+                              std::string_view this_device,
+                              std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
+  if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
+  if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
+  return restore_cached_day_inserts(conn);
+}
+
 }  // namespace
 
-IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows)
+IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows,
+                             std::chrono::steady_clock::duration batch_time)
     : conn_(conn),
       clock_(clock),
       batch_rows_(std::max<std::size_t>(batch_rows, 1)),
+      batch_time_(batch_time),
       this_device_(current_device_name()) {}
 
 IntervalMerge::~IntervalMerge() {
@@ -120,11 +146,16 @@ Result<void> IntervalMerge::add(ActivityInterval interval) {
 }
 
 Result<MergeCounts> IntervalMerge::finish() {
-  if (auto written = write_batch(); !written) return fail(written.error());
-  if (import_id_) {
-    Result<void> kept = keep_import(*conn_.lock(), *import_id_);
-    if (!kept) return fail(failed(kept.error()).error());
+  while (!pending_.empty()) {
+    if (auto written = write_batch(); !written) return fail(written.error());
   }
+  Result<void> kept;
+  {
+    auto conn = conn_.lock();
+    end_checkpoints_aside(*conn);
+    if (import_id_) kept = keep_import(*conn, *import_id_);
+  }
+  if (!kept) return fail(failed(kept.error()).error());
   ended_ = true;
   counts_.days_cleared = touched_dates_.size();
   rebuild_caches();
@@ -134,11 +165,13 @@ Result<MergeCounts> IntervalMerge::finish() {
 void IntervalMerge::abandon() {
   ended_ = true;
   pending_.clear();
+  end_checkpoints_aside(*conn_.lock());
   if (import_id_) {
     // A batch that cannot be undone now is undone at the next open.
     for (;;) {
       auto undone = undo_import_batch(*conn_.lock(), *import_id_, touched_dates_);
       if (!undone || !*undone) break;
+      give_waiters_a_turn();
     }
   }
   rebuild_caches();
@@ -150,9 +183,12 @@ Result<void> IntervalMerge::write_batch() {
   Result<void> written;
   {
     auto conn = conn_.lock();
+    if (!checkpoints_aside_) checkpoints_aside_.emplace(*conn);
+    const auto deadline = std::chrono::steady_clock::now() + batch_time_;
     const BulkRowInsert bulk(*conn);
     written = run_in_transaction(*conn, [&]() -> Result<void> {
-      if (auto rows = write_rows(*conn, pending_, this_device_, batch); !rows) return rows;
+      auto rows = write_batch_rows(*conn, pending_, this_device_, deadline, batch);
+      if (!rows) return rows;
       if (!batch.first_id) return {};
       const std::int64_t import_id = import_id_.value_or(*batch.first_id);
       return record_import_batch(*conn, import_id, *batch.first_id, batch.last_id);
@@ -160,12 +196,20 @@ Result<void> IntervalMerge::write_batch() {
   }
   // The undo takes the lock itself.
   if (!written) return failed(written.error());
-  pending_.clear();
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken));
   if (batch.first_id && !import_id_) import_id_ = batch.first_id;
   counts_.imported += batch.imported;
   counts_.skipped_duplicates += batch.skipped;
   touched_dates_.merge(batch.dates);
+  checkpoints_aside_->checkpoint();
+  give_waiters_a_turn();
   return {};
+}
+
+void IntervalMerge::end_checkpoints_aside(Connection& conn) {
+  if (!checkpoints_aside_) return;
+  checkpoints_aside_->end(conn);
+  checkpoints_aside_.reset();
 }
 
 Result<void> IntervalMerge::failed(std::string error) {
@@ -175,7 +219,9 @@ Result<void> IntervalMerge::failed(std::string error) {
 
 void IntervalMerge::rebuild_caches() {
   if (touched_dates_.empty()) return;
-  (void)fill_missing_days_in_steps(conn_, clock_, WarmupPace{});
+  WarmupPace pace;
+  pace.pause = give_waiters_a_turn;
+  (void)fill_missing_days_in_steps(conn_, clock_, pace);
 }
 
 }  // namespace quorlane::db

@@ -7,6 +7,7 @@
 // as it was (see db/import_journal.hpp).
 // Thread: one merge per thread. Locks: takes the `conn` lock itself, once per batch, so that the
 // tracker's writes and the page's reads wait at most one batch.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "common/guarded.hpp"
 #include "common/result.hpp"
 #include "db/activity_interval.hpp"
+#include "db/checkpoints_aside.hpp"
 #include "db/connection.hpp"
 
 namespace quorlane::db {
@@ -32,18 +34,24 @@ struct MergeCounts {
 // added earlier by this merge) has the same start_time, end_time, process_name and device_name,
 // texts compared exactly; a stored row without a device name counts as this computer's, as it
 // reads back. Each lookup is one index seek, however many rows share the start. Added rows get
-// `sync_status` 0 and ignore the interval's id. Rows are written in batches of `batch_rows`, each
-// in one transaction with the clearing of the cached days (by local start date, when within the
-// calendar the program writes) it touches. Until `finish` succeeds the rows stay on probation; a
-// merge dropped unfinished, or one whose write failed, is undone.
+// `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
+// `batch_rows` and of `batch_time`, each in one transaction with the clearing of the cached days
+// (by local start date, when within the calendar the program writes) it touches, and each
+// followed by a short pause in which waiting threads take the lock; the log is copied into the
+// database file outside the lock (see db/checkpoints_aside.hpp). Until `finish` succeeds the rows
+// stay on probation; a merge dropped unfinished, or one whose write failed, is undone.
 // REQUIRES: `conn` not locked by the caller during any call.
 class IntervalMerge {
  public:
-  // Intervals written per transaction: a batch of the slowest kind holds the lock well below a
-  // quarter of a second.
+  // Intervals written at most per transaction.
   static constexpr std::size_t kBatchRows = 2000;
+  // A batch ends after this long even when it holds fewer rows (but never before its first
+  // row): a loaded machine or a large store makes rows slower, and the tracker and the page wait
+  // for the whole batch.
+  static constexpr std::chrono::milliseconds kBatchTime{100};
 
-  IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows = kBatchRows);
+  IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows = kBatchRows,
+                std::chrono::steady_clock::duration batch_time = kBatchTime);
   IntervalMerge(const IntervalMerge&) = delete;
   IntervalMerge& operator=(const IntervalMerge&) = delete;
   ~IntervalMerge();
@@ -62,12 +70,16 @@ class IntervalMerge {
   [[nodiscard]] Result<void> write_batch();
   [[nodiscard]] Result<void> failed(std::string error);
   void rebuild_caches();
+  void end_checkpoints_aside(Connection& conn);
 
   Guarded<Connection>& conn_;
   const Clock& clock_;
   const std::size_t batch_rows_;
+  const std::chrono::steady_clock::duration batch_time_;
   const std::string this_device_;
   std::vector<ActivityInterval> pending_;
+  // From the first batch until the merge ends.
+  std::optional<CheckpointsAside> checkpoints_aside_;
   // The first row id of the first batch, once a batch added rows.
   std::optional<std::int64_t> import_id_;
   std::set<std::string> touched_dates_;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "db/daily_cache.hpp"
+#include "db/interval_writer.hpp"
 #include "db/upload_rows.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
@@ -139,6 +143,105 @@ TEST_F(IntervalMergeTest, UnfinishedMergesLeaveNothingBehind) {
   EXPECT_EQ(merged->imported, 5U);
   EXPECT_EQ(rows(), 7);
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+}
+
+// Batches end on time as well as on rows: with no time at all each batch writes one interval,
+// yet the merge still adds every new one, skips the stored ones and can be undone as a whole.
+TEST_F(IntervalMergeTest, BatchesCutShortByTimeStillMergeEveryInterval) {
+  ASSERT_TRUE(merge({numbered(3)}));
+  const std::vector<ActivityInterval> five = {numbered(1), numbered(2), numbered(3), numbered(4),
+                                              numbered(5)};
+  auto merge_in_single_rows = [&](bool finish) -> Result<MergeCounts> {
+    IntervalMerge merge(*store_.db().conn, store_.clock(), 3, std::chrono::milliseconds(0));
+    for (const auto& interval : five) {
+      if (auto added = merge.add(interval); !added) return fail(added.error());
+    }
+    // Three batches of one row each are committed already; two intervals wait.
+    EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 2);
+    EXPECT_EQ(rows(), 3);
+    if (!finish) return MergeCounts{};
+    return merge.finish();
+  };
+  ASSERT_TRUE(merge_in_single_rows(false));
+  EXPECT_EQ(rows(), 1);
+  const auto merged = merge_in_single_rows(true);
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->imported, 4U);
+  EXPECT_EQ(merged->skipped_duplicates, 1U);
+  EXPECT_EQ(rows(), 5);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+}
+
+// The merge's inserts run without the connection's per-row insert triggers (each one would make
+// every INSERT keep a statement journal) and clear their cached days themselves; the triggers
+// are back after the merge, whether it ended well or failed, so later writes still clear the
+// cached day they change.
+TEST_F(IntervalMergeTest, InsertsRunWithoutPerRowTriggersThatComeBackAfterwards) {
+  constexpr std::int64_t kDay = 24 * 3'600'000LL;
+  testing::insert_row(*store_.db().conn->lock(),
+                      testing::span_row(kMarch10 - kDay, 60, "Old", "Other"));
+  testing::insert_row(*store_.db().conn->lock(), testing::span_row(kMarch10, 60, "Old", "Other"));
+  ASSERT_TRUE(fill_missing_daily_caches(*store_.db().conn, store_.clock()));
+  const std::string insert_triggers =
+      "SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' AND name IN "
+      "('quorlane_row_span_insert', 'quorlane_cached_day_insert')";
+  auto cached = [&](const char* date) {
+    return store_.query_int("SELECT COUNT(*) FROM daily_summary_cache WHERE date_str = '" +
+                            std::string(date) + "'");
+  };
+  store_.exec("CREATE TEMP TABLE seen (triggers INTEGER)");
+  store_.exec(
+      "CREATE TEMP TRIGGER watch BEFORE INSERT ON activity_intervals BEGIN INSERT INTO seen " +
+      insert_triggers + "; END");
+  ASSERT_TRUE(merge({numbered(1), numbered(2), numbered(3)}, 2));
+  store_.exec("DROP TRIGGER watch");
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM seen"), 3);
+  EXPECT_EQ(store_.query_int("SELECT MAX(triggers) FROM seen"), 0);
+  EXPECT_EQ(store_.query_int(insert_triggers), 2);
+  // The merged day was cleared by the batch and built again with its new rows.
+  EXPECT_EQ(store_.query_int(
+                "SELECT active_seconds FROM daily_summary_cache WHERE date_str = '2026-03-10'"),
+            60 + 3 * 30);
+
+  store_.exec(
+      "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
+      "WHEN NEW.start_time > " +
+      std::to_string(kMarch10 + 4 * 60'000LL) + " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+  EXPECT_EQ(merge({numbered(4), numbered(5)}), fail(std::string("disk is full")));
+  store_.exec("DROP TRIGGER fail_insert");
+  EXPECT_EQ(store_.query_int(insert_triggers), 2);
+
+  ASSERT_EQ(cached("2026-03-09"), 1);
+  ASSERT_TRUE(insert_or_merge_interval(
+      *store_.db().conn,
+      testing::record("Late", kMarch10 - kDay + 600'000, kMarch10 - kDay + 660'000, 60)));
+  EXPECT_EQ(cached("2026-03-09"), 0);
+}
+
+// The merge takes the log's checkpoints off the connection while it writes and copies the log
+// back itself: the log stays short throughout, and afterwards the connection's own automatic
+// checkpoints are back.
+TEST_F(IntervalMergeTest, TheLogStaysShortDuringAMergeAndAfterIt) {
+  // About a page per row: the merge writes several times what one checkpoint waits for.
+  const std::string title(3000, 't');
+  constexpr int kRows = 3000;
+  constexpr std::uintmax_t kShortLog = 8U << 20U;
+  std::vector<ActivityInterval> fat;
+  fat.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    fat.push_back(numbered(i));
+    fat.back().window_title = title;
+  }
+  const auto log_size = [&] { return std::filesystem::file_size(store_.path().string() + "-wal"); };
+  ASSERT_TRUE(merge(fat, 100));
+  EXPECT_LT(log_size(), kShortLog);
+  // As much again, in transactions of a tenth each.
+  for (int part = 0; part < 10; ++part) {
+    store_.exec(
+        "UPDATE activity_intervals SET window_title = window_title || 'x' WHERE id % 10 = " +
+        std::to_string(part));
+  }
+  EXPECT_LT(log_size(), kShortLog);
 }
 
 }  // namespace
