@@ -122,7 +122,7 @@ TEST(ArgReaderTest, EveryKindAcceptsAndRefusesAsSpecified) {
       {R"({"k":"a\"b\n"})", read_text, "ok:a\"b\n"},
       {R"({"k":7})", read_text, kPre + "invalid type: integer `7`, expected a string"},
       {R"({"k":"say \"hi\"\t"})", read_bool,
-       kPre + "invalid type: string \"say \\\"hi\\\"\\t\", expected a boolean"},
+       kPre + R"(invalid type: string "say \"hi\"\t", expected a boolean)"},
       {R"({"k":"a\"b\n"})", read_text_view, "ok:a\"b\n"},
       {R"({"k":7})", read_text_view, kPre + "invalid type: integer `7`, expected a string"},
       {R"({})", read_text_view, kPre + "command cmd missing required key k"},
