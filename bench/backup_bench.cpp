@@ -8,8 +8,9 @@
 // report the longest tracker write and dashboard read that ran beside them.
 //
 // Usage: backup_bench             runs every phase and prints the figures
-//        backup_bench --write FILE  writes the backup of the generated history to FILE (for
-//                                   timing its import elsewhere, in the program's window)
+//        backup_bench --write FILE [INTERVALS]  writes the backup of the generated history
+//                                   (about INTERVALS rows, a million unless given) to FILE, for
+//                                   timing its import elsewhere, in the program's window
 //        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -292,7 +293,21 @@ PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, con
                       static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-int write_backup_file(const fs::path& file) {
+// The generated history stretched to about `intervals` rows: more days (whole weeks, so that
+// the first is still a Sunday) ending where the default history ends.
+quorlane::bench::HistoryOptions history_of(double intervals) {
+  quorlane::bench::HistoryOptions options;
+  constexpr double kDefaultRows = 1'000'000;
+  constexpr std::int64_t kDayMs = 86'400'000;
+  const int extra_weeks =
+      std::max(0, static_cast<int>(options.days * (intervals / kDefaultRows - 1.0) / 7.0 + 0.5));
+  options.days += 7 * extra_weeks;
+  options.first_day_ms -= std::int64_t{7} * extra_weeks * kDayMs;
+  if (intervals < kDefaultRows) options.mean_rows_per_working_day *= intervals / kDefaultRows;
+  return options;
+}
+
+int write_backup_file(const fs::path& file, double intervals) {
   const fs::path dir =
       fs::temp_directory_path() / ("quorlane-backup-file-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -300,7 +315,7 @@ int write_backup_file(const fs::path& file) {
   {
     quorlane::FixedClock clock(kNowMs);
     Database db = open_in(dir, clock);
-    rows = quorlane::bench::write_generated_history(*db.conn->lock(), {});
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), history_of(intervals));
     auto text = quorlane::google_drive::export_backup_json(db, {}, {});
     if (!text) throw std::runtime_error(text.error());
     std::ofstream(file, std::ios::binary)
@@ -412,7 +427,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--phase") {
       return run_phase(argv[2], argv[3], argv[4]);
     }
-    if (argc == 3 && std::string(argv[1]) == "--write") return write_backup_file(argv[2]);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
+      return write_backup_file(argv[2], argc == 4 ? std::stod(argv[3]) : 1'000'000.0);
+    }
     return run_all();
   } catch (const std::exception& e) {
     std::cerr << "backup_bench: " << e.what() << "\n";

@@ -53,6 +53,15 @@ Result<std::string> ArgReader::text(std::string_view key) const {
   return decode_required<std::string>(key, json::decode_string);
 }
 
+Result<std::string_view> ArgReader::text_view(std::string_view key) const {
+  return decode_required<std::string_view>(
+      key, [](const json::Value& v) -> json::Decoded<std::string_view> {
+        // The error text is the one of a text read by copy.
+        if (!v.is_string()) return std::unexpected(json::decode_string(v).error());
+        return v.get_ref<const std::string&>();
+      });
+}
+
 Result<std::uint32_t> ArgReader::optional_u32(std::string_view key, std::uint32_t fallback) const {
   auto value = decode_optional<std::uint32_t>(key, json::decode_u32);
   if (!value) return fail(std::move(value.error()));

@@ -27,6 +27,9 @@ class ArgReader {
   [[nodiscard]] Result<std::uint64_t> u64(std::string_view key) const;
   [[nodiscard]] Result<bool> boolean(std::string_view key) const;
   [[nodiscard]] Result<std::string> text(std::string_view key) const;
+  // The same text in place in the payload, for texts too large to copy (a backup file); valid
+  // while the payload is.
+  [[nodiscard]] Result<std::string_view> text_view(std::string_view key) const;
 
   // Optional kinds: absent, null, or a payload that is no object give none (or the default).
   [[nodiscard]] Result<std::uint32_t> optional_u32(std::string_view key,

@@ -20,7 +20,7 @@ Result<std::string> export_backup_data(CommandCall& call) {
 Result<std::string> import_backup_data(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  auto content = call.args().text("jsonContent");
+  auto content = call.args().text_view("jsonContent");
   if (!content) return fail(std::move(content.error()));
   auto result = google_drive::import_backup_json((*state)->db, *content);
   if (!result) return fail(std::move(result.error()));

@@ -13,7 +13,7 @@ Result<std::string> import_backup_piece(CommandCall& call) {
   if (!index) return fail(std::move(index.error()));
   auto total = call.args().u64("totalBytes");
   if (!total) return fail(std::move(total.error()));
-  auto piece = call.args().text("piece");
+  auto piece = call.args().text_view("piece");
   if (!piece) return fail(std::move(piece.error()));
   if (auto staged = stage_backup_piece(*import_id, *index, *total, *piece); !staged) {
     return fail(std::move(staged.error()));

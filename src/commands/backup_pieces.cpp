@@ -47,6 +47,8 @@ Result<void> stage_backup_piece(std::string_view import_id, std::uint64_t index,
   if (total_bytes > ceiling || staged.text.size() + piece.size() > ceiling) {
     return refuse(too_large());
   }
+  // The whole file at once: appending would grow it in doubling steps, each copying the text.
+  if (index == 0) staged.text.reserve(total_bytes);
   staged.text.append(piece);
   ++staged.next_index;
   return {};

@@ -105,6 +105,14 @@ void Shell::exit(int code) {
   quit_loop_impl(code);
 }
 
+void Shell::request_exit() {
+  if (quit_handler_) {
+    quit_handler_(*this);
+  } else {
+    exit(0);
+  }
+}
+
 void Shell::on_close_requested(std::string_view label, CloseHandler handler) {
   close_handlers_[std::string(label)].push_back(std::move(handler));
 }

@@ -187,6 +187,11 @@ class Shell : public EventSink {
   // links that would take the page away from its files. Not owned; lives as long as the shell.
   void set_url_opener(platform::UrlOpener* opener) { opener_ = opener; }
   void set_setup(SetupStep step) { setup_ = std::move(step); }
+  // How the program ends when the backend's own exit request comes (a termination signal): as
+  // the user's quit does. Without one, such a request is exit(0). Thread: the loop thread.
+  void set_quit_handler(std::function<void(Shell& app)> handler) {
+    quit_handler_ = std::move(handler);
+  }
 
   // Builds window "main" from the context, runs the setup step, then the event loop until exit()
   // or the backend's own exit request; reports ExitRequested and Exit to `on_event`. Returns the
@@ -259,8 +264,9 @@ class Shell : public EventSink {
   // The window asks to close; true when it may close (no handler prevented it). A window that
   // closes ends the application as exit(0) does.
   [[nodiscard]] bool handle_close_request(std::string_view label);
-  // The backend's own way out (a termination signal): the same as exit(code).
-  void request_exit(int code) { exit(code); }
+  // The backend's own way out (a termination signal): the quit handler when one is set, else
+  // exit(0).
+  void request_exit();
 
   // --- hooks ---
 
@@ -297,6 +303,7 @@ class Shell : public EventSink {
   CommandHandler handler_;
   platform::UrlOpener* opener_ = nullptr;
   SetupStep setup_;
+  std::function<void(Shell& app)> quit_handler_;
   RunEventCallback on_event_;
   std::unordered_map<std::string, std::vector<CloseHandler>> close_handlers_;
   std::atomic<bool> looping_ = false;

@@ -35,6 +35,8 @@ Result<void> setup_tray_and_menu(Shell& app, const TrayHooks& hooks) {
   tray.on_menu = [hooks](Shell& shell, std::string_view id) { on_menu_event(shell, id, hooks); };
   tray.on_tray = [](Shell& shell, const TrayEvent& event) { on_tray_icon_event(shell, event); };
   if (auto built = app.build_tray(std::move(tray)); !built) return built;
+  // A termination signal quits as the menu item does, so the window never freezes on the flush.
+  app.set_quit_handler([hooks](Shell& shell) { on_menu_event(shell, kQuitItem, hooks); });
   if (app.has_window(kMainWindow)) {
     app.on_close_requested(kMainWindow,
                            [&app](CloseRequest& request) { on_main_window_event(app, request); });

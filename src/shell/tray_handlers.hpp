@@ -22,14 +22,15 @@ struct TrayHooks {
   // Publishes the application handle to the tracker-event consumer; start-up's once-cell keeps
   // the first handle and drops later ones.
   std::function<void(EventSink& app)> publish_handle;
-  // The once-only shutdown flush, run by "Quit Quorlane" before the exit (off the loop thread).
+  // The once-only shutdown flush, run by "Quit Quorlane" (and a termination signal) before the
+  // exit, off the loop thread.
   std::function<void(Shell& app)> shutdown_flush;
 };
 
 // The setup step: publishes the handle, builds the tray icon (tooltip, the program's tray PNG or
 // else the default window icon or none, menu "Open Dashboard" / "Quit Quorlane" on a right click
-// only) and makes closing window "main" hide it. Returns the tray's error; a missing window
-// "main" only means no close handler.
+// only), makes closing window "main" hide it and makes a termination signal quit as "Quit
+// Quorlane" does. Returns the tray's error; a missing window "main" only means no close handler.
 [[nodiscard]] Result<void> setup_tray_and_menu(Shell& app, const TrayHooks& hooks);
 
 // Menu item chosen: "quit" is quit_program() with the flush; "toggle" shows the window; others

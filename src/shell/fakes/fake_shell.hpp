@@ -55,6 +55,8 @@ class FakeShell final : public Shell {
 
   // Runs queued tasks on the calling thread until none is left (also tasks queued meanwhile).
   void drain();
+  // The process receives a termination signal (SIGTERM, SIGINT). Thread: the loop thread.
+  void signal_termination() { request_exit(); }
   // The code given to terminate_impl(), when exit() was asked for without a running loop.
   [[nodiscard]] std::optional<int> terminated_with() const { return terminated_with_; }
   // The context given to run().

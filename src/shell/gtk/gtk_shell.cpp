@@ -149,7 +149,7 @@ gboolean GtkShell::on_window_state(GtkWidget*, GdkEventWindowState* event, gpoin
 }
 
 gboolean GtkShell::on_signal(gpointer self) {
-  static_cast<GtkShell*>(self)->request_exit(0);
+  static_cast<GtkShell*>(self)->request_exit();
   return G_SOURCE_CONTINUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "db/settings.hpp"
 #include "db/upload_rows.hpp"
 #include "enterprise/enterprise_config.hpp"
+#include "shell/fakes/fake_shell.hpp"
+#include "shell/tray_handlers.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
@@ -112,6 +115,73 @@ TEST(ShutdownFlushTest, UnansweredServersCannotHoldTheExitPastItsBudget) {
     EXPECT_EQ(db::get_setting(*store.db().conn, "google_last_backup_time", "<none>"), "<none>")
         << c.label;
   }
+}
+
+// A termination signal quits as the tray's quit does: the window is hidden at once and the flush
+// waits on the silent server off the loop thread, which meanwhile answers the page; the loop ends
+// only after the flush.
+TEST(ShutdownFlushTest, TerminationSignalFlushesOffTheLoopWhileTheWindowAnswers) {
+  testing::TestDatabase store(kNow);
+  testing::TempDir config_dir;
+  StalledServer server;
+  const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, config_dir.path(),
+                                        std::nullopt};
+  ASSERT_TRUE(
+      enterprise::save_enterprise_config(places, server.base_url(), "tok-123456", "Org", {}));
+  (void)testing::insert_row(*store.db().conn->lock(),
+                            testing::span_row(kNow - 600'000, 60, "Editor", "Core Work"));
+  const google_drive::CloudConfig cloud{google_drive::endpoints_at(server.base_url()), "id",
+                                        "secret"};
+  shell::FakeShell shell;
+  std::atomic<bool> flushed{false};
+  std::atomic<bool> hidden_when_flushing{false};
+  std::thread::id flush_thread;
+  std::once_flag once;
+  auto flush = [&] {
+    std::call_once(once, [&] {
+      flush_thread = std::this_thread::get_id();
+      hidden_when_flushing = !shell.is_visible("main").value_or(true);
+      flush_within(store.db(), places, cloud, std::chrono::seconds(15));
+      flushed = true;
+    });
+  };
+  const shell::TrayHooks hooks{[](EventSink&) {}, [&](shell::Shell&) { flush(); }};
+  shell::AppContext context;
+  context.window.label = "main";
+  context.window.visible = true;
+  std::thread::id loop_thread;
+  shell.set_setup([&](shell::Shell& app) -> Result<void> {
+    loop_thread = std::this_thread::get_id();
+    auto set_up = shell::setup_tray_and_menu(app, hooks);
+    app.post([&shell] { shell.signal_termination(); });
+    return set_up;
+  });
+  bool flushed_before_loop_ended = false;
+  int code = -1;
+  std::thread loop([&] {
+    code = shell.run(context, [&](shell::Shell&, shell::RunEvent event) {
+      flush();
+      if (event == shell::RunEvent::Exit) flushed_before_loop_ended = flushed;
+    });
+  });
+
+  for (int i = 0; i < 1000 && server.request_count() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool reached = server.request_count() == 1;
+  std::optional<shell::Answer> answer;
+  if (reached) answer = shell.take_answer(shell.call("get_settings"));
+  const bool answered_while_held = !server.released_by_watchdog();
+  server.release();
+  loop.join();
+
+  ASSERT_TRUE(reached) << "the flush reached the server";
+  ASSERT_TRUE(answer) << "the loop served the page while the flush waited";
+  EXPECT_TRUE(answered_while_held);
+  EXPECT_TRUE(hidden_when_flushing);
+  EXPECT_NE(flush_thread, loop_thread);
+  EXPECT_TRUE(flushed_before_loop_ended);
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ std::string read_bool(const ArgReader& a) { return outcome(a.boolean("k")); }
 std::string read_opt_bool(const ArgReader& a) { return outcome(a.optional_boolean("k")); }
 std::string read_text(const ArgReader& a) { return outcome(a.text("k")); }
 std::string read_opt_text(const ArgReader& a) { return outcome(a.optional_text("k")); }
+std::string read_text_view(const ArgReader& a) {
+  auto r = a.text_view("k");
+  return r ? "ok:" + std::string(*r) : r.error();
+}
 std::string read_day(const ArgReader& a) {
   auto r = a.record("k", kDay);
   if (!r) return r.error();
@@ -118,7 +122,10 @@ TEST(ArgReaderTest, EveryKindAcceptsAndRefusesAsSpecified) {
       {R"({"k":"a\"b\n"})", read_text, "ok:a\"b\n"},
       {R"({"k":7})", read_text, kPre + "invalid type: integer `7`, expected a string"},
       {R"({"k":"say \"hi\"\t"})", read_bool,
-       kPre + "invalid type: string \"say \\\"hi\\\"\\t\", expected a boolean"},
+       kPre + R"(invalid type: string "say \"hi\"\t", expected a boolean)"},
+      {R"({"k":"a\"b\n"})", read_text_view, "ok:a\"b\n"},
+      {R"({"k":7})", read_text_view, kPre + "invalid type: integer `7`, expected a string"},
+      {R"({})", read_text_view, kPre + "command cmd missing required key k"},
       {R"({"k":null})", read_opt_text, "ok:none"},
       {R"({"k":false})", read_opt_text, kPre + "invalid type: boolean `false`, expected a string"},
       // the last of a repeated key counts, as in a plain map
@@ -128,6 +135,14 @@ TEST(ArgReaderTest, EveryKindAcceptsAndRefusesAsSpecified) {
     const shell::Payload p = payload(c.payload);
     EXPECT_EQ(c.read(ArgReader("cmd", p)), c.expected) << c.payload;
   }
+}
+
+// A large text (a backup file) is read where the payload holds it, not copied.
+TEST(ArgReaderTest, TextViewPointsIntoThePayload) {
+  const shell::Payload p = payload(R"({"k":"backup text"})");
+  const auto view = ArgReader("cmd", p).text_view("k");
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->data(), std::get<json::Value>(p).at("k").get_ref<const std::string&>().data());
 }
 
 TEST(ArgReaderTest, RecordsComeFromObjectsOrArraysInFieldOrder) {

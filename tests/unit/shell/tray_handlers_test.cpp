@@ -256,9 +256,25 @@ TEST_F(TrayHandlersTest, QuitFlushesOnceThenEndsTheLoopWithZero) {
   EXPECT_EQ(run_events, (std::vector<RunEvent>{RunEvent::ExitRequested, RunEvent::Exit}));
 }
 
+// The two ways the program is told to quit: the tray's menu item and a termination signal.
+enum class QuitWay { kMenu, kSignal };
+
+class QuitWayTest : public TrayHandlersTest, public ::testing::WithParamInterface<QuitWay> {
+ protected:
+  void quit() {
+    if (GetParam() == QuitWay::kMenu) {
+      shell_.choose_menu_item("quit");
+    } else {
+      shell_.signal_termination();
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, QuitWayTest, ::testing::Values(QuitWay::kMenu, QuitWay::kSignal));
+
 // Quitting never freezes the window: it is hidden at once, and the flush (which may wait on
 // servers) runs on a thread of its own while the loop goes on serving; the loop ends after it.
-TEST_F(TrayHandlersTest, QuitHidesTheWindowAtOnceAndFlushesOffTheLoopThread) {
+TEST_P(QuitWayTest, HidesTheWindowAtOnceAndFlushesOffTheLoopThread) {
   AppContext context;
   context.window.label = "main";
   context.window.visible = true;
@@ -277,7 +293,7 @@ TEST_F(TrayHandlersTest, QuitHidesTheWindowAtOnceAndFlushesOffTheLoopThread) {
   shell_.set_setup([&](Shell& app) -> Result<void> {
     loop_thread = std::this_thread::get_id();
     auto set_up = setup_tray_and_menu(app, hooks_);
-    app.post([this] { shell_.choose_menu_item("quit"); });
+    app.post([this] { quit(); });
     return set_up;
   });
   EXPECT_EQ(shell_.run(context, [](Shell&, RunEvent) {}), 0);
