@@ -7,6 +7,12 @@ import { makeDevice, makePlatformInfo, makeStatus, makeSummary } from './fixture
 // test computes from the arguments (through `__fixtureAnswer`).
 function installFixture(replies) {
   const held = [];
+  // A day's timeline given as a list is answered as the program answers a question with a change
+  // key: the whole list, nothing kept.
+  const asProgram = (cmd, args, frame) =>
+    cmd === 'get_day_timeline' && typeof args?.changeKey === 'string' && Array.isArray(frame?.ok)
+      ? { ok: { change_key: '', kept: 0, intervals: frame.ok } }
+      : frame;
   const fixture = {
     replies,
     calls: [],
@@ -20,7 +26,7 @@ function installFixture(replies) {
       const index = held.findIndex((h) => h.command === command);
       if (index < 0) throw new Error(`no held call of ${command}`);
       const [call] = held.splice(index, 1);
-      call.resolve(frame);
+      call.resolve(asProgram(call.command, call.args, frame));
     },
   };
   window.__fixture = fixture;
@@ -38,10 +44,10 @@ function installFixture(replies) {
           if (reply === 'test') {
             return window.__fixtureAnswer(cmd, args).then((frame) => {
               fixture.answered += 1;
-              return frame;
+              return asProgram(cmd, args, frame);
             });
           }
-          return Promise.resolve(structuredClone(reply));
+          return Promise.resolve(asProgram(cmd, args, structuredClone(reply)));
         },
       },
     },
