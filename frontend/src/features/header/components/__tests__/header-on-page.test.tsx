@@ -112,7 +112,7 @@ it('two devices: a list with all first; choosing one asks for that device', asyn
   fireEvent.change(select, { target: { value: 'laptop' } });
   await settle();
   const day = { startMs: T0 - 10 * 3600_000, endMs: T0 + 14 * 3600_000 - 1 };
-  expect(fake.callsOf('get_day_timeline').at(-1)?.args).toEqual({ ...day, limit: 4_294_967_295, deviceName: 'laptop' });
+  expect(fake.callsOf('get_day_timeline').at(-1)?.args).toEqual({ ...day, limit: 4_294_967_295, deviceName: 'laptop', changeKey: '' });
   const summaries = fake.callsOf('get_dashboard_summary');
   expect(summaries.at(-1)?.args).toEqual({ ...day, deviceName: 'laptop' });
   expect(summaries[0].args).toEqual({ ...day, deviceName: null });
