@@ -8,7 +8,7 @@
 #include "common/local_time.hpp"
 #include "db/aggregation_rules.hpp"
 #include "db/cache_warmup.hpp"
-#include "db/daily_cache.hpp"
+#include "db/cached_day_rows.hpp"
 #include "db/import_journal.hpp"
 #include "db/interval_row.hpp"
 #include "db/row_span.hpp"
