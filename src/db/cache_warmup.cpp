@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/daily_cache.hpp"
+#include "db/missing_days.hpp"
 #include "db/row_span.hpp"
 #include "db/run_statement.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "common/local_time.hpp"
 #include "db/aggregation_rules.hpp"
-#include "db/daily_cache.hpp"
+#include "db/cached_day_rows.hpp"
 #include "db/row_reader.hpp"
 #include "db/settings.hpp"
 

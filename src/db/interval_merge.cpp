@@ -11,7 +11,7 @@
 #include "db/aggregation_rules.hpp"
 #include "db/bulk_day_clearing.hpp"
 #include "db/cache_warmup.hpp"
-#include "db/daily_cache.hpp"
+#include "db/cached_day_rows.hpp"
 #include "db/import_journal.hpp"
 #include "db/interval_row.hpp"
 #include "db/row_span.hpp"

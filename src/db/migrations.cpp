@@ -4,9 +4,10 @@
 #include <string>
 
 #include "db/cache_zone.hpp"
+#include "db/cached_day_rows.hpp"
 #include "db/category_fix.hpp"
-#include "db/daily_cache.hpp"
 #include "db/data_fixes.hpp"
+#include "db/day_hour_cache.hpp"
 #include "db/row_reader.hpp"
 #include "db/run_statement.hpp"
 #include "db/settings.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "common/text.hpp"
-#include "db/daily_cache.hpp"
+#include "db/cached_day_triggers.hpp"
 #include "db/import_journal.hpp"
 #include "db/migrations.hpp"
 #include "db/row_span.hpp"

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "db/cached_day_rows.hpp"
 #include "db/clock_steps.hpp"
-#include "db/daily_cache.hpp"
 #include "db/row_reader.hpp"
 #include "db/row_span.hpp"
 #include "db/run_statement.hpp"

@@ -1,4 +1,5 @@
 #include "db/daily_cache.hpp"
+#include "db/cached_day_rows.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cached_day_rows.hpp"
 #include "db/daily_cache.hpp"
 #include "db/day_metrics.hpp"
 #include "support/interval_rows.hpp"
