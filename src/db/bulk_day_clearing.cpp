@@ -1,6 +1,6 @@
 #include "db/bulk_day_clearing.hpp"
 
-#include "db/daily_cache.hpp"
+#include "db/cached_day_triggers.hpp"
 
 namespace quorlane::db {
 
