@@ -31,14 +31,14 @@
 #include <thread>
 #include <vector>
 
+#include "backup/backup_export.hpp"
+#include "backup/backup_file.hpp"
+#include "backup/backup_import.hpp"
+#include "backup/backup_reader.hpp"
 #include "common/clock.hpp"
-#include "db/interval_writer.hpp"
-#include "db/open_database.hpp"
-#include "db/settings.hpp"
-#include "google_drive/backup_export.hpp"
-#include "google_drive/backup_file.hpp"
-#include "google_drive/backup_import.hpp"
-#include "google_drive/backup_reader.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/schema/open_database.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/dashboard.hpp"
@@ -199,13 +199,13 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     std::cerr << "dump bytes " << bytes << "\n";
   } else if (phase == "export") {
     quorlane::Result<std::string> text;
-    ms = timed_ms([&] { text = quorlane::google_drive::export_backup_json(db, {}, {}); });
+    ms = timed_ms([&] { text = quorlane::backup::export_backup_json(db, {}, {}); });
     if (!text) throw std::runtime_error(text.error());
     std::ofstream(file, std::ios::binary)
         .write(text->data(), static_cast<std::streamsize>(text->size()));
   } else if (phase == "export-answer") {
     quorlane::Result<std::string> answer;
-    ms = timed_ms([&] { answer = quorlane::google_drive::export_backup_answer(db, {}, {}); });
+    ms = timed_ms([&] { answer = quorlane::backup::export_backup_answer(db, {}, {}); });
     if (!answer) throw std::runtime_error(answer.error());
   } else if (phase == "import-stream" || phase == "import-untriggered") {
     // The span triggers make every insert open a statement journal; the second form measures the
@@ -213,38 +213,37 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     if (phase == "import-untriggered") {
       (void)db.conn->lock()->exec_batch("DROP TRIGGER temp.quorlane_row_span_insert");
     }
-    quorlane::Result<quorlane::google_drive::ImportResult> result;
+    quorlane::Result<quorlane::backup::ImportResult> result;
     with_lock_probe(db, [&] {
-      ms = timed_ms([&] { result = quorlane::google_drive::import_backup_file(db, file); });
+      ms = timed_ms([&] { result = quorlane::backup::import_backup_file(db, file); });
     });
     if (!result) throw std::runtime_error(result.error());
-    std::cerr << "  " << phase << " " << quorlane::google_drive::import_result_json(*result)
-              << "\n";
+    std::cerr << "  " << phase << " " << quorlane::backup::import_result_json(*result) << "\n";
   } else if (phase == "restore") {
     LocalDrive drive(file);
     quorlane::google_drive::CloudConfig cloud{quorlane::google_drive::endpoints_at(drive.base()),
                                               "bench-id", "bench-secret"};
     (void)quorlane::db::set_setting(*db.conn, "google_refresh_token", "r");
     (void)quorlane::db::set_setting(*db.conn, "google_client_id", "bench-id");
-    quorlane::Result<quorlane::google_drive::ImportResult> result;
+    quorlane::Result<quorlane::backup::ImportResult> result;
     ms = timed_ms([&] { result = quorlane::google_drive::restore_latest_from_drive(db, cloud); });
     if (!result) throw std::runtime_error(result.error());
-    std::cerr << "  restore " << quorlane::google_drive::import_result_json(*result) << "\n";
+    std::cerr << "  restore " << quorlane::backup::import_result_json(*result) << "\n";
   } else if (phase == "read") {
     const std::string text = read_file(file);
     std::size_t count = 0;
     ms = timed_ms([&] {
-      auto intervals = quorlane::google_drive::read_backup(text, "bench-pc");
+      auto intervals = quorlane::backup::read_backup(text, "bench-pc");
       if (!intervals) throw std::runtime_error(intervals.error());
       count = intervals->size();
     });
     std::cerr << "read " << count << "\n";
   } else if (phase == "import") {
     const std::string text = read_file(file);
-    quorlane::Result<quorlane::google_drive::ImportResult> result;
-    ms = timed_ms([&] { result = quorlane::google_drive::import_backup_json(db, text); });
+    quorlane::Result<quorlane::backup::ImportResult> result;
+    ms = timed_ms([&] { result = quorlane::backup::import_backup_json(db, text); });
     if (!result) throw std::runtime_error(result.error());
-    std::cerr << phase << " " << quorlane::google_drive::import_result_json(*result) << "\n";
+    std::cerr << phase << " " << quorlane::backup::import_result_json(*result) << "\n";
   } else {
     throw std::runtime_error("unknown phase " + phase);
   }
@@ -316,7 +315,7 @@ int write_backup_file(const fs::path& file, double intervals) {
     quorlane::FixedClock clock(kNowMs);
     Database db = open_in(dir, clock);
     rows = quorlane::bench::write_generated_history(*db.conn->lock(), history_of(intervals));
-    auto text = quorlane::google_drive::export_backup_json(db, {}, {});
+    auto text = quorlane::backup::export_backup_json(db, {}, {});
     if (!text) throw std::runtime_error(text.error());
     std::ofstream(file, std::ios::binary)
         .write(text->data(), static_cast<std::streamsize>(text->size()));
@@ -344,12 +343,12 @@ void equal_starts(const fs::path& root) {
                            "process-" + std::to_string(i), "App", "title", std::nullopt, "Other",
                            "normal", 1, "app_switch", false});
     }
-    const std::string text = quorlane::google_drive::write_backup(
-        {2, "2.5.5", 0, "pc", "linux", intervals.size()}, intervals);
+    const std::string text =
+        quorlane::backup::write_backup({2, "2.5.5", 0, "pc", "linux", intervals.size()}, intervals);
     quorlane::FixedClock clock(kNowMs);
     Database db = open_in(fresh(root, name), clock);
     return timed_ms([&] {
-      if (!quorlane::google_drive::import_backup_json(db, text)) throw std::runtime_error(name);
+      if (!quorlane::backup::import_backup_json(db, text)) throw std::runtime_error(name);
     });
   };
   const double different = import_ms("different", false);

@@ -13,8 +13,8 @@
 
 #include "common/app_handle_cell.hpp"
 #include "common/clock.hpp"
-#include "db/open_database.hpp"
-#include "db/tracker_event_consumer.hpp"
+#include "db/recording/tracker_event_consumer.hpp"
+#include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "tracker/parser/classifier.hpp"
 

@@ -25,7 +25,7 @@
 #include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
 #include "commands/task_runtime.hpp"
-#include "db/open_database.hpp"
+#include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/csv_export.hpp"
 #include "shell/fakes/fake_shell.hpp"

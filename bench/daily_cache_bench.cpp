@@ -20,9 +20,9 @@
 #include <string>
 
 #include "common/clock.hpp"
-#include "db/cache_warmup.hpp"
-#include "db/daily_cache.hpp"
-#include "db/open_database.hpp"
+#include "db/daily/cache_warmup.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/lifetime_overview.hpp"
 #include "support/generated_history.hpp"

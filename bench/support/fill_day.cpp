@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "common/clock.hpp"
-#include "db/open_database.hpp"
+#include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/generated_history.hpp"
 

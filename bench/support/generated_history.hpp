@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "common/result.hpp"
-#include "db/connection.hpp"
+#include "db/sqlite/connection.hpp"
 
 namespace quorlane::bench {
 

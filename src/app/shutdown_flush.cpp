@@ -4,10 +4,10 @@
 #include <mutex>
 
 #include "common/deadline.hpp"
-#include "db/clock_steps.hpp"
-#include "db/interval_writer.hpp"
-#include "db/row_span.hpp"
-#include "db/settings.hpp"
+#include "db/intervals/row_span.hpp"
+#include "db/recording/clock_steps.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/settings/settings.hpp"
 #include "enterprise/enterprise_upload.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_upload.hpp"

@@ -1,9 +1,9 @@
 #include <optional>
 #include <string>
 
+#include "backup/backup_export.hpp"
+#include "backup/backup_import.hpp"
 #include "commands/command_bodies.hpp"
-#include "google_drive/backup_export.hpp"
-#include "google_drive/backup_import.hpp"
 
 namespace quorlane::commands {
 
@@ -14,7 +14,7 @@ Result<std::string> export_backup_data(CommandCall& call) {
   if (!start) return fail(std::move(start.error()));
   auto end = call.args().optional_i64("endMs");
   if (!end) return fail(std::move(end.error()));
-  return google_drive::export_backup_answer((*state)->db, *start, *end);
+  return backup::export_backup_answer((*state)->db, *start, *end);
 }
 
 Result<std::string> import_backup_data(CommandCall& call) {
@@ -22,9 +22,9 @@ Result<std::string> import_backup_data(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto content = call.args().text_view("jsonContent");
   if (!content) return fail(std::move(content.error()));
-  auto result = google_drive::import_backup_json((*state)->db, *content);
+  auto result = backup::import_backup_json((*state)->db, *content);
   if (!result) return fail(std::move(result.error()));
-  return google_drive::import_result_json(*result);
+  return backup::import_result_json(*result);
 }
 
 }  // namespace quorlane::commands

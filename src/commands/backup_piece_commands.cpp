@@ -1,8 +1,8 @@
 #include <string>
 
+#include "backup/backup_import.hpp"
 #include "commands/backup_pieces.hpp"
 #include "commands/command_bodies.hpp"
-#include "google_drive/backup_import.hpp"
 
 namespace quorlane::commands {
 
@@ -28,9 +28,9 @@ Result<std::string> import_backup_pieces(CommandCall& call) {
   if (!import_id) return fail(std::move(import_id.error()));
   auto content = take_staged_backup(*import_id);
   if (!content) return fail(std::move(content.error()));
-  auto result = google_drive::import_backup_json((*state)->db, *content);
+  auto result = backup::import_backup_json((*state)->db, *content);
   if (!result) return fail(std::move(result.error()));
-  return google_drive::import_result_json(*result);
+  return backup::import_result_json(*result);
 }
 
 }  // namespace quorlane::commands

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "commands/command_bodies.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "google_drive/drive_upload.hpp"
@@ -78,7 +78,7 @@ Result<std::string> google_restore_latest(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto result = google_drive::restore_latest_from_drive((*state)->db, call.cloud());
   if (!result) return fail(std::move(result.error()));
-  return google_drive::import_result_json(*result);
+  return backup::import_result_json(*result);
 }
 
 }  // namespace quorlane::commands

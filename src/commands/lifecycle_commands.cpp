@@ -1,7 +1,7 @@
 #include <string>
 
 #include "commands/command_bodies.hpp"
-#include "db/recorded_data.hpp"
+#include "db/intervals/recorded_data.hpp"
 #include "enterprise/enterprise_config.hpp"
 #include "shell/tray_handlers.hpp"
 #include "tracker/tracker_reset.hpp"

@@ -3,8 +3,8 @@
 #include "commands/command_bodies.hpp"
 #include "common/json_writer.hpp"
 #include "common/text.hpp"
-#include "db/interval_row.hpp"
-#include "db/open_database.hpp"
+#include "db/intervals/interval_row.hpp"
+#include "db/schema/open_database.hpp"
 #include "tracker/device_name.hpp"
 
 namespace quorlane::commands {

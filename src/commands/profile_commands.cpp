@@ -3,8 +3,8 @@
 #include "commands/command_bodies.hpp"
 #include "common/json_decode.hpp"
 #include "common/json_writer.hpp"
-#include "db/settings.hpp"
-#include "db/user_profile.hpp"
+#include "db/settings/settings.hpp"
+#include "db/settings/user_profile.hpp"
 
 namespace quorlane::commands {
 namespace {

@@ -5,7 +5,7 @@
 #include "common/json_decode.hpp"
 #include "common/json_writer.hpp"
 #include "common/text.hpp"
-#include "db/interval_json.hpp"
+#include "db/intervals/interval_json.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/devices.hpp"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "commands/command_bodies.hpp"
-#include "db/interval_writer.hpp"
-#include "db/setting_keys.hpp"
-#include "db/settings.hpp"
-#include "db/tracking_switch.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/recording/tracking_switch.hpp"
+#include "db/settings/setting_keys.hpp"
+#include "db/settings/settings.hpp"
 #include "enterprise/enterprise_config.hpp"
 #include "platform/autostart.hpp"
 

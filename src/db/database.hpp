@@ -10,9 +10,9 @@
 
 #include "common/clock.hpp"
 #include "common/guarded.hpp"
-#include "db/activity_interval.hpp"
-#include "db/connection.hpp"
-#include "db/write_failure_log.hpp"
+#include "db/intervals/activity_interval.hpp"
+#include "db/recording/write_failure_log.hpp"
+#include "db/sqlite/connection.hpp"
 
 namespace quorlane::db {
 
@@ -28,7 +28,7 @@ struct CheckpointState {
 };
 
 // How the wall clock relates to the monotonic clock in this run, kept so that a step of the wall
-// clock is noticed (see db/clock_steps.hpp).
+// clock is noticed (see db/recording/clock_steps.hpp).
 struct ClockFrame {
   std::int64_t wall_minus_monotonic_ms = 0;  // at the last reading
   // When this run opened the store, on the wall clock as it now stands: no idle period it

@@ -6,7 +6,7 @@
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
 #include "common/text.hpp"
-#include "db/interval_row.hpp"
+#include "db/intervals/interval_row.hpp"
 #include "enterprise/upload_request.hpp"
 
 namespace quorlane::enterprise {

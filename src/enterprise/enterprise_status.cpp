@@ -2,8 +2,8 @@
 
 #include "common/json_writer.hpp"
 #include "db/database.hpp"
-#include "db/settings.hpp"
-#include "db/upload_rows.hpp"
+#include "db/intervals/upload_rows.hpp"
+#include "db/settings/settings.hpp"
 #include "enterprise/enrollment.hpp"
 
 namespace quorlane::enterprise {

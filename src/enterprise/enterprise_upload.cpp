@@ -7,8 +7,8 @@
 #include "common/http_client.hpp"
 #include "common/saturating.hpp"
 #include "db/database.hpp"
-#include "db/settings.hpp"
-#include "db/upload_rows.hpp"
+#include "db/intervals/upload_rows.hpp"
+#include "db/settings/settings.hpp"
 #include "enterprise/upload_request.hpp"
 #include "tracker/device_name.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
-#include "db/interval_json.hpp"
-#include "db/interval_row.hpp"
+#include "db/intervals/interval_json.hpp"
+#include "db/intervals/interval_row.hpp"
 
 namespace quorlane::enterprise {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/activity_interval.hpp"
+#include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::enterprise {
 

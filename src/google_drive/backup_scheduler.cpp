@@ -1,7 +1,7 @@
 #include "google_drive/backup_scheduler.hpp"
 
 #include "common/saturating.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_upload.hpp"
 #include "google_drive/google_status.hpp"

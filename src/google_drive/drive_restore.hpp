@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/backup_import.hpp"
 #include "common/result.hpp"
-#include "google_drive/backup_import.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "google_drive/provider_replies.hpp"
 
@@ -42,7 +42,7 @@ inline constexpr std::string_view kBackupListTarget =
 // Errors are the user's texts ("Chưa đăng nhập tài khoản Google Drive", "Không tìm thấy
 // refresh_token Google", the refresh's, the list's, "Không tìm thấy bản sao lưu nào trong Google
 // Drive appDataFolder", the download's, or the import's); nothing is imported before the last step.
-[[nodiscard]] Result<ImportResult> restore_latest_from_drive(db::Database& db,
-                                                             const CloudConfig& cloud);
+[[nodiscard]] Result<backup::ImportResult> restore_latest_from_drive(db::Database& db,
+                                                                     const CloudConfig& cloud);
 
 }  // namespace quorlane::google_drive

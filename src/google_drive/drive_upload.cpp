@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "backup/backup_export.hpp"
 #include "common/http_client.hpp"
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
 #include "db/database.hpp"
-#include "db/settings.hpp"
-#include "google_drive/backup_export.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/provider_replies.hpp"
 #include "google_drive/token_refresh.hpp"
@@ -87,7 +87,7 @@ Result<std::string> upload_backup_to_drive(db::Database& db, const CloudConfig& 
                                            Deadline deadline) {
   auto access_token = drive_access_token(db, cloud, kSignedOut, deadline);
   if (!access_token) return fail(std::move(access_token.error()));
-  auto backup_text = export_backup_json(db, std::nullopt, std::nullopt);
+  auto backup_text = backup::export_backup_json(db, std::nullopt, std::nullopt);
   if (!backup_text) return fail(std::move(backup_text.error()));
   std::string file_name = backup_file_name(db.clock->now_ms());
   if (auto sent = send_backup_file(cloud, *access_token, file_name, *backup_text, deadline);

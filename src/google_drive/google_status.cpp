@@ -2,7 +2,7 @@
 
 #include "common/json_writer.hpp"
 #include "db/database.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 
 namespace quorlane::google_drive {

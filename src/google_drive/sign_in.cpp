@@ -4,7 +4,7 @@
 #include "common/json_writer.hpp"
 #include "common/text.hpp"
 #include "db/database.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/pkce.hpp"
 #include "google_drive/provider_replies.hpp"

@@ -3,7 +3,7 @@
 #include "common/http_client.hpp"
 #include "common/text.hpp"
 #include "db/database.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/google_status.hpp"
 #include "google_drive/provider_replies.hpp"

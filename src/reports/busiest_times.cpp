@@ -8,9 +8,9 @@
 
 #include "common/local_time.hpp"
 #include "common/time_units.hpp"
-#include "db/daily_cache_reader.hpp"
-#include "db/start_hours.hpp"
-#include "db/statement.hpp"
+#include "db/aggregation/start_hours.hpp"
+#include "db/daily/daily_cache_reader.hpp"
+#include "db/sqlite/statement.hpp"
 
 namespace quorlane::reports {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/result.hpp"
-#include "db/connection.hpp"
+#include "db/sqlite/connection.hpp"
 
 namespace quorlane::reports {
 

@@ -9,7 +9,7 @@
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
 #include "db/database.hpp"
-#include "db/row_reader.hpp"
+#include "db/sqlite/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "common/saturating.hpp"
 #include "common/time_units.hpp"
-#include "db/aggregation_rules.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/aggregation/day_metrics.hpp"
 #include "db/database.hpp"
-#include "db/day_metrics.hpp"
-#include "db/row_reader.hpp"
+#include "db/sqlite/row_reader.hpp"
 #include "reports/hourly_split.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"

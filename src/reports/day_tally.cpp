@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "db/row_reader.hpp"
+#include "db/sqlite/row_reader.hpp"
 #include "reports/report_lists.hpp"
 #include "tracker/parser/categories.hpp"
 

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "common/result.hpp"
-#include "db/aggregation_rules.hpp"
-#include "db/connection.hpp"
-#include "db/daily_cache_reader.hpp"
-#include "db/day_metrics.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/aggregation/day_metrics.hpp"
+#include "db/daily/daily_cache_reader.hpp"
+#include "db/sqlite/connection.hpp"
 #include "reports/live_interval.hpp"
 #include "reports/report_lists.hpp"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
-#include "db/row_reader.hpp"
+#include "db/sqlite/row_reader.hpp"
 
 namespace quorlane::reports {
 namespace {

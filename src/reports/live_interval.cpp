@@ -6,7 +6,7 @@
 #include "common/text.hpp"
 #include "common/time_units.hpp"
 #include "db/database.hpp"
-#include "db/interval_writer.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "reports/report_lists.hpp"
 #include "tracker/parser/categories.hpp"
 

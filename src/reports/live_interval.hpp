@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "db/activity_interval.hpp"
-#include "db/aggregation_rules.hpp"
-#include "db/day_metrics.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/aggregation/day_metrics.hpp"
+#include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::db {
 struct Database;

@@ -1,8 +1,8 @@
 #include "reports/report_lists.hpp"
 
 #include "common/saturating.hpp"
-#include "db/aggregation_rules.hpp"
-#include "db/day_metrics.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/aggregation/day_metrics.hpp"
 #include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {

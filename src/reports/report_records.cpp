@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-#include "db/day_metrics.hpp"
+#include "db/aggregation/day_metrics.hpp"
 #include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {

@@ -12,7 +12,7 @@
 
 #include "common/json_writer.hpp"
 #include "common/result.hpp"
-#include "db/aggregation_rules.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
 
 namespace quorlane::reports {
 

@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "common/saturating.hpp"
-#include "db/aggregation_rules.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
 #include "db/database.hpp"
-#include "db/interval_row.hpp"
-#include "db/interval_writer.hpp"
-#include "db/row_reader.hpp"
+#include "db/intervals/interval_row.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/sqlite/row_reader.hpp"
 #include "reports/live_interval.hpp"
 #include "tracker/parser/process_names.hpp"
 

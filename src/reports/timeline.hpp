@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/result.hpp"
-#include "db/activity_interval.hpp"
+#include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::db {
 struct Database;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "db/interval_json.hpp"
+#include "db/intervals/interval_json.hpp"
 
 namespace quorlane::reports {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/activity_interval.hpp"
+#include "db/intervals/activity_interval.hpp"
 #include "reports/timeline.hpp"
 
 namespace quorlane::reports {

@@ -7,7 +7,7 @@
 #include "commands/app_state.hpp"
 #include "common/json_decode.hpp"
 #include "common/json_writer.hpp"
-#include "db/interval_writer.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "tracker/tracker_state.hpp"
 
 namespace quorlane::harness {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "db/settings.hpp"
-#include "db/upload_rows.hpp"
+#include "db/intervals/upload_rows.hpp"
+#include "db/settings/settings.hpp"
 #include "enterprise/enterprise_config.hpp"
 #include "shell/fakes/fake_shell.hpp"
 #include "shell/tray_handlers.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
+#include "backup/backup_export.hpp"
+#include "backup/backup_import.hpp"
 #include "command_fixture.hpp"
 #include "common/json_reader.hpp"
-#include "google_drive/backup_export.hpp"
-#include "google_drive/backup_import.hpp"
 #include "support/interval_rows.hpp"
 
 namespace quorlane::commands {
@@ -54,8 +54,8 @@ class BackupCommandsTest : public CommandFixture {
 TEST_F(BackupCommandsTest, ExportAnswersTheBackupTextAsOneString) {
   add_row(kNow - 7'200'000, 60);
   add_row(kNow - 3'600'000, 60);
-  const auto whole = google_drive::export_backup_json(db(), std::nullopt, std::nullopt);
-  const auto window = google_drive::export_backup_json(db(), kNow - 3'600'000, kNow);
+  const auto whole = backup::export_backup_json(db(), std::nullopt, std::nullopt);
+  const auto window = backup::export_backup_json(db(), kNow - 3'600'000, kNow);
   ASSERT_TRUE(whole && window);
   ASSERT_NE(*whole, *window);
   struct Case {
@@ -76,7 +76,7 @@ TEST_F(BackupCommandsTest, ExportAnswersTheBackupTextAsOneString) {
 
 TEST_F(BackupCommandsTest, ImportAnswersItsResultOrTheBodysOwnText) {
   add_row(kNow - 7'200'000, 60);
-  const auto text = google_drive::export_backup_json(db(), std::nullopt, std::nullopt);
+  const auto text = backup::export_backup_json(db(), std::nullopt, std::nullopt);
   ASSERT_TRUE(text);
   const std::string args = R"({"jsonContent":)" + text_answer(*text) + "}";
   EXPECT_EQ(answer("import_backup_data", args),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "support/fake_provider.hpp"
 #include "support/interval_rows.hpp"
 

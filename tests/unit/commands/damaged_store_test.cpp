@@ -11,9 +11,9 @@
 
 #include "command_fixture.hpp"
 #include "common/app_handle_cell.hpp"
-#include "db/interval_writer.hpp"
-#include "db/tracker_event_consumer.hpp"
-#include "db/write_failure_log.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/recording/tracker_event_consumer.hpp"
+#include "db/recording/write_failure_log.hpp"
 #include "support/interval_rows.hpp"
 
 namespace quorlane::commands {

@@ -2,7 +2,7 @@
 
 #include "command_fixture.hpp"
 #include "common/json_reader.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "support/interval_rows.hpp"
 
 namespace quorlane::commands {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.hpp"
-#include "db/daily_cache.hpp"
-#include "db/settings.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/settings/settings.hpp"
 #include "support/interval_rows.hpp"
 #include "tracker/tracker_channel.hpp"
 #include "tracker/tracker_state.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 
 namespace quorlane::commands {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "command_fixture.hpp"
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 
 namespace quorlane::commands {
 namespace {

@@ -1,4 +1,4 @@
-#include "db/aggregation_rules.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
 
 #include <gtest/gtest.h>
 

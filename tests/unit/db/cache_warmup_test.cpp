@@ -1,4 +1,4 @@
-#include "db/cache_warmup.hpp"
+#include "db/daily/cache_warmup.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "db/aggregation_rules.hpp"
-#include "db/daily_cache.hpp"
-#include "db/recorded_data.hpp"
-#include "db/row_span.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/intervals/recorded_data.hpp"
+#include "db/intervals/row_span.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"

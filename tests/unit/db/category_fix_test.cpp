@@ -1,4 +1,4 @@
-#include "db/category_fix.hpp"
+#include "db/schema/category_fix.hpp"
 
 #include "stored_rows_fixture.hpp"
 

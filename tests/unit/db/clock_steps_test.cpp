@@ -1,4 +1,4 @@
-#include "db/clock_steps.hpp"
+#include "db/recording/clock_steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/app_handle_cell.hpp"
-#include "db/interval_writer.hpp"
-#include "db/tracker_event_consumer.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/recording/tracker_event_consumer.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
 

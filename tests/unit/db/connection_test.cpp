@@ -1,4 +1,4 @@
-#include "db/connection.hpp"
+#include "db/sqlite/connection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "db/daily_cache_reader.hpp"
+#include "db/daily/daily_cache_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "db/row_reader.hpp"
+#include "db/sqlite/row_reader.hpp"
 #include "support/test_database.hpp"
 
 namespace quorlane::db {

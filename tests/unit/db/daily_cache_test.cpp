@@ -1,5 +1,5 @@
-#include "db/daily_cache.hpp"
-#include "db/cached_day_rows.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/daily/cached_day_rows.hpp"
 
 #include <gtest/gtest.h>
 

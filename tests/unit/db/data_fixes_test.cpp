@@ -1,4 +1,4 @@
-#include "db/data_fixes.hpp"
+#include "db/schema/data_fixes.hpp"
 
 #include "stored_rows_fixture.hpp"
 

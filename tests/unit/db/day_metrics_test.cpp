@@ -1,4 +1,4 @@
-#include "db/day_metrics.hpp"
+#include "db/aggregation/day_metrics.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "db/day_metrics.hpp"
+#include "db/aggregation/day_metrics.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 

@@ -1,4 +1,4 @@
-#include "db/interval_merge.hpp"
+#include "db/intervals/interval_merge.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "db/daily_cache.hpp"
-#include "db/interval_writer.hpp"
-#include "db/upload_rows.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/intervals/upload_rows.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 

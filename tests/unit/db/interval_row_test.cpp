@@ -1,11 +1,11 @@
-#include "db/interval_row.hpp"
+#include "db/intervals/interval_row.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "db/interval_json.hpp"
+#include "db/intervals/interval_json.hpp"
 #include "support/test_database.hpp"
 #include "tracker/device_name.hpp"
 

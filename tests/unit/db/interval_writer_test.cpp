@@ -1,4 +1,4 @@
-#include "db/interval_writer.hpp"
+#include "db/recording/interval_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "db/migrations.hpp"
+#include "db/schema/migrations.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "db/daily_cache.hpp"
-#include "db/open_database.hpp"
-#include "db/schema.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/schema/open_database.hpp"
+#include "db/schema/schema.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/test_support.hpp"
 #include "tracker/device_name.hpp"

@@ -1,4 +1,4 @@
-#include "db/open_database.hpp"
+#include "db/schema/open_database.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

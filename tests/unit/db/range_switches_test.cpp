@@ -1,4 +1,4 @@
-#include "db/range_switches.hpp"
+#include "db/daily/range_switches.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "db/cached_day_rows.hpp"
-#include "db/daily_cache.hpp"
-#include "db/day_metrics.hpp"
+#include "db/aggregation/day_metrics.hpp"
+#include "db/daily/cached_day_rows.hpp"
+#include "db/daily/daily_cache.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"

@@ -1,4 +1,4 @@
-#include "db/row_span.hpp"
+#include "db/intervals/row_span.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "db/aggregation_rules.hpp"
-#include "db/interval_merge.hpp"
-#include "db/interval_writer.hpp"
-#include "db/recorded_data.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/intervals/interval_merge.hpp"
+#include "db/intervals/recorded_data.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"

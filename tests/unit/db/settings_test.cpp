@@ -1,4 +1,4 @@
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "db/interval_writer.hpp"
-#include "db/open_database.hpp"
-#include "db/recorded_data.hpp"
-#include "db/settings.hpp"
+#include "db/intervals/recorded_data.hpp"
+#include "db/recording/interval_writer.hpp"
+#include "db/schema/open_database.hpp"
+#include "db/settings/settings.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/faulty_vfs.hpp"
 #include "support/interval_rows.hpp"

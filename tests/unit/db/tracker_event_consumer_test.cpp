@@ -1,4 +1,4 @@
-#include "db/tracker_event_consumer.hpp"
+#include "db/recording/tracker_event_consumer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "db/interval_writer.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "support/test_database.hpp"
 #include "tracker/device_name.hpp"
 #include "tracker/tracker_state.hpp"

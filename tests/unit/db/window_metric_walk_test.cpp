@@ -1,4 +1,4 @@
-#include "db/window_metric_walk.hpp"
+#include "db/aggregation/window_metric_walk.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "db/aggregation_rules.hpp"
-#include "db/day_metrics.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/aggregation/day_metrics.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "tracker/parser/process_names.hpp"

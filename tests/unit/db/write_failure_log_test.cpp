@@ -1,4 +1,4 @@
-#include "db/write_failure_log.hpp"
+#include "db/recording/write_failure_log.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "common/json_reader.hpp"
-#include "db/settings.hpp"
-#include "db/upload_rows.hpp"
+#include "db/intervals/upload_rows.hpp"
+#include "db/settings/settings.hpp"
 #include "enterprise/upload_request.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/interval_rows.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "support/fake_provider.hpp"
 #include "support/test_database.hpp"
 

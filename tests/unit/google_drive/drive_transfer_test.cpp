@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "db/settings.hpp"
-#include "google_drive/backup_file.hpp"
-#include "google_drive/backup_reader.hpp"
+#include "backup/backup_file.hpp"
+#include "backup/backup_reader.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "google_drive/drive_upload.hpp"
 #include "support/fake_provider.hpp"
@@ -100,7 +100,7 @@ TEST_F(DriveTransferTest, UploadSendsTheWholeBackupAndRecordsTheTime) {
   const auto files = provider_.files();
   ASSERT_EQ(files.size(), 1U);
   EXPECT_EQ(files[0].name, *name);
-  const auto payload = read_backup(files[0].content, "here");
+  const auto payload = backup::read_backup(files[0].content, "here");
   ASSERT_TRUE(payload.has_value());
   EXPECT_EQ(payload->size(), 3U);
   EXPECT_EQ(setting(store, "google_last_backup_time"), std::to_string(kNow));
@@ -231,8 +231,8 @@ TEST_F(DriveTransferTest, OnlyTheNewestFileIsRestoredWhateverItsSize) {
     big[i].end_time += static_cast<std::int64_t>(i) * 60'000;
     big[i].window_title = std::string(20'000, static_cast<char>('a' + i % 26));
   }
-  const std::string big_text =
-      write_backup(BackupMetadata{2, "2.5.5", kNow, "box", "linux", big.size()}, big);
+  const std::string big_text = backup::write_backup(
+      backup::BackupMetadata{2, "2.5.5", kNow, "box", "linux", big.size()}, big);
   ASSERT_GT(big_text.size(), 10'485'760U);
   provider_.add_file("old", "quorlane_backup_1.qlbak", "not a backup");
   provider_.add_file("new/1 x", "quorlane_backup_2.qlbak", big_text);
@@ -342,7 +342,7 @@ TEST_F(DriveTransferTest, RestoreErrorsNameTheirStep) {
   provider_.add_file("text", "quorlane_backup_4.qlbak", "hello");
   const auto not_backup = restore_latest_from_drive(store.db(), cloud_);
   ASSERT_FALSE(not_backup.has_value());
-  EXPECT_EQ(not_backup.error(), std::string(kUnreadableBackup));
+  EXPECT_EQ(not_backup.error(), std::string(backup::kUnreadableBackup));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "support/test_database.hpp"
 
 namespace quorlane::google_drive {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <regex>
 
-#include "db/settings.hpp"
+#include "db/settings/settings.hpp"
 #include "google_drive/pkce.hpp"
 #include "platform/url_opener.hpp"
 #include "support/fake_http_server.hpp"

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "db/daily_cache.hpp"
-#include "db/recorded_data.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/intervals/recorded_data.hpp"
 #include "report_fixture.hpp"
 #include "reports/lifetime_overview.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db/day_metrics.hpp"
+#include "db/aggregation/day_metrics.hpp"
 #include "report_fixture.hpp"
 
 namespace quorlane::reports {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/json_writer.hpp"
-#include "db/cached_day_rows.hpp"
-#include "db/daily_cache.hpp"
+#include "db/daily/cached_day_rows.hpp"
+#include "db/daily/daily_cache.hpp"
 #include "report_fixture.hpp"
 #include "reports/busiest_times.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "db/daily_cache.hpp"
+#include "db/daily/daily_cache.hpp"
 #include "report_fixture.hpp"
 
 namespace quorlane::reports {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "db/activity_interval.hpp"
+#include "db/intervals/activity_interval.hpp"
 #include "reports/report_records.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/json_writer.hpp"
-#include "db/daily_cache.hpp"
-#include "db/interval_json.hpp"
+#include "db/daily/daily_cache.hpp"
+#include "db/intervals/interval_json.hpp"
 #include "report_fixture.hpp"
 #include "reports/csv_export.hpp"
 #include "reports/dashboard.hpp"

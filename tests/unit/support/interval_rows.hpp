@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "db/activity_interval.hpp"
-#include "db/connection.hpp"
+#include "db/intervals/activity_interval.hpp"
+#include "db/sqlite/connection.hpp"
 
 namespace quorlane::testing {
 

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "db/interval_row.hpp"
-#include "db/open_database.hpp"
+#include "db/intervals/interval_row.hpp"
+#include "db/schema/open_database.hpp"
 
 namespace quorlane::testing {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/clock.hpp"
-#include "db/activity_interval.hpp"
 #include "db/database.hpp"
+#include "db/intervals/activity_interval.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/test_support.hpp"
 

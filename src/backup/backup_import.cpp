@@ -1,0 +1,68 @@
+#include "backup/backup_import.hpp"
+
+#include <fstream>
+#include <utility>
+
+#include "backup/backup_reader.hpp"
+#include "common/json_writer.hpp"
+#include "db/intervals/interval_merge.hpp"
+#include "db/intervals/interval_row.hpp"
+
+namespace quorlane::backup {
+
+namespace {
+
+// Reads with `read` (the reader over the caller's input) and merges every interval as it comes.
+template <typename Read>
+Result<ImportResult> import_with(db::Database& db, Read read) {
+  db::IntervalMerge merge(*db.conn, *db.clock);
+  std::string write_error;
+  auto total = read([&](db::ActivityInterval&& interval) {
+    auto added = merge.add(std::move(interval));
+    if (!added) write_error = std::move(added.error());
+    return added.has_value();
+  });
+  if (!write_error.empty()) return fail(std::move(write_error));
+  if (!total) {
+    merge.abandon();
+    return fail(std::string(kUnreadableBackup));
+  }
+  auto merged = merge.finish();
+  if (!merged) return fail(std::move(merged.error()));
+  ImportResult result;
+  result.total_records = *total;
+  result.imported_count = merged->imported;
+  result.skipped_duplicates = merged->skipped_duplicates;
+  result.days_recalculated = merged->days_cleared;
+  return result;
+}
+
+}  // namespace
+
+Result<ImportResult> import_backup_json(db::Database& db, std::string_view text) {
+  const std::string device = db::current_device_name();
+  return import_with(
+      db, [&](const IntervalSink& take) { return read_backup_each(text, device, take); });
+}
+
+Result<ImportResult> import_backup_file(db::Database& db, const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(std::string(kUnreadableBackup));
+  const std::string device = db::current_device_name();
+  return import_with(db,
+                     [&](const IntervalSink& take) { return read_backup_each(in, device, take); });
+}
+
+std::string import_result_json(const ImportResult& result) {
+  std::string out;
+  json::Writer(out)
+      .begin_object()
+      .member("total_records", result.total_records)
+      .member("imported_count", result.imported_count)
+      .member("skipped_duplicates", result.skipped_duplicates)
+      .member("days_recalculated", result.days_recalculated)
+      .end_object();
+  return out;
+}
+
+}  // namespace quorlane::backup

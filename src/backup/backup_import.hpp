@@ -1,0 +1,45 @@
+#pragma once
+// Backup import: merges the intervals of a backup text into the store, never replacing or
+// deleting anything. Intervals already stored are skipped; the others are added as new rows; the
+// day caches of the dates that gained rows are cleared and rebuilt.
+// Thread: any (the task runtime for the commands). Locks: the `conn` lock of the database, taken
+// and released by the store once per batch; no other lock.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/result.hpp"
+#include "db/database.hpp"
+
+namespace quorlane::backup {
+
+// The message for every text that cannot be read as a backup, whatever the fault.
+inline constexpr std::string_view kUnreadableBackup =
+    "Dữ liệu sao lưu không đúng định dạng JSON hợp lệ";
+
+struct ImportResult {
+  std::uint64_t total_records = 0;       // intervals in the text
+  std::uint64_t imported_count = 0;      // added as new rows
+  std::uint64_t skipped_duplicates = 0;  // already stored (or earlier in the same text)
+  std::uint64_t days_recalculated = 0;   // distinct local dates whose cache rows were cleared
+
+  bool operator==(const ImportResult&) const = default;
+};
+
+// Imports `text` (a backup object or a bare list of intervals) as it is read, in batches (see
+// db/intervals/interval_merge.hpp). An unreadable text fails with `kUnreadableBackup`, a database
+// failure with SQLite's text; either way the store ends as it was: every new interval is kept or
+// none is. A text without intervals answers four zeros and touches nothing. REQUIRES: `conn` not
+// locked by the caller.
+[[nodiscard]] Result<ImportResult> import_backup_json(db::Database& db, std::string_view text);
+
+// The same from the file at `path`, read as a stream: memory does not grow with the file. A file
+// that cannot be opened counts as unreadable.
+[[nodiscard]] Result<ImportResult> import_backup_file(db::Database& db,
+                                                      const std::filesystem::path& path);
+
+// The compact JSON object of `result`, members in declared order, as the page receives it.
+[[nodiscard]] std::string import_result_json(const ImportResult& result);
+
+}  // namespace quorlane::backup

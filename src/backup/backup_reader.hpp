@@ -1,0 +1,49 @@
+#pragma once
+// The strict reader of backup files. Two forms are read: the backup object (`metadata` and
+// `intervals` in either order, other members skipped whatever they hold) and a bare list of
+// interval objects. Interval members may come in any order; absent optional members take their
+// defaults, the device name that of the reading computer. One bad interval rejects the text, and
+// so does a NUL byte or anything but blanks after the value.
+// The text is read in one pass without building a document, so memory follows the intervals
+// kept, and without recursion, so nesting cannot exhaust the stack. Nesting inside an unknown
+// member is passed over at any depth: it costs one bit per level while it is open.
+// Thread: any; no shared state.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <string_view>
+#include <vector>
+
+#include "common/result.hpp"
+#include "db/intervals/activity_interval.hpp"
+
+namespace quorlane::backup {
+
+// Containers deeper than this make the text unreadable.
+inline constexpr std::size_t kMaxBackupNesting = 512;
+
+// Receives each interval as soon as it is read; false stops the reading, which then fails with
+// `kReadingStopped`.
+using IntervalSink = std::function<bool(db::ActivityInterval&&)>;
+inline constexpr std::string_view kReadingStopped = "reading stopped by its receiver";
+
+// Reads `text` as `read_backup` does, handing each interval to `take` in file order instead of
+// keeping them: memory does not grow with the file. Intervals handed over before a fault later in
+// the text are not taken back; the caller undoes what it did with them. The number of intervals.
+[[nodiscard]] Result<std::uint64_t> read_backup_each(std::string_view text,
+                                                     std::string_view reading_device,
+                                                     const IntervalSink& take);
+// The same from a stream (a file), read to its end.
+[[nodiscard]] Result<std::uint64_t> read_backup_each(std::istream& in,
+                                                     std::string_view reading_device,
+                                                     const IntervalSink& take);
+
+// The intervals of `text` in file order, `id` as written (the importer ignores it), an absent
+// `device_name` taken as `reading_device`. The metadata, when the object form is used, must hold
+// its six members with values of their types and is then dropped. The error is a short English
+// reason ("interval 3: `is_idle` must be true or false"); callers show their own message.
+[[nodiscard]] Result<std::vector<db::ActivityInterval>> read_backup(
+    std::string_view text, std::string_view reading_device);
+
+}  // namespace quorlane::backup

@@ -1,0 +1,227 @@
+#include "db/intervals/interval_merge.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "common/local_time.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/daily/bulk_day_clearing.hpp"
+#include "db/daily/cache_warmup.hpp"
+#include "db/daily/cached_day_rows.hpp"
+#include "db/intervals/import_journal.hpp"
+#include "db/intervals/interval_row.hpp"
+#include "db/intervals/row_span.hpp"
+#include "db/sqlite/run_statement.hpp"
+
+namespace quorlane::db {
+namespace {
+
+// Two seeks on the whole identity: the stored device, or a NULL one when the file's device is
+// this computer's (?5), which a stored NULL reads as. One lookup with COALESCE would seek on the
+// start, end and process only and walk every row sharing them.
+constexpr std::string_view kFindDuplicate =
+    "SELECT EXISTS (SELECT 1 FROM activity_intervals WHERE start_time = ?1 AND end_time = ?2 "
+    "AND process_name = ?3 AND device_name = ?4) "
+    "OR (?4 = ?5 AND EXISTS (SELECT 1 FROM activity_intervals WHERE start_time = ?1 "
+    "AND end_time = ?2 AND process_name = ?3 AND device_name IS NULL))";
+
+constexpr std::string_view kInsert =
+    "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
+    "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
+    "monitor_count, end_reason, is_idle, sync_status) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
+
+Result<bool> is_stored(Statement& find, const ActivityInterval& interval,
+                       std::string_view this_device) {
+  find.reset();
+  find.bind(1, interval.start_time)
+      .bind(2, interval.end_time)
+      .bind(3, interval.process_name)
+      .bind(4, interval.device_name)
+      .bind(5, this_device);
+  auto row = find.step();
+  if (!row) return fail(row.error());
+  return *row && find.column_int64(0) != 0;
+}
+
+Result<void> insert(Statement& insert, const ActivityInterval& interval) {
+  insert.reset();
+  insert.bind(1, interval.start_time)
+      .bind(2, interval.end_time)
+      .bind(3, interval.duration_seconds)
+      .bind(4, interval.os_platform)
+      .bind(5, interval.device_name)
+      .bind(6, interval.process_name)
+      .bind(7, interval.app_name)
+      .bind(8, interval.window_title)
+      .bind(9, interval.site_domain)
+      .bind(10, interval.category)
+      .bind(11, interval.window_state)
+      .bind(12, static_cast<std::int64_t>(interval.monitor_count))
+      .bind(13, interval.end_reason)
+      .bind(14, std::int64_t{interval.is_idle ? 1 : 0});
+  return insert.run();
+}
+
+// After each hold of the lock: the mutex hands it to no one, so a waiter needs time to take it
+// before the merge takes it again.
+constexpr auto kTurnPause = std::chrono::milliseconds(2);
+
+void give_waiters_a_turn() { std::this_thread::sleep_for(kTurnPause); }
+
+// What one batch did, taken into the merge's counts only once it is committed.
+struct BatchOutcome {
+  std::size_t taken = 0;  // intervals looked at, from the front of the pending ones
+  std::uint64_t imported = 0;
+  std::uint64_t skipped = 0;
+  std::optional<std::int64_t> first_id;
+  std::int64_t last_id = 0;
+  std::set<std::string> dates;
+};
+
+// Writes intervals from the front until all are written or `deadline` has passed.
+Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> intervals,
+                        std::string_view this_device,
+                        std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
+  auto find = conn.prepare(kFindDuplicate);
+  if (!find) return fail(find.error());
+  auto add = conn.prepare(kInsert);
+  if (!add) return fail(add.error());
+  for (const ActivityInterval& interval : intervals) {
+    if (out.taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
+    ++out.taken;
+    auto stored = is_stored(*find, interval, this_device);
+    if (!stored) return fail(stored.error());
+    if (*stored) {
+      ++out.skipped;
+      continue;
+    }
+    if (auto inserted = insert(*add, interval); !inserted) return inserted;
+    // No other writer runs while the lock is held, so the batch's ids follow each other.
+    out.last_id = conn.last_insert_rowid();
+    if (!out.first_id) out.first_id = out.last_id;
+    ++out.imported;
+    if (within_local_calendar(interval.start_time)) {
+      out.dates.insert(local_date_text(interval.start_time));
+    }
+  }
+  for (const std::string& date : out.dates) {
+    if (auto cleared = clear_daily_cache_day(conn, date); !cleared) return cleared;
+  }
+  return {};
+}
+
+// One batch in the caller's transaction, with the cached-day insert trigger set aside: the
+// batch clears the days of its rows itself.
+Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
+                              std::string_view this_device,
+                              std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
+  if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
+  if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
+  return restore_cached_day_inserts(conn);
+}
+
+}  // namespace
+
+IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows,
+                             std::chrono::steady_clock::duration batch_time)
+    : conn_(conn),
+      clock_(clock),
+      batch_rows_(std::max<std::size_t>(batch_rows, 1)),
+      batch_time_(batch_time),
+      this_device_(current_device_name()) {}
+
+IntervalMerge::~IntervalMerge() {
+  if (!ended_) abandon();
+}
+
+Result<void> IntervalMerge::add(ActivityInterval interval) {
+  pending_.push_back(std::move(interval));
+  if (pending_.size() < batch_rows_) return {};
+  return write_batch();
+}
+
+Result<MergeCounts> IntervalMerge::finish() {
+  while (!pending_.empty()) {
+    if (auto written = write_batch(); !written) return fail(written.error());
+  }
+  Result<void> kept;
+  {
+    auto conn = conn_.lock();
+    end_checkpoints_aside(*conn);
+    if (import_id_) kept = keep_import(*conn, *import_id_);
+  }
+  if (!kept) return fail(failed(kept.error()).error());
+  ended_ = true;
+  counts_.days_cleared = touched_dates_.size();
+  rebuild_caches();
+  return counts_;
+}
+
+void IntervalMerge::abandon() {
+  ended_ = true;
+  pending_.clear();
+  end_checkpoints_aside(*conn_.lock());
+  if (import_id_) {
+    // A batch that cannot be undone now is undone at the next open.
+    for (;;) {
+      auto undone = undo_import_batch(*conn_.lock(), *import_id_, touched_dates_);
+      if (!undone || !*undone) break;
+      give_waiters_a_turn();
+    }
+  }
+  rebuild_caches();
+}
+
+Result<void> IntervalMerge::write_batch() {
+  if (pending_.empty()) return {};
+  BatchOutcome batch;
+  Result<void> written;
+  {
+    auto conn = conn_.lock();
+    if (!checkpoints_aside_) checkpoints_aside_.emplace(*conn);
+    const auto deadline = std::chrono::steady_clock::now() + batch_time_;
+    const BulkRowInsert bulk(*conn);
+    written = run_in_transaction(*conn, [&]() -> Result<void> {
+      auto rows = write_batch_rows(*conn, pending_, this_device_, deadline, batch);
+      if (!rows) return rows;
+      if (!batch.first_id) return {};
+      const std::int64_t import_id = import_id_.value_or(*batch.first_id);
+      return record_import_batch(*conn, import_id, *batch.first_id, batch.last_id);
+    });
+  }
+  // The undo takes the lock itself.
+  if (!written) return failed(written.error());
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken));
+  if (batch.first_id && !import_id_) import_id_ = batch.first_id;
+  counts_.imported += batch.imported;
+  counts_.skipped_duplicates += batch.skipped;
+  touched_dates_.merge(batch.dates);
+  checkpoints_aside_->checkpoint();
+  give_waiters_a_turn();
+  return {};
+}
+
+void IntervalMerge::end_checkpoints_aside(Connection& conn) {
+  if (!checkpoints_aside_) return;
+  checkpoints_aside_->end(conn);
+  checkpoints_aside_.reset();
+}
+
+Result<void> IntervalMerge::failed(std::string error) {
+  abandon();
+  return fail(std::move(error));
+}
+
+void IntervalMerge::rebuild_caches() {
+  if (touched_dates_.empty()) return;
+  WarmupPace pace;
+  pace.pause = give_waiters_a_turn;
+  (void)fill_missing_days_in_steps(conn_, clock_, pace);
+}
+
+}  // namespace quorlane::db

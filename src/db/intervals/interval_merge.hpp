@@ -1,0 +1,90 @@
+#pragma once
+// Merging intervals from outside (a backup file) into the store: an interval already stored, by
+// start, end, process and device, is skipped; every other one becomes a new row with a new id,
+// waiting for the enterprise upload. The per-day caches of the local dates that gained rows are
+// cleared with each batch and rebuilt at the end, so that reports of past days include the merged
+// rows. Nothing is ever replaced or deleted, and a merge that does not end well leaves the store
+// as it was (see db/intervals/import_journal.hpp).
+// Thread: one merge per thread. Locks: takes the `conn` lock itself, once per batch, so that the
+// tracker's writes and the page's reads wait at most one batch.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/clock.hpp"
+#include "common/guarded.hpp"
+#include "common/result.hpp"
+#include "db/intervals/activity_interval.hpp"
+#include "db/sqlite/checkpoints_aside.hpp"
+#include "db/sqlite/connection.hpp"
+
+namespace quorlane::db {
+
+struct MergeCounts {
+  std::uint64_t imported = 0;            // rows added
+  std::uint64_t skipped_duplicates = 0;  // intervals found already stored
+  std::uint64_t days_cleared = 0;        // distinct local dates whose cache rows were cleared
+};
+
+// One merge, fed an interval at a time. An interval is a duplicate when a row (stored before, or
+// added earlier by this merge) has the same start_time, end_time, process_name and device_name,
+// texts compared exactly; a stored row without a device name counts as this computer's, as it
+// reads back. Each lookup is one index seek, however many rows share the start. Added rows get
+// `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
+// `batch_rows` and of `batch_time`, each in one transaction with the clearing of the cached days
+// (by local start date, when within the calendar the program writes) it touches, and each
+// followed by a short pause in which waiting threads take the lock; the log is copied into the
+// database file outside the lock (see db/sqlite/checkpoints_aside.hpp). Until `finish` succeeds the
+// rows stay on probation; a merge dropped unfinished, or one whose write failed, is undone.
+// REQUIRES: `conn` not locked by the caller during any call.
+class IntervalMerge {
+ public:
+  // Intervals written at most per transaction.
+  static constexpr std::size_t kBatchRows = 2000;
+  // A batch ends after this long even when it holds fewer rows (but never before its first
+  // row): a loaded machine or a large store makes rows slower, and the tracker and the page wait
+  // for the whole batch.
+  static constexpr std::chrono::milliseconds kBatchTime{100};
+
+  IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows = kBatchRows,
+                std::chrono::steady_clock::duration batch_time = kBatchTime);
+  IntervalMerge(const IntervalMerge&) = delete;
+  IntervalMerge& operator=(const IntervalMerge&) = delete;
+  ~IntervalMerge();
+
+  // Takes the next interval; writes a batch when one is full. The error is SQLite's text, and the
+  // merge is then undone already.
+  [[nodiscard]] Result<void> add(ActivityInterval interval);
+  // Writes what is left and keeps every added row; then rebuilds the caches of the missing past
+  // days a few at a time (a failure there is not reported: the next start-up retries). The error
+  // is SQLite's text, after the whole merge was undone.
+  [[nodiscard]] Result<MergeCounts> finish();
+  // Deletes every row this merge added, as if it had never run.
+  void abandon();
+
+ private:
+  [[nodiscard]] Result<void> write_batch();
+  [[nodiscard]] Result<void> failed(std::string error);
+  void rebuild_caches();
+  void end_checkpoints_aside(Connection& conn);
+
+  Guarded<Connection>& conn_;
+  const Clock& clock_;
+  const std::size_t batch_rows_;
+  const std::chrono::steady_clock::duration batch_time_;
+  const std::string this_device_;
+  std::vector<ActivityInterval> pending_;
+  // From the first batch until the merge ends.
+  std::optional<CheckpointsAside> checkpoints_aside_;
+  // The first row id of the first batch, once a batch added rows.
+  std::optional<std::int64_t> import_id_;
+  std::set<std::string> touched_dates_;
+  MergeCounts counts_;
+  bool ended_ = false;
+};
+
+}  // namespace quorlane::db

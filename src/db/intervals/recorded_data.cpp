@@ -1,0 +1,62 @@
+#include "db/intervals/recorded_data.hpp"
+
+#include <mutex>
+#include <string_view>
+
+#include "db/daily/cached_day_rows.hpp"
+#include "db/intervals/row_span.hpp"
+#include "db/recording/clock_steps.hpp"
+#include "db/sqlite/row_reader.hpp"
+#include "db/sqlite/run_statement.hpp"
+
+namespace quorlane::db {
+namespace {
+
+constexpr std::string_view kSelectEarliest =
+    "SELECT MIN(start_time) FROM activity_intervals WHERE start_time > 0";
+
+// Each runs alone and is its own transaction; the first must succeed, the rest
+// are best effort.
+constexpr std::string_view kDeleteIntervals = "DELETE FROM activity_intervals";
+constexpr std::string_view kResetRowCounter =
+    "DELETE FROM sqlite_sequence WHERE name='activity_intervals'";
+
+Result<void> delete_intervals(Database& db) {
+  auto conn = db.conn->lock();
+  if (auto deleted = run_statement(*conn, kDeleteIntervals); !deleted) return deleted;
+  note_rows_cleared(*conn);
+  (void)run_statement(*conn, kResetRowCounter);
+  clear_daily_caches(*conn);
+  return {};
+}
+
+}  // namespace
+
+Result<std::optional<std::int64_t>> earliest_start_time(Database& db) {
+  auto conn = db.conn->lock();
+  auto statement = conn->prepare(kSelectEarliest);
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row || statement->is_null(0)) return std::optional<std::int64_t>{};
+  auto earliest = read_int64(*statement, 0);
+  if (!earliest) return fail(std::move(earliest.error()));
+  return std::optional<std::int64_t>{*earliest};
+}
+
+Result<void> clear_recorded_data(Database& db) {
+  std::lock_guard events(*db.event_lock);
+  const std::int64_t now = follow_clock(db).readings.wall_ms;
+  if (auto deleted = delete_intervals(db); !deleted) return deleted;
+  if (auto current = db.current_interval->lock(); *current) {
+    (*current)->id = std::nullopt;
+    (*current)->start_time = now;
+    (*current)->end_time = now;
+    (*current)->duration_seconds = 0;
+  }
+  db.checkpoint->lock()->stored = false;
+  *db.idle_start->lock() = std::nullopt;
+  return {};
+}
+
+}  // namespace quorlane::db

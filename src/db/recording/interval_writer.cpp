@@ -1,0 +1,255 @@
+#include "db/recording/interval_writer.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "common/saturating.hpp"
+#include "common/text.hpp"
+#include "db/recording/clock_steps.hpp"
+#include "db/sqlite/row_reader.hpp"
+#include "tracker/parser/process_names.hpp"
+
+namespace quorlane::db {
+namespace {
+
+constexpr std::int64_t kMergeGapMs = 5000;
+constexpr std::int64_t kShortestStoredMs = 1000;
+
+constexpr std::string_view kLastRowQuery =
+    "SELECT id, end_time, app_name, window_title, site_domain, is_idle, COALESCE(device_name, '')\n"
+    "    FROM activity_intervals\n"
+    "    ORDER BY id DESC LIMIT 1";
+constexpr std::string_view kMergeUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = ?1, duration_seconds = duration_seconds + ?2, end_reason = ?3, "
+    "sync_status = 0\n"
+    "    WHERE id = ?4";
+constexpr std::string_view kInsert =
+    "INSERT INTO activity_intervals\n"
+    "    (start_time, end_time, duration_seconds, os_platform, device_name, process_name, "
+    "app_name, window_title, site_domain, category, window_state, monitor_count, end_reason, "
+    "is_idle, sync_status)\n"
+    "    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
+// A close that happened before the checkpoint that last wrote the row (idleness is reported
+// back-dated to the last input; an event may be handled after a pass) ends the row at the close
+// time and takes back the seconds counted past it, so that the rows of one device never overlap.
+constexpr std::string_view kTakeBackCloseUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = MAX(?1, start_time),\n"
+    "        duration_seconds = MAX(duration_seconds + ?2, 0),\n"
+    "        end_reason = ?3,\n"
+    "        sync_status = 0\n"
+    "    WHERE id = ?4";
+// Any other close never moves the row's end back nor takes seconds away, however the wall clock
+// was set meanwhile.
+constexpr std::string_view kCloseUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = MAX(end_time, ?1),\n"
+    "        duration_seconds = duration_seconds + ?2,\n"
+    "        end_reason = ?3,\n"
+    "        sync_status = 0\n"
+    "    WHERE id = ?4";
+constexpr std::string_view kCheckpointUpdate =
+    "UPDATE activity_intervals\n"
+    "    SET end_time = MAX(end_time, ?1),\n"
+    "        duration_seconds = duration_seconds + ?2,\n"
+    "        sync_status = 0\n"
+    "    WHERE id = ?3";
+
+struct LastRow {
+  std::int64_t id = 0;
+  std::int64_t end_time = 0;
+  std::string app_name;
+  std::string window_title;
+  std::optional<std::string> site_domain;
+  std::int32_t is_idle = 0;
+  std::string device_name;
+};
+
+std::optional<LastRow> read_last_row(Connection& conn) {
+  auto query = conn.prepare(kLastRowQuery);
+  if (!query || !query->step().value_or(false)) return std::nullopt;
+  RowReader r(*query);
+  LastRow last{r.i64(0), r.i64(1), r.text(2), r.text(3), r.optional_text(4), r.i32(5), r.text(6)};
+  if (!r.ok()) return std::nullopt;
+  return last;
+}
+
+bool joins_last_row(const LastRow& last, const ActivityInterval& record) {
+  const std::int64_t gap = saturating_sub(record.start_time, last.end_time);
+  return gap <= kMergeGapMs && gap >= -kMergeGapMs &&
+         (last.device_name.empty() || last.device_name == record.device_name) &&
+         last.app_name == record.app_name && last.is_idle == (record.is_idle ? 1 : 0) &&
+         (!tracker::parser::is_browser_app_name(record.app_name) ||
+          same_site_domain(last.site_domain, record.site_domain));
+}
+
+// Tells the log how a write went; a write that found no row is not a failure of the store.
+template <typename T>
+void note_outcome(WriteFailureLog* failures, const Result<T>& outcome) {
+  if (failures == nullptr) return;
+  if (outcome) {
+    failures->succeeded();
+  } else {
+    failures->failed(outcome.error());
+  }
+}
+
+// The merged row's id; none when the row is gone (the merge changed nothing).
+Result<std::optional<std::int64_t>> merge_into(Connection& conn, std::int64_t row_id,
+                                               const ActivityInterval& record) {
+  auto update = conn.prepare_cached(kMergeUpdate);
+  if (!update) return fail(std::move(update.error()));
+  (*update)->bind(1, record.end_time).bind(2, record.duration_seconds);
+  (*update)->bind(3, record.end_reason).bind(4, row_id);
+  if (auto ran = (*update)->run(); !ran) return fail(std::move(ran.error()));
+  if (conn.changes() == 0) return std::nullopt;
+  return row_id;
+}
+
+Result<std::optional<std::int64_t>> insert(Connection& conn, const ActivityInterval& r) {
+  auto statement = conn.prepare(kInsert);
+  if (!statement) return fail(std::move(statement.error()));
+  statement->bind(1, r.start_time).bind(2, r.end_time).bind(3, r.duration_seconds);
+  statement->bind(4, r.os_platform).bind(5, r.device_name).bind(6, r.process_name);
+  statement->bind(7, r.app_name).bind(8, r.window_title).bind(9, r.site_domain);
+  statement->bind(10, r.category).bind(11, r.window_state);
+  statement->bind(12, static_cast<std::int64_t>(r.monitor_count)).bind(13, r.end_reason);
+  statement->bind(14, std::int64_t{r.is_idle ? 1 : 0});
+  if (auto ran = statement->run(); !ran) return fail(std::move(ran.error()));
+  return conn.last_insert_rowid();
+}
+
+// Runs an update of the stored row; true when it succeeded and changed a row. A failure goes to
+// `failures`.
+template <typename Bind>
+bool update_row(Guarded<Connection>& cell, WriteFailureLog* failures, std::string_view sql,
+                Bind bind) {
+  auto conn = cell.lock();
+  Result<void> ran;
+  if (auto statement = conn->prepare(sql)) {
+    bind(*statement);
+    ran = statement->run();
+  } else {
+    ran = fail(std::move(statement.error()));
+  }
+  note_outcome(failures, ran);
+  return ran.has_value() && conn->changes() > 0;
+}
+
+// Whole seconds from the interval's start to `end`; 0 when `end` lies before it.
+std::int64_t whole_seconds(std::int64_t start, std::int64_t end) {
+  return std::max<std::int64_t>(saturating_sub(end, start) / 1000, 0);
+}
+
+// Copies the open interval and the checkpoint state; takes `current_interval`, then `checkpoint`.
+std::optional<std::pair<ActivityInterval, CheckpointState>> snapshot_open(Database& db) {
+  auto current = db.current_interval->lock();
+  auto checkpoint = db.checkpoint->lock();
+  if (!*current) return std::nullopt;
+  return std::pair{**current, *checkpoint};
+}
+
+// Stores the open interval's progress as a new (or merged) record and remembers its row.
+void checkpoint_anew(Database& db, ActivityInterval copy, const ClockReadings& now,
+                     std::int64_t secs) {
+  copy.end_time = now.wall_ms;
+  copy.duration_seconds = secs;
+  const auto row_id = insert_or_merge_interval(*db.conn, copy, db.write_failures.get());
+  if (!row_id) return;
+  *db.checkpoint->lock() = CheckpointState{true, *row_id, secs, now.monotonic_ms};
+}
+
+}  // namespace
+
+bool same_site_domain(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (!a || !b) return !a && !b;
+  return text::equals_ascii_ignore_case(*a, *b);
+}
+
+bool is_paused(Database& db) { return *db.paused->lock(); }
+
+std::optional<std::int64_t> insert_or_merge_interval(Guarded<Connection>& cell,
+                                                     const ActivityInterval& interval,
+                                                     WriteFailureLog* failures) {
+  auto conn = cell.lock();
+  const auto last = read_last_row(*conn);
+  auto stored = last && joins_last_row(*last, interval) ? merge_into(*conn, last->id, interval)
+                                                        : insert(*conn, interval);
+  note_outcome(failures, stored);
+  return stored ? *stored : std::nullopt;
+}
+
+void finalize_current_interval(Database& db, std::int64_t now_ms,
+                               std::optional<std::string_view> reason) {
+  const ClockReadings clock = db.clock->read();
+  const std::int64_t earlier_by = saturating_sub(clock.wall_ms, now_ms);
+  finalize_current_interval(db, CloseTime{now_ms, saturating_sub(clock.monotonic_ms, earlier_by)},
+                            reason);
+}
+
+void finalize_current_interval(Database& db, CloseTime at, std::optional<std::string_view> reason) {
+  std::optional<ActivityInterval> open;
+  CheckpointState state;
+  {
+    auto current = db.current_interval->lock();
+    auto checkpoint = db.checkpoint->lock();
+    open = std::exchange(*current, std::nullopt);
+    state = std::exchange(*checkpoint, CheckpointState{});
+  }
+  if (!open) return;
+  const std::int64_t end = std::max(at.wall_ms, open->start_time);
+  const std::int64_t secs = whole_seconds(open->start_time, end);
+  if (reason) open->end_reason = *reason;
+
+  if (state.stored) {
+    const bool takes_back = at.monotonic_ms < state.flushed_monotonic_ms;
+    const std::int64_t change = saturating_sub(secs, state.flushed_seconds);
+    const bool closed = update_row(
+        *db.conn, db.write_failures.get(), takes_back ? kTakeBackCloseUpdate : kCloseUpdate,
+        [&](Statement& s) {
+          s.bind(1, end).bind(2, takes_back ? change : std::max<std::int64_t>(change, 0));
+          s.bind(3, open->end_reason).bind(4, state.row_id);
+        });
+    if (closed) return;
+  }
+  if (saturating_sub(end, open->start_time) < kShortestStoredMs) return;
+  open->end_time = end;
+  open->duration_seconds = secs;
+  (void)insert_or_merge_interval(*db.conn, *open, db.write_failures.get());
+}
+
+void checkpoint_pass(Database& db) {
+  std::lock_guard events(*db.event_lock);
+  const ClockReadings now = follow_clock(db).readings;
+  if (is_paused(db)) return;
+  auto snapshot = snapshot_open(db);
+  if (!snapshot) return;
+  auto& [copy, state] = *snapshot;
+  if (saturating_sub(now.wall_ms, copy.start_time) < kShortestStoredMs) return;
+  const std::int64_t secs = whole_seconds(copy.start_time, now.wall_ms);
+  if (!state.stored) return checkpoint_anew(db, std::move(copy), now, secs);
+
+  const std::int64_t delta = std::max<std::int64_t>(saturating_sub(secs, state.flushed_seconds), 0);
+  if (delta == 0) return;
+  const bool updated = update_row(
+      *db.conn, db.write_failures.get(), kCheckpointUpdate,
+      [&](Statement& s) { s.bind(1, now.wall_ms).bind(2, delta).bind(3, state.row_id); });
+  if (!updated) return checkpoint_anew(db, std::move(copy), now, secs);
+  auto checkpoint = db.checkpoint->lock();
+  checkpoint->flushed_seconds = saturating_add(checkpoint->flushed_seconds, delta);
+  checkpoint->flushed_monotonic_ms = now.monotonic_ms;
+}
+
+void checkpoint_loop(Database db) {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::seconds(kCheckpointPeriodSeconds));
+    checkpoint_pass(db);
+  }
+}
+
+}  // namespace quorlane::db

@@ -1,0 +1,58 @@
+#include "db/sqlite/checkpoints_aside.hpp"
+
+#include <string>
+
+namespace quorlane::db {
+namespace {
+
+// SQLite's own threshold for its automatic checkpoints, which the program keeps.
+constexpr int kAutomaticFrames = 1000;
+
+// The VFS `handle` reads its main database through (a test may wrap the default one).
+const char* vfs_name(sqlite3* handle) {
+  sqlite3_vfs* vfs = nullptr;
+  const int rc =
+      sqlite3_file_control(handle, "main", SQLITE_FCNTL_VFS_POINTER, static_cast<void*>(&vfs));
+  return rc == SQLITE_OK && vfs != nullptr ? vfs->zName : nullptr;
+}
+
+}  // namespace
+
+CheckpointsAside::CheckpointsAside(Connection& conn) {
+  const std::string path = conn.file_path().string();
+  if (path.empty()) return;
+  const bool opened =
+      sqlite3_open_v2(path.c_str(), &private_, SQLITE_OPEN_READWRITE, vfs_name(conn.handle())) ==
+          SQLITE_OK &&
+      // A checkpoint finds the log only once the connection has read the file.
+      sqlite3_exec(private_, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!opened) {
+    sqlite3_close_v2(private_);
+    private_ = nullptr;
+    return;
+  }
+  // Replaces the automatic checkpoints, which SQLite runs from the same hook.
+  sqlite3_wal_hook(conn.handle(), &CheckpointsAside::note_commit, this);
+}
+
+CheckpointsAside::~CheckpointsAside() { sqlite3_close_v2(private_); }
+
+void CheckpointsAside::checkpoint() {
+  if (private_ == nullptr || frames_.load() < kAutomaticFrames) return;
+  (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void CheckpointsAside::end(Connection& conn) {
+  if (private_ == nullptr) return;
+  sqlite3_wal_autocheckpoint(conn.handle(), kAutomaticFrames);
+  sqlite3_close_v2(private_);
+  private_ = nullptr;
+}
+
+int CheckpointsAside::note_commit(void* self, sqlite3* /*handle*/, const char* /*schema*/,
+                                  int frames) {
+  static_cast<CheckpointsAside*>(self)->frames_.store(frames);
+  return SQLITE_OK;
+}
+
+}  // namespace quorlane::db

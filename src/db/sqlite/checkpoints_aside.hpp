@@ -1,0 +1,44 @@
+#pragma once
+// While a long write runs as many short transactions (a backup import), the write-ahead log is
+// copied back into the database file by a private connection, outside the `conn` lock. Otherwise
+// the commit that fills the log copies it and syncs both files itself, and every thread waiting
+// for the lock waits for that as well.
+// Thread: the owner's. Locks: as each call says.
+#include <atomic>
+
+#include <sqlite3.h>
+
+#include "db/sqlite/connection.hpp"
+
+namespace quorlane::db {
+
+class CheckpointsAside {
+ public:
+  // Opens the private connection to the same file, through the same VFS, and takes the automatic
+  // checkpoints off `conn`. Does nothing for a database without a file, or when the private
+  // connection cannot be opened: the automatic checkpoints then stay.
+  // REQUIRES: the caller holds the `conn` lock.
+  explicit CheckpointsAside(Connection& conn);
+  CheckpointsAside(const CheckpointsAside&) = delete;
+  CheckpointsAside& operator=(const CheckpointsAside&) = delete;
+  // REQUIRES: `end` was called.
+  ~CheckpointsAside();
+
+  // Copies the log into the file when the last commit on `conn` left it as long as an automatic
+  // checkpoint would; as far as no reader still needs it, and nothing when another checkpoint
+  // runs. REQUIRES: `conn` not locked by the caller.
+  void checkpoint();
+
+  // Gives `conn` its automatic checkpoints back and closes the private connection.
+  // REQUIRES: the caller holds the `conn` lock.
+  void end(Connection& conn);
+
+ private:
+  static int note_commit(void* self, sqlite3* handle, const char* schema, int frames);
+
+  sqlite3* private_ = nullptr;
+  // Frames in the log after the last commit on `conn`.
+  std::atomic<int> frames_ = 0;
+};
+
+}  // namespace quorlane::db

@@ -1,0 +1,37 @@
+#pragma once
+// Runs one SQL statement of the program with its values bound as parameters ?1, ?2, ... in
+// order, for the many writes whose only outcome of interest is success or SQLite's message; and
+// runs a group of writes as one transaction.
+// Thread: the caller holds the `conn` lock.
+#include <string_view>
+
+#include "common/result.hpp"
+#include "db/sqlite/connection.hpp"
+
+namespace quorlane::db {
+
+// Prepares `sql`, binds `values` (each a type Statement::bind takes) and runs it to completion.
+// The error is SQLite's message for the prepare or the run.
+template <typename... Values>
+[[nodiscard]] Result<void> run_statement(Connection& conn, std::string_view sql,
+                                         const Values&... values) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return fail(stmt.error());
+  int index = 0;
+  (stmt->bind(++index, values), ...);
+  return stmt->run();
+}
+
+// Runs `steps` (a callable returning Result<void>) inside BEGIN IMMEDIATE ... COMMIT: all of its
+// writes take effect or none do (ROLLBACK when a step or the commit fails). The error is the
+// failing step's or SQLite's message.
+template <typename Steps>
+[[nodiscard]] Result<void> run_in_transaction(Connection& conn, Steps steps) {
+  if (auto begun = conn.exec_batch("BEGIN IMMEDIATE"); !begun) return begun;
+  Result<void> done = steps();
+  if (done) done = conn.exec_batch("COMMIT");
+  if (!done) (void)conn.exec_batch("ROLLBACK");
+  return done;
+}
+
+}  // namespace quorlane::db
