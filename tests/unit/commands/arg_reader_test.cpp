@@ -118,7 +118,7 @@ TEST(ArgReaderTest, EveryKindAcceptsAndRefusesAsSpecified) {
       {R"({"k":"a\"b\n"})", read_text, "ok:a\"b\n"},
       {R"({"k":7})", read_text, kPre + "invalid type: integer `7`, expected a string"},
       {R"({"k":"say \"hi\"\t"})", read_bool,
-       kPre + "invalid type: string \"say \\\"hi\\\"\\t\", expected a boolean"},
+       kPre + R"(invalid type: string "say \"hi\"\t", expected a boolean)"},
       {R"({"k":null})", read_opt_text, "ok:none"},
       {R"({"k":false})", read_opt_text, kPre + "invalid type: boolean `false`, expected a string"},
       // the last of a repeated key counts, as in a plain map

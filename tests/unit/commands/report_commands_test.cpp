@@ -19,7 +19,7 @@ class ReportCommandsTest : public CommandFixture {
   void insert_rows(int count, const std::string& device = "box") {
     store_.exec("BEGIN");
     for (int i = 0; i < count; ++i) {
-      const std::int64_t start = kDay + 8 * 3'600'000 + std::int64_t{i} * 20'000;
+      const std::int64_t start = kDay + std::int64_t{8} * 3'600'000 + std::int64_t{i} * 20'000;
       testing::TestRow row = testing::span_row(start, 20, i % 2 ? "A" : "B", "Core Work");
       row.os_platform = "linux";
       row.device_name = device;
@@ -59,7 +59,8 @@ TEST(DeviceFilterTest, BlankAndAllMeanEveryDevice) {
 // building it gives, titles with quotes, commas, line ends, control and non-ASCII characters too.
 TEST_F(ReportCommandsTest, CsvExportAnswersTheTextAsOneJsonString) {
   insert_rows(3);
-  testing::TestRow row = testing::span_row(kDay + 9 * 3'600'000, 5, "Ed\"it,or", "Core Work");
+  testing::TestRow row =
+      testing::span_row(kDay + std::int64_t{9} * 3'600'000, 5, "Ed\"it,or", "Core Work");
   row.window_title = "\"q\", x\r\ny\t\x02\\ Vi\u1ec7t \u65e5\u672c";
   row.site_domain = "a\"b";
   testing::insert_row(*db().conn->lock(), row);
