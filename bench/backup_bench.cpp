@@ -41,8 +41,6 @@
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/generated_history.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -217,7 +215,7 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
   } else {
     throw std::runtime_error("unknown phase " + phase);
   }
-  std::cout << ms << std::endl;
+  std::cout << ms << '\n';
   return 0;
 }
 
