@@ -8,7 +8,7 @@ TIDY_DIR ?= build-tidy
 CMAKE ?= cmake
 SOURCES = find src tests bench tools \( -name '*.cpp' -o -name '*.hpp' \)
 
-.PHONY: run test build deps bench format format-check tidy tsan check-all clean
+.PHONY: run test build deps bench format format-check lint tidy tsan check-all clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -20,7 +20,7 @@ build: deps
 run: build
 	./$(BUILD_DIR)/quorlane
 
-test: deps format-check
+test: deps format-check lint
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUORLANE_SANITIZE=ON -DQUORLANE_BUILD_TESTS=ON -DQUORLANE_WERROR=ON
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
@@ -46,20 +46,27 @@ bench: deps
 
 format:
 	$(SOURCES) | xargs clang-format -i
+	cd frontend && npm run --silent format
 
 # Formatting, and includes by path from src/ only: a relative "../" include would step around the
 # include path that keeps each layer from seeing the layers above it.
 format-check:
 	$(SOURCES) | xargs clang-format --dry-run --Werror
 	! grep -rn '#include "\.\./' src
+	cd frontend && npm run --silent format:check
+
+# The page's lint: the import rules between its folders and one naming style.
+lint:
+	cd frontend && npm run --silent lint
 
 # clang-tidy 19 is the first Debian one that reads the C++23 library headers this code uses. It
-# needs only the configured compile commands (the tests' included), not a build; any finding in the
-# sources or the tests fails the target.
+# needs only the configured compile commands (the tests' and benchmarks' included), not a build;
+# any finding in the sources, tests, benchmarks or tools fails the target.
 tidy: deps
-	$(CMAKE) -S . -B $(TIDY_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=ON
-	find src -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(TIDY_DIR) --quiet \
-	  --warnings-as-errors='*'
+	$(CMAKE) -S . -B $(TIDY_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=ON \
+	  -DQUORLANE_BUILD_BENCH=ON
+	find src tests bench tools -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(TIDY_DIR) \
+	  --quiet --warnings-as-errors='*'
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(TSAN_DIR) $(TIDY_DIR)

@@ -44,8 +44,6 @@
 #include "reports/dashboard.hpp"
 #include "support/generated_history.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,7 +245,7 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
   } else {
     throw std::runtime_error("unknown phase " + phase);
   }
-  std::cout << ms << std::endl;
+  std::cout << ms << '\n';
   return 0;
 }
 

@@ -2,9 +2,9 @@
 // plain inserts of the same rows in one transaction on the same kind of file. Every sample here
 // switches application, so each one closes and stores an interval.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -80,8 +80,8 @@ void time_on_fresh_databases(benchmark::State& state, Body body) {
     body(*db);
   }
   db.reset();
-  state.counters["events_per_s"] =
-      benchmark::Counter(double(kSamples) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["events_per_s"] = benchmark::Counter(
+      double(kSamples) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_ConsumerSamples(benchmark::State& state) {
@@ -101,6 +101,7 @@ constexpr std::string_view kPlainInsert =
 // The rows the consumer stores for the samples above (each sample closes the previous one).
 void BM_PlainInsertsInOneTransaction(benchmark::State& state) {
   std::vector<tracker::parser::Classification> classes;
+  classes.reserve(kWindows.size());
   for (const Window& w : kWindows) {
     classes.push_back(tracker::parser::classify_activity(w.process, w.title));
   }

@@ -42,6 +42,18 @@ export default tseslint.config(
         },
       ],
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_' }],
+      // Module-level constants are camelCase like every other name (components PascalCase): no
+      // kName, no UPPER_CASE. The bundler's build-time defines keep their own spelling.
+      '@typescript-eslint/naming-convention': [
+        'error',
+        {
+          selector: 'variable',
+          modifiers: ['const', 'global'],
+          format: ['camelCase', 'PascalCase'],
+          custom: { regex: '^(k[A-Z]|[A-Z][A-Z0-9_]*$)', match: false },
+          filter: { regex: '^__\\w+__$', match: false },
+        },
+      ],
     },
   },
   {

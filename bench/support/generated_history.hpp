@@ -127,7 +127,7 @@ inline std::int64_t write_generated_history(db::Connection& conn, const HistoryO
       std::string title(a.title);
       if (!a.sites[0].empty()) {
         site = std::string(a.sites[static_cast<std::size_t>(random() % a.sites.size())]);
-        title = *site + title;
+        title.insert(0, *site);
       }
       add(t, seconds, a.process, a.app, title, site, a.category, "app_switch", false);
       t += seconds * 1000 + static_cast<std::int64_t>(unit(random) * 2000);

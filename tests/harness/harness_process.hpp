@@ -21,8 +21,6 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
-
 namespace quorlane::harness {
 
 // 2026-03-10 09:00:00 UTC.
@@ -69,6 +67,7 @@ class HarnessProcess {
     argv.push_back(nullptr);
     const std::vector<std::string> env = child_environment(config_home(data_dir));
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()),
@@ -125,7 +124,7 @@ class HarnessProcess {
   // What the harness wrote to standard error so far.
   std::string error_output() const {
     std::ifstream in(stderr_path_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   // The exit status once the process has ended.

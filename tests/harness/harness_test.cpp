@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,8 +27,6 @@
 #include "harness_process.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
-
-extern char** environ;
 
 namespace quorlane::harness {
 namespace {
@@ -534,8 +532,8 @@ TEST(HarnessTest, AWallClockSetBackOrForwardStoresOnlyTheTimeThatPassed) {
       {"set back 5 min after a checkpoint",
        t,
        {send(sample("code", "main.cpp - Code", t)), now(t + 60 * s), checkpoint, now(t + 70 * s),
-        step(-5 * 60 * s), send(sample("firefox", "GitHub - Mozilla Firefox", t - 230 * s)),
-        now(t - 200 * s)},
+        step(std::int64_t{-5} * 60 * s),
+        send(sample("firefox", "GitHub - Mozilla Firefox", t - 230 * s)), now(t - 200 * s)},
        {{t - 230 * s, t - 200 * s, 30, "Mozilla Firefox", "shutdown"},
         {t, t + 70 * s, 70, "Visual Studio Code", "app_switch"}}},
   };
@@ -560,7 +558,7 @@ std::string settings_args(bool autostart) {
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // The harness kept the autostart entry in memory, so the entry the program writes, its Exec line

@@ -47,7 +47,7 @@ void write_answer(const Started& started) {
   std::string frame = started.answer();
   frame.replace(0, 1, R"({"id":)" + started.id_text + ",");
   const std::lock_guard lock(output);
-  std::cout << frame << std::endl;
+  std::cout << frame << '\n' << std::flush;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backup/backup_export.hpp"
@@ -141,8 +142,9 @@ TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
       {one_bad.c_str(), fail(std::string(kUnreadableBackup))},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(import_backup_json(store_.db(), c.text), c.expected) << std::string(c.text, 0, 80);
-    EXPECT_EQ(fingerprint(), before) << std::string(c.text, 0, 80);
+    EXPECT_EQ(import_backup_json(store_.db(), c.text), c.expected)
+        << std::string_view(c.text).substr(0, 80);
+    EXPECT_EQ(fingerprint(), before) << std::string_view(c.text).substr(0, 80);
   }
   EXPECT_EQ(kUnreadableBackup, "Dữ liệu sao lưu không đúng định dạng JSON hợp lệ");
 }

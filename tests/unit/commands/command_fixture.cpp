@@ -67,7 +67,7 @@ std::string CommandFixture::call_bytes(std::string_view command) {
 }
 
 std::string CommandFixture::error_of(std::string_view command, std::string_view args) {
-  const std::string framed = call(command, args);
+  std::string framed = call(command, args);
   auto parsed = json::parse_strict(framed);
   if (!parsed) return framed;
   if (const auto* err = json::find_member(*parsed, "err")) return err->get<std::string>();

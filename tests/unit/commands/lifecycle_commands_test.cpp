@@ -41,7 +41,7 @@ class LifecycleCommandsTest : public CommandFixture {
 };
 
 TEST_F(LifecycleCommandsTest, ClearAllDataEmptiesTheTablesAndRestartsTheOpenInterval) {
-  insert_row(kNow - 3 * 86'400'000);
+  insert_row(kNow - std::int64_t{3} * 86'400'000);
   insert_row(kNow - 120'000);
   ASSERT_TRUE(db::fill_missing_daily_caches(*db().conn, store_.clock()));
   ASSERT_EQ(store_.query_int("SELECT COUNT(*) FROM daily_app_cache"), 1);

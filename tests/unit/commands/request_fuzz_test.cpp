@@ -22,7 +22,8 @@ namespace {
 constexpr std::uint64_t kDefaultSeed = 20261214;
 constexpr std::uint64_t kDefaultLines = 1500;
 
-// One valid line per command, with the arguments each reads.
+// One valid line per command, with the arguments each reads; a line split over several literals
+// stands in parentheses.
 const std::vector<std::string>& valid_lines() {
   static const std::vector<std::string> lines = {
       R"({"id":1,"cmd":"get_current_status","args":{}})",
@@ -33,20 +34,20 @@ const std::vector<std::string>& valid_lines() {
       R"({"id":6,"cmd":"save_palette","args":{"palette":"ocean"}})",
       R"({"id":7,"cmd":"toggle_tracking","args":{"paused":true}})",
       R"({"id":8,"cmd":"get_profile","args":{}})",
-      R"({"id":9,"cmd":"save_profile","args":{"profile":{"name":"A","role":"B","company":"C",)"
-      R"("bio":"D","avatar_base64":"","daily_target_hours":6.5}}})",
+      (R"({"id":9,"cmd":"save_profile","args":{"profile":{"name":"A","role":"B","company":"C",)"
+       R"("bio":"D","avatar_base64":"","daily_target_hours":6.5}}})"),
       R"({"id":10,"cmd":"get_company_info","args":{}})",
-      R"({"id":11,"cmd":"save_company_info","args":{"company":{"name":"X","logo_url":"",)"
-      R"("website_url":"https://example.com"}}})",
-      R"({"id":12,"cmd":"get_dashboard_summary","args":{"startMs":1773100800000,)"
-      R"("endMs":1773187199999,"deviceName":"all"}})",
-      R"({"id":13,"cmd":"get_day_timeline","args":{"startMs":1773100800000,)"
-      R"("endMs":1773187199999,"limit":50}})",
+      (R"({"id":11,"cmd":"save_company_info","args":{"company":{"name":"X","logo_url":"",)"
+       R"("website_url":"https://example.com"}}})"),
+      (R"({"id":12,"cmd":"get_dashboard_summary","args":{"startMs":1773100800000,)"
+       R"("endMs":1773187199999,"deviceName":"all"}})"),
+      (R"({"id":13,"cmd":"get_day_timeline","args":{"startMs":1773100800000,)"
+       R"("endMs":1773187199999,"limit":50}})"),
       R"({"id":14,"cmd":"get_recent_activities","args":{"limit":10}})",
-      R"({"id":15,"cmd":"get_periodic_report","args":{"startMs":1773014400000,)"
-      R"("endMs":1773187199999,"days":[{"date_str":"2026-03-09","day_label":"Mon",)"
-      R"("start_ms":1773014400000,"end_ms":1773100799999},["2026-03-10","Tue",1773100800000,)"
-      R"(1773187199999]]}})",
+      (R"({"id":15,"cmd":"get_periodic_report","args":{"startMs":1773014400000,)"
+       R"("endMs":1773187199999,"days":[{"date_str":"2026-03-09","day_label":"Mon",)"
+       R"("start_ms":1773014400000,"end_ms":1773100799999},["2026-03-10","Tue",1773100800000,)"
+       R"(1773187199999]]}})"),
       R"({"id":16,"cmd":"get_lifetime_overview","args":{}})",
       R"({"id":17,"cmd":"get_available_devices","args":{}})",
       R"({"id":18,"cmd":"get_earliest_timestamp","args":{}})",

@@ -43,12 +43,12 @@ TEST(TextTest, EscapeControlLeavesNothingATerminalWouldObey) {
     std::string_view out;
   } cases[] = {
       {"Acme \xC4\x90\xE1\xBB\x98NG", "Acme \xC4\x90\xE1\xBB\x98NG"},
-      {"\x1B]0;pwned\x07", "\\u001B]0;pwned\\u0007"},
-      {"a\r\nb\tc\x7F", "a\\u000D\\u000Ab\\u0009c\\u007F"},
-      {"\xC2\x9B[31m", "\\u009B[31m"},  // the one-character CSI
+      {"\x1B]0;pwned\x07", R"(\u001B]0;pwned\u0007)"},
+      {"a\r\nb\tc\x7F", R"(a\u000D\u000Ab\u0009c\u007F)"},
+      {"\xC2\x9B[31m", R"(\u009B[31m)"},  // the one-character CSI
       {"\xC2\xA0nbsp", "\xC2\xA0nbsp"},
       {"bad \xFF", "bad \xEF\xBF\xBD"},
-      {std::string_view("nul\0", 4), "nul\\u0000"},
+      {std::string_view("nul\0", 4), R"(nul\u0000)"},
   };
   for (const auto& c : cases) EXPECT_EQ(escape_control(c.in), c.out) << c.in;
 }

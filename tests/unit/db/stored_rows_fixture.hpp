@@ -59,6 +59,7 @@ class StoredRowsTest : public ::testing::Test {
   std::vector<std::int64_t> insert(const std::vector<TestRow>& rows) {
     auto conn = store_.db().conn->lock();
     std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
     for (const TestRow& r : rows) ids.push_back(insert_row(*conn, r));
     return ids;
   }

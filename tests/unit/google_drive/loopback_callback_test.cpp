@@ -196,6 +196,7 @@ TEST(LoopbackCallbackTest, SilentAndUnfinishedClientsHoldNoOtherConnectionBack) 
   ASSERT_TRUE(listener.has_value());
   const std::uint16_t port = listener->port();
   std::vector<std::unique_ptr<Client>> idle;
+  idle.reserve(66);
   for (int i = 0; i < 65; ++i) idle.push_back(std::make_unique<Client>(port, ""));
   idle.push_back(std::make_unique<Client>(port, "GET /callback?co"));
   Client browser(port, "GET /callback?code=c&state=s HTTP/1.1\r\n\r\n");

@@ -127,6 +127,7 @@ TEST(InstanceLockTest, SilentAndUnfinishedClientsHoldNoOtherStartBack) {
   ShowCounter counter;
   ASSERT_TRUE(holder->serve(counter.callback()).has_value());
   std::vector<UniqueFd> idle;
+  idle.reserve(21);
   for (int i = 0; i < 20; ++i) idle.push_back(connect_to(folder));
   idle.push_back(connect_to(folder));
   ASSERT_EQ(::send(idle.back().get(), "sh", 2, MSG_NOSIGNAL), 2);

@@ -21,8 +21,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace quorlane::testing {
 
 // A started program, stopped with SIGTERM (then SIGKILL) when destroyed.
@@ -41,6 +39,7 @@ class ChildProcess {
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);

@@ -50,7 +50,7 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
         </div>
         <div
           className="truncate text-xs text-slate-500 dark:text-slate-400"
-          title={detail}
+          title={typeof detail === 'string' ? detail : undefined}
           data-testid="status-title"
         >
           {detail}
