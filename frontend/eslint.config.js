@@ -33,7 +33,7 @@ export default tseslint.config(
           message: 'Stored text is shown as text, never as markup.',
         },
         {
-          selector: "AssignmentExpression[left.property.name=/^(innerHTML|outerHTML)$/]",
+          selector: 'AssignmentExpression[left.property.name=/^(innerHTML|outerHTML)$/]',
           message: 'Stored text is shown as text, never as markup.',
         },
         {
@@ -67,9 +67,6 @@ export default tseslint.config(
   },
   ...features.map((feature) => ({
     files: [`src/features/${feature}/**/*.{ts,tsx}`],
-    rules: forbid(
-      `^@/(app(/|$)|features/(?!${feature}/))`,
-      'A feature imports only shared code and its own folder.',
-    ),
+    rules: forbid(`^@/(app(/|$)|features/(?!${feature}/))`, 'A feature imports only shared code and its own folder.'),
   })),
 );

@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { VERSION_LABEL } from '@/lib/version';
+import { versionLabel } from '@/lib/version';
 import type { PlatformInfo } from '@/types/ipc';
 
 // Redrawn only when the platform information arrives, not with each status poll.
@@ -11,7 +11,7 @@ export const Footer = memo(function Footer({ platformInfo }: { platformInfo: Pla
       data-testid="footer"
     >
       <div className="flex shrink-0 items-center gap-2">
-        <span className="font-bold text-slate-700 dark:text-slate-200">Quorlane {VERSION_LABEL}</span>
+        <span className="font-bold text-slate-700 dark:text-slate-200">Quorlane {versionLabel}</span>
         <span aria-hidden>•</span>
         <span>100% Local SQLite (WAL)</span>
         <span aria-hidden>•</span>

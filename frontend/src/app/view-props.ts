@@ -1,12 +1,7 @@
 // Everything the page shell hands to the views. Each view declares the part of it that it reads
 // (its own props interface), so a view can be registered without knowing the rest.
 import type { Theme } from '@/lib/appearance';
-import type {
-  ActivityInterval,
-  DashboardSummary,
-  PlatformInfo,
-  SettingsSnapshot,
-} from '@/types/ipc';
+import type { ActivityInterval, DashboardSummary, PlatformInfo, SettingsSnapshot } from '@/types/ipc';
 
 export const tabIds = [
   'dashboard',

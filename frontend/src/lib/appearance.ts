@@ -6,8 +6,8 @@ import { invoke } from '@/lib/ipc';
 import { reportFailure } from '@/lib/report-failure';
 
 export type Theme = 'system' | 'light' | 'dark';
-export const THEME_STORAGE_KEY = 'quorlane_theme';
-export const PALETTE_STORAGE_KEY = 'quorlane_palette';
+export const themeStorageKey = 'quorlane_theme';
+export const paletteStorageKey = 'quorlane_palette';
 export const themeOrder: Theme[] = ['system', 'light', 'dark'];
 
 export interface Palette {
@@ -53,12 +53,12 @@ function readStorage(key: string): string | null {
 }
 
 export function readStoredTheme(): Theme {
-  const stored = readStorage(THEME_STORAGE_KEY);
+  const stored = readStorage(themeStorageKey);
   return isTheme(stored) ? stored : 'system';
 }
 
 export function readStoredPalette(): string {
-  const stored = readStorage(PALETTE_STORAGE_KEY);
+  const stored = readStorage(paletteStorageKey);
   return stored !== null && isPaletteId(stored) ? stored : 'default';
 }
 
@@ -92,7 +92,7 @@ export function applyAppearance(theme: string, palette: string = readStoredPalet
 }
 
 export function setTheme(theme: Theme): void {
-  writeStored(THEME_STORAGE_KEY, theme, 'Failed to write theme to localStorage:');
+  writeStored(themeStorageKey, theme, 'Failed to write theme to localStorage:');
   applyAppearance(theme, readStoredPalette());
   invoke('save_theme', { theme }).catch((error: unknown) => {
     reportFailure('Failed to save theme to SQLite:', error);
@@ -100,7 +100,7 @@ export function setTheme(theme: Theme): void {
 }
 
 export function setPalette(palette: string): void {
-  writeStored(PALETTE_STORAGE_KEY, palette, 'Failed to write palette to localStorage:');
+  writeStored(paletteStorageKey, palette, 'Failed to write palette to localStorage:');
   applyAppearance(readStoredTheme(), palette);
   invoke('save_palette', { palette }).catch((error: unknown) => {
     reportFailure('Failed to save palette to SQLite:', error);

@@ -16,15 +16,7 @@ export type Tint =
   | 'sky'
   | 'emerald';
 
-export type CategoryIcon =
-  | 'briefcase'
-  | 'sparkles'
-  | 'book'
-  | 'layers'
-  | 'message'
-  | 'coffee'
-  | 'gamepad'
-  | 'clock';
+export type CategoryIcon = 'briefcase' | 'sparkles' | 'book' | 'layers' | 'message' | 'coffee' | 'gamepad' | 'clock';
 
 export interface CategoryDisplay {
   labelKey: TranslationKey | null;
@@ -38,23 +30,14 @@ const rows: [string[], CategoryDisplay][] = [
     ['Core Work', 'Development', 'Productivity', 'Design'],
     { labelKey: 'catCoreWork', tint: 'blue', color: '#1d4ed8', icon: 'briefcase' },
   ],
-  [
-    ['AI & LLMs', 'AI / Research'],
-    { labelKey: 'catAILLMs', tint: 'purple', color: '#8b5cf6', icon: 'sparkles' },
-  ],
+  [['AI & LLMs', 'AI / Research'], { labelKey: 'catAILLMs', tint: 'purple', color: '#8b5cf6', icon: 'sparkles' }],
   [
     ['Research & Reading', 'Browser / Search', 'News & Information'],
     { labelKey: 'catResearchReading', tint: 'cyan', color: '#06b6d4', icon: 'book' },
   ],
   [['Knowledge & AI'], { labelKey: 'catKnowledgeAI', tint: 'cyan', color: '#06b6d4', icon: 'book' }],
-  [
-    ['Reading & Reference'],
-    { labelKey: 'catResearchReading', tint: 'neutral', color: '#64748b', icon: 'layers' },
-  ],
-  [
-    ['Communication'],
-    { labelKey: 'catCommunication', tint: 'orange', color: '#ea580c', icon: 'message' },
-  ],
+  [['Reading & Reference'], { labelKey: 'catResearchReading', tint: 'neutral', color: '#64748b', icon: 'layers' }],
+  [['Communication'], { labelKey: 'catCommunication', tint: 'orange', color: '#ea580c', icon: 'message' }],
   [
     ['Leisure & Social', 'Entertainment', 'Media / Video', 'Social'],
     { labelKey: 'catLeisureSocial', tint: 'amber', color: '#eab308', icon: 'coffee' },

@@ -26,13 +26,7 @@ const productiveGroups = ['core', 'ai', 'research', 'communication'] as const;
 
 export type CategorySeconds = Record<string, number>;
 
-export type DayTypeId =
-  | 'offline_day'
-  | 'hard_work'
-  | 'light_day'
-  | 'online_day'
-  | 'lazy_work'
-  | 'zen_master';
+export type DayTypeId = 'offline_day' | 'hard_work' | 'light_day' | 'online_day' | 'lazy_work' | 'zen_master';
 
 function groupSeconds(map: CategorySeconds, group: keyof typeof categoryGroups): number {
   return categoryGroups[group].reduce((total, name) => total + (map[name] ?? 0), 0);

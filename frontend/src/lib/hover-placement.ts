@@ -29,12 +29,7 @@ const gap = 10;
 // Room kept free above the cards for the sticky header.
 const topLimit = 64;
 
-export function placeHoverCard(
-  item: Box,
-  card: CardSize,
-  windowWidth: number,
-  windowHeight: number,
-): CardPosition {
+export function placeHoverCard(item: Box, card: CardSize, windowWidth: number, windowHeight: number): CardPosition {
   const centred = item.left + item.width / 2 - card.width / 2;
   const left = Math.max(margin, Math.min(centred, windowWidth - card.width - margin));
   let top = item.top - card.height - gap;

@@ -85,4 +85,3 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
 export function onEvent(event: string, handler: Handler): () => void {
   return transport().listen(event, handler);
 }
-

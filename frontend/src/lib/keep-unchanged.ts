@@ -31,10 +31,7 @@ function shareArray(previous: unknown[], next: unknown[]): unknown[] {
   return same ? previous : out;
 }
 
-function shareObject(
-  previous: Record<string, unknown>,
-  next: Record<string, unknown>,
-): Record<string, unknown> {
+function shareObject(previous: Record<string, unknown>, next: Record<string, unknown>): Record<string, unknown> {
   const keys = Object.keys(next);
   let same = keys.length === Object.keys(previous).length;
   const out: Record<string, unknown> = {};

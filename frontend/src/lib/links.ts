@@ -1,9 +1,9 @@
 // The page's fixed addresses and the opener of external links.
 import { invoke } from '@/lib/ipc';
 
-export const PRODUCT_URL = 'https://www.morlith.com/quorlane';
-export const COMPANY_URL = 'https://www.morlith.com';
-export const COMPANY_HOST = 'www.morlith.com';
+export const productUrl = 'https://www.morlith.com/quorlane';
+export const companyUrl = 'https://www.morlith.com';
+export const companyHost = 'www.morlith.com';
 
 const allowed = /^(https?:|mailto:|tel:)/i;
 

@@ -35,11 +35,7 @@ export function createStatusClock() {
 }
 
 // One of the ticking values: the clock's latest, or `fallback` (the status's own) until it has one.
-export function useStatusSeconds(
-  clock: StatusClock | undefined,
-  field: keyof StatusSeconds,
-  fallback: number,
-): number {
+export function useStatusSeconds(clock: StatusClock | undefined, field: keyof StatusSeconds, fallback: number): number {
   return useSyncExternalStore(clock?.subscribe ?? noSubscription, () => clock?.read()?.[field] ?? fallback);
 }
 

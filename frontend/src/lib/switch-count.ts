@@ -30,8 +30,7 @@ export function countSwitches(intervals: SwitchInterval[], activeSeconds: number
     const next = kept[n];
     const gap = Math.max(0, next.start_time - previous.end_time);
     const changed =
-      previous.app_name.toLowerCase() !== next.app_name.toLowerCase() ||
-      siteKey(previous) !== siteKey(next);
+      previous.app_name.toLowerCase() !== next.app_name.toLowerCase() || siteKey(previous) !== siteKey(next);
     if (changed && gap <= switchGapMs) count++;
   }
   return { count, rate: switchRate(count, activeSeconds) };

@@ -136,7 +136,13 @@ export function makePeriodicReport(args, activeByDay = []) {
   const total = days.reduce((sum, d) => sum + d.active_seconds, 0);
   const peak = Math.max(0, ...days.map((d) => d.active_seconds));
   const withActive = days.filter((d) => d.active_seconds > 0).length;
-  const app = { name: 'Visual Studio Code', category: 'Core Work', total_seconds: total, percentage: 100, session_count: 3 };
+  const app = {
+    name: 'Visual Studio Code',
+    category: 'Core Work',
+    total_seconds: total,
+    percentage: 100,
+    session_count: 3,
+  };
   const category = { category: 'Core Work', total_seconds: total, percentage: 100, color: '#1d4ed8' };
   return {
     start_ms: args.startMs,
@@ -184,8 +190,20 @@ export function makeOverview(overrides = {}) {
     golden_focus_hour_end: 11,
     peak_day_of_week: 'Wednesday',
     top_apps: [
-      { name: 'Visual Studio Code', category: 'Core Work', total_seconds: 402_000, percentage: 35.5, session_count: 910 },
-      { name: 'Firefox', category: 'Research & Reading', total_seconds: 301_000, percentage: 26.6, session_count: 1200 },
+      {
+        name: 'Visual Studio Code',
+        category: 'Core Work',
+        total_seconds: 402_000,
+        percentage: 35.5,
+        session_count: 910,
+      },
+      {
+        name: 'Firefox',
+        category: 'Research & Reading',
+        total_seconds: 301_000,
+        percentage: 26.6,
+        session_count: 1200,
+      },
       { name: 'Slack', category: 'Communication', total_seconds: 150_000, percentage: 13.3, session_count: 640 },
       { name: 'GNOME Terminal', category: 'Core Work', total_seconds: 98_000, percentage: 8.7, session_count: 420 },
       {

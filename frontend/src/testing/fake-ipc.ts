@@ -2,10 +2,7 @@
 // from the call's arguments, at once or later), records every call with its arguments and the
 // (fake) time, can hold replies back to release them in any order, and emits events.
 export type Settled = { ok: unknown } | { err: string };
-export type Reply =
-  | Settled
-  | 'hold'
-  | ((args: Record<string, unknown>) => Settled | Promise<Settled>);
+export type Reply = Settled | 'hold' | ((args: Record<string, unknown>) => Settled | Promise<Settled>);
 
 export interface RecordedCall {
   command: string;

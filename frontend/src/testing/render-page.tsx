@@ -7,7 +7,14 @@ import { vi } from 'vitest';
 import { App } from '@/app/app';
 import { clearPageCaches } from '@/lib/page-caches';
 import { createFakeIpc, installFakeIpc, type Reply } from '@/testing/fake-ipc';
-import { makeDevice, makePlatformInfo, makeProfile, makeStatus, makeSummary, wholeTimeline } from '@/testing/data-generators';
+import {
+  makeDevice,
+  makePlatformInfo,
+  makeProfile,
+  makeStatus,
+  makeSummary,
+  wholeTimeline,
+} from '@/testing/data-generators';
 
 // What the program answers at the page's start: one device, an empty day, no company.
 export function startReplies(): Record<string, Reply> {

@@ -56,9 +56,7 @@ type KindOf<V> = [V] extends [string]
 
 // Every key of T, each with the kind its type allows; an optional key may be left out.
 export type ShapeOf<T> = {
-  readonly [K in keyof T]-?: object extends Pick<T, K>
-    ? { optional: KindOf<Exclude<T[K], undefined>> }
-    : KindOf<T[K]>;
+  readonly [K in keyof T]-?: object extends Pick<T, K> ? { optional: KindOf<Exclude<T[K], undefined>> } : KindOf<T[K]>;
 };
 
 const appStat: ShapeOf<AppStat> = {

@@ -9,7 +9,7 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 
 afterEach(resetPage);
 
-const T = Date.UTC(2025, 5, 4, 10);
+const t0 = Date.UTC(2025, 5, 4, 10);
 const settings = (language: string) => ({ ok: { idle_threshold_seconds: 30, autostart: false, language } });
 const count = (id: string) => screen.queryAllByTestId(id).length;
 const text = (id: string) => screen.getByTestId(id).textContent;
@@ -42,7 +42,7 @@ describe('files the window saves', () => {
     },
   ])('$lang: $event $payload.name', async (c) => {
     const { fake } = await renderPage({
-      nowMs: T,
+      nowMs: t0,
       language: c.lang,
       replies: { get_settings: settings(c.lang), open_download_folder: { ok: null } },
     });
@@ -68,7 +68,7 @@ describe('files the window saves', () => {
   it('a folder that cannot be opened says why', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const { fake } = await renderPage({
-      nowMs: T,
+      nowMs: t0,
       replies: { open_download_folder: { err: 'Not a folder: /home/ana/Downloads' } },
     });
     act(() => fake.emit('file-saved', { name: 'a.csv' }));
@@ -80,6 +80,6 @@ describe('files the window saves', () => {
 });
 
 it('lang follows the language chosen in the page', async () => {
-  await renderPage({ nowMs: T, language: 'en', replies: { get_settings: settings('vi') } });
+  await renderPage({ nowMs: t0, language: 'en', replies: { get_settings: settings('vi') } });
   expect(document.documentElement.lang).toBe('vi');
 });

@@ -11,9 +11,10 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 afterEach(resetPage);
 
 // Monday 5 January 2026, 10:00 in Berlin.
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
-const page = (replies = {}) => renderPage({ nowMs: T0, replies: { get_current_status: { ok: makeStatus() }, ...replies } });
+const page = (replies = {}) =>
+  renderPage({ nowMs: t0, replies: { get_current_status: { ok: makeStatus() }, ...replies } });
 const summaries = (fake: FakeIpc) => fake.callsOf('get_dashboard_summary');
 
 describe('polling and live refresh', () => {
@@ -39,19 +40,22 @@ describe('polling and live refresh', () => {
       act(() => fake.emit('activity-updated'));
       await settle(40);
     }
-    const burstEnd = T0 + 200 - 40;
+    const burstEnd = t0 + 200 - 40;
     await settle(200);
     expect(summaries(fake)).toHaveLength(1);
     await settle(60);
     expect(summaries(fake)).toHaveLength(2);
     expect(summaries(fake)[1].at).toBe(burstEnd + 250);
-    expect(fake.callsOf('get_current_status').some((p) => p.at === burstEnd + 250), 'the status poll runs with the fetch').toBe(true);
+    expect(
+      fake.callsOf('get_current_status').some((p) => p.at === burstEnd + 250),
+      'the status poll runs with the fetch',
+    ).toBe(true);
   });
 
   it('today is fetched again every 5 s', async () => {
     const { fake } = await page();
     await settle(10_000);
-    expect(summaries(fake).map((c) => c.at - T0)).toEqual([0, 5000, 10_000]);
+    expect(summaries(fake).map((c) => c.at - t0)).toEqual([0, 5000, 10_000]);
   });
 });
 

@@ -23,7 +23,7 @@ vi.mock('@/lib/ipc', () => ({
 const { usePageShell } = await import('@/app/use-page-shell');
 
 // Monday 5 January 2026, 10:00 in Berlin.
-const START = new Date(2026, 0, 5, 10, 0, 0);
+const startAt = new Date(2026, 0, 5, 10, 0, 0);
 
 // A recorded hour and a half, so that emptying or replacing the day shows.
 const recordedDay = makeSummary({
@@ -76,7 +76,7 @@ const summaries = () => fake.current.callsOf('get_dashboard_summary');
 
 beforeEach(() => {
   vi.stubEnv('TZ', 'Europe/Berlin');
-  vi.useFakeTimers({ now: START });
+  vi.useFakeTimers({ now: startAt });
   localStorage.clear();
   fake.current = createFakeIpc(defaultReplies());
   vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
@@ -178,7 +178,9 @@ describe('status poll', () => {
     await advance(0);
     const before = { renders, status: result.current.headerProps.currentStatus };
     for (let n = 1; n <= 6; n++) {
-      fake.current.reply('get_current_status', { ok: makeStatus({ elapsed_seconds: 125 + n, current_idle_seconds: n }) });
+      fake.current.reply('get_current_status', {
+        ok: makeStatus({ elapsed_seconds: 125 + n, current_idle_seconds: n }),
+      });
       await advance(1000);
     }
     expect(summaries()).toHaveLength(2);
@@ -230,7 +232,7 @@ describe('live refresh', () => {
     await advance(1);
     expect(summaries()).toHaveLength(before + 1);
     const last = fake.current.calls.at(-1)!;
-    expect(last.at - START.getTime()).toBe(500);
+    expect(last.at - startAt.getTime()).toBe(500);
   });
 
   it('refetches today every 5 s, quietly', async () => {
@@ -286,8 +288,8 @@ describe('busy day', () => {
     const live = makeInterval({
       id: 0,
       start_time: liveStart,
-      end_time: START.getTime(),
-      duration_seconds: (START.getTime() - liveStart) / 1000,
+      end_time: startAt.getTime(),
+      duration_seconds: (startAt.getTime() - liveStart) / 1000,
     });
     fake.current.reply('get_day_timeline', (args) => ({
       ok: wholeTimeline([...stored.slice(0, Number(args.limit)), live]),
@@ -303,15 +305,18 @@ describe('busy day', () => {
     ['one row over 3,000', 3001],
     ['3,700 rows', 3700],
     ['10,000 rows', 10_000],
-  ])('%s: every row shows, the newest beside the live piece, and the history adds up to the summary', async (_name, rows) => {
-    const activeSeconds = busyProgram(rows);
-    const { result } = await mountShell();
-    const shown = result.current.viewProps.intervals;
-    expect(shown).toHaveLength(rows + 1);
-    expect(shown.slice(-2).map((i) => i.id)).toEqual([rows, 0]);
-    expect(dayStats(shown)).toMatchObject({ totalCount: rows + 1, activeSec: activeSeconds });
-    expect(result.current.viewProps.summary?.total_active_seconds).toBe(activeSeconds);
-  });
+  ])(
+    '%s: every row shows, the newest beside the live piece, and the history adds up to the summary',
+    async (_name, rows) => {
+      const activeSeconds = busyProgram(rows);
+      const { result } = await mountShell();
+      const shown = result.current.viewProps.intervals;
+      expect(shown).toHaveLength(rows + 1);
+      expect(shown.slice(-2).map((i) => i.id)).toEqual([rows, 0]);
+      expect(dayStats(shown)).toMatchObject({ totalCount: rows + 1, activeSec: activeSeconds });
+      expect(result.current.viewProps.summary?.total_active_seconds).toBe(activeSeconds);
+    },
+  );
 });
 
 describe('window hidden to the tray', () => {
@@ -423,9 +428,7 @@ describe('days', () => {
     await advance(0);
     const yesterday = makeSummary({ total_active_seconds: 111 });
     const today = makeSummary({ total_active_seconds: 999 });
-    expect(fake.current.release('get_dashboard_summary', { ok: today }).startMs).toBe(
-      new Date(2026, 0, 5).getTime(),
-    );
+    expect(fake.current.release('get_dashboard_summary', { ok: today }).startMs).toBe(new Date(2026, 0, 5).getTime());
     await advance(0);
     expect(result.current.viewProps.summary?.total_active_seconds).toBe(5400);
     fake.current.release('get_dashboard_summary', { ok: yesterday });

@@ -40,8 +40,18 @@ describe('view slot', () => {
     expect(screen.getByText('sidebar')).toBeTruthy();
 
     fail = false;
-    rerender(<div><nav>sidebar</nav><ViewSlot tab="about" props={props} /></div>);
-    rerender(<div><nav>sidebar</nav><ViewSlot tab="reports" props={props} /></div>);
+    rerender(
+      <div>
+        <nav>sidebar</nav>
+        <ViewSlot tab="about" props={props} />
+      </div>,
+    );
+    rerender(
+      <div>
+        <nav>sidebar</nav>
+        <ViewSlot tab="reports" props={props} />
+      </div>,
+    );
     expect(screen.getByText('report')).toBeTruthy();
   });
 });

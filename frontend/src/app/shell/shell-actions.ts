@@ -5,12 +5,7 @@ import { downloadText } from '@/lib/download';
 import { clearPageCaches } from '@/lib/page-caches';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { emptySummary } from '@/app/shell/empty-summary';
-import {
-  clearAllData,
-  exportCsvData,
-  saveSettings,
-  toggleTracking,
-} from '@/features/settings/api/data-and-settings';
+import { clearAllData, exportCsvData, saveSettings, toggleTracking } from '@/features/settings/api/data-and-settings';
 import { exitApp } from '@/lib/api/shell-data';
 import type { ActivityInterval, CurrentStatus, DashboardSummary, SettingsSnapshot } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';

@@ -2,12 +2,7 @@ import type { CurrentStatus } from '@/types/ipc';
 
 // What must change in the live status for the shown day to be fetched again.
 export function statusChangeKey(status: CurrentStatus): string {
-  return [
-    status.app_name,
-    status.site_domain ?? '',
-    String(status.is_idle),
-    String(status.is_paused),
-  ].join('|');
+  return [status.app_name, status.site_domain ?? '', String(status.is_idle), String(status.is_paused)].join('|');
 }
 
 // What the status shows apart from its ticking seconds: an answer that differs only in those

@@ -4,12 +4,12 @@ import { useCallback, useEffect, useState } from 'react';
 import {
   applyAppearance,
   isTheme,
-  PALETTE_STORAGE_KEY,
+  paletteStorageKey,
   readStoredPalette,
   readStoredTheme,
   setPalette as storePalette,
   setTheme as storeTheme,
-  THEME_STORAGE_KEY,
+  themeStorageKey,
   themeOrder,
   writeStored,
   watchSystemScheme,
@@ -50,12 +50,12 @@ export function useAppearanceState() {
     const snapshotPalette = snapshot.palette ? snapshot.palette : undefined;
     if (snapshotTheme) {
       setThemeState(snapshotTheme);
-      writeStored(THEME_STORAGE_KEY, snapshotTheme, 'Failed to write theme to localStorage:');
+      writeStored(themeStorageKey, snapshotTheme, 'Failed to write theme to localStorage:');
       applyAppearance(snapshotTheme, snapshotPalette ?? readStoredPalette());
     }
     if (snapshotPalette) {
       setPaletteState(snapshotPalette);
-      writeStored(PALETTE_STORAGE_KEY, snapshotPalette, 'Failed to write palette to localStorage:');
+      writeStored(paletteStorageKey, snapshotPalette, 'Failed to write palette to localStorage:');
       applyAppearance(snapshotTheme ?? readStoredTheme(), snapshotPalette);
     }
   }, []);

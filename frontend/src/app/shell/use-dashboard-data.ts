@@ -18,11 +18,7 @@ export interface DashboardData {
   replace: (summary: DashboardSummary, timeline: ActivityInterval[]) => void;
 }
 
-export function useDashboardData(
-  dayStartMs: number,
-  dayEndMs: number,
-  selectedDevice: string,
-): DashboardData {
+export function useDashboardData(dayStartMs: number, dayEndMs: number, selectedDevice: string): DashboardData {
   const [summary, setSummary] = useState<DashboardSummary>();
   const [timeline, setTimeline] = useState<ActivityInterval[]>([]);
   const [isLoading, setIsLoading] = useState(false);

@@ -29,8 +29,7 @@ export function useDayWindow(earliestMs: number | null): DayWindow {
   const dayStartMs = selectedDate.getTime();
   const dayEndMs = endOfLocalDay(selectedDate).getTime();
   const isToday = isSameLocalDay(selectedDate, new Date());
-  const isEarliestDay =
-    !!earliestMs && dayStartMs <= localMidnight(new Date(earliestMs)).getTime();
+  const isEarliestDay = !!earliestMs && dayStartMs <= localMidnight(new Date(earliestMs)).getTime();
 
   useEffect(() => {
     if (!followToday) return;

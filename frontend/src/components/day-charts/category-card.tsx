@@ -3,7 +3,7 @@ import { memo, useMemo, useState } from 'react';
 import {
   categoryShares,
   donutArcs,
-  kDonutRadius,
+  donutRadius,
   type CategoryShare,
   type CategoryTotal,
 } from '@/components/day-charts/category-shares';
@@ -74,13 +74,20 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
           <div className="flex flex-col items-center gap-5 lg:flex-row lg:items-center">
             <div className="relative h-[150px] w-[150px] shrink-0">
               <svg viewBox="0 0 150 150" className="h-full w-full -rotate-90">
-                <circle cx="75" cy="75" r={kDonutRadius} fill="none" strokeWidth="18" className="stroke-slate-200 dark:stroke-slate-800" />
+                <circle
+                  cx="75"
+                  cy="75"
+                  r={donutRadius}
+                  fill="none"
+                  strokeWidth="18"
+                  className="stroke-slate-200 dark:stroke-slate-800"
+                />
                 {arcs.map((arc) => (
                   <circle
                     key={arc.category}
                     cx="75"
                     cy="75"
-                    r={kDonutRadius}
+                    r={donutRadius}
                     fill="none"
                     stroke={categoryColor(arc.category)}
                     strokeWidth={hovered === arc.category ? 20 : 18}
@@ -119,7 +126,12 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
 
             <div className="grid w-full min-w-0 flex-1 grid-cols-2 gap-2 sm:grid-cols-4">
               {shares.map((share) => (
-                <CategoryTile key={share.category} share={share} active={hovered === share.category} onHover={setHovered} />
+                <CategoryTile
+                  key={share.category}
+                  share={share}
+                  active={hovered === share.category}
+                  onHover={setHovered}
+                />
               ))}
             </div>
           </div>

@@ -6,7 +6,7 @@ export interface CategoryTotal {
   total_seconds: number;
 }
 
-export const kCardCategories = [
+export const cardCategories = [
   'Core Work',
   'AI & LLMs',
   'Research & Reading',
@@ -32,13 +32,11 @@ export interface CategoryShares {
 // Every card category in order, those without seconds included; names outside the eight are
 // neither shown nor counted.
 export function categoryShares(stats: readonly CategoryTotal[]): CategoryShares {
-  const seconds = kCardCategories.map(
-    (name) => stats.find((stat) => stat.category === name)?.total_seconds ?? 0,
-  );
+  const seconds = cardCategories.map((name) => stats.find((stat) => stat.category === name)?.total_seconds ?? 0);
   const total = seconds.reduce((sum, s) => sum + s, 0);
   return {
     total,
-    shares: kCardCategories.map((category, i) => ({
+    shares: cardCategories.map((category, i) => ({
       category,
       seconds: seconds[i],
       pct: total > 0 ? Math.round((seconds[i] / total) * 1000) / 10 : 0,
@@ -46,8 +44,8 @@ export function categoryShares(stats: readonly CategoryTotal[]): CategoryShares 
   };
 }
 
-export const kDonutRadius = 66;
-export const kDonutCircumference = 2 * Math.PI * kDonutRadius;
+export const donutRadius = 66;
+export const donutCircumference = 2 * Math.PI * donutRadius;
 
 export interface DonutArc {
   category: string;
@@ -62,11 +60,11 @@ export function donutArcs(shares: readonly CategoryShare[]): DonutArc[] {
   const arcs: DonutArc[] = [];
   for (const share of shares) {
     if (!(share.seconds > 0)) continue;
-    const length = (share.pct / 100) * kDonutCircumference;
+    const length = (share.pct / 100) * donutCircumference;
     arcs.push({
       category: share.category,
-      dashArray: `${length} ${kDonutCircumference}`,
-      dashOffset: -(before / 100) * kDonutCircumference,
+      dashArray: `${length} ${donutCircumference}`,
+      dashOffset: -(before / 100) * donutCircumference,
     });
     before += share.pct;
   }

@@ -9,7 +9,7 @@ import { useLanguage } from '@/lib/i18n/use-language';
 import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 import type { ActivityInterval } from '@/types/ipc';
 
-const kHourMarks = ['00:00', '03:00', '06:00', '09:00', '12:00', '15:00', '18:00', '21:00', '24:00'];
+const hourMarks = ['00:00', '03:00', '06:00', '09:00', '12:00', '15:00', '18:00', '21:00', '24:00'];
 
 interface Slice {
   interval: ActivityInterval;
@@ -117,7 +117,7 @@ export function DayTimeline({
         )}
       </div>
       <div className="mt-1.5 flex justify-between font-mono text-[10px] text-slate-500 dark:text-slate-400">
-        {kHourMarks.map((mark) => (
+        {hourMarks.map((mark) => (
           <span key={mark}>{mark}</span>
         ))}
       </div>
@@ -148,7 +148,9 @@ const SliceStrip = memo(function SliceStrip({
   return (
     <div
       className="absolute inset-0 [contain:strict] will-change-transform"
-      onPointerOver={onPointerOver} onPointerLeave={() => onHover(null, null)}>
+      onPointerOver={onPointerOver}
+      onPointerLeave={() => onHover(null, null)}
+    >
       {slices.map((slice, index) => (
         <SliceBar key={slice.interval.id ?? `at-${index}`} slice={slice} index={index} />
       ))}

@@ -72,7 +72,10 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
       </div>
       <div className="mt-1 flex gap-1">
         {hourly.map((entry) => (
-          <span key={entry.hour} className="min-w-0 flex-1 text-center font-mono text-[9px] text-slate-500 dark:text-slate-400">
+          <span
+            key={entry.hour}
+            className="min-w-0 flex-1 text-center font-mono text-[9px] text-slate-500 dark:text-slate-400"
+          >
             {two(entry.hour)}
           </span>
         ))}
@@ -101,7 +104,10 @@ function HourDetails({ entry, column }: { entry: HourlyStat; column: HourColumn 
         segments.map((segment) => (
           <div key={segment.category} className="flex items-center justify-between gap-2">
             <span className="flex min-w-0 items-center gap-1.5">
-              <span className="h-2 w-2 shrink-0 rounded-sm" style={{ backgroundColor: categoryColor(segment.category) }} />
+              <span
+                className="h-2 w-2 shrink-0 rounded-sm"
+                style={{ backgroundColor: categoryColor(segment.category) }}
+              />
               <span className="truncate">{translateCategory(segment.category)}</span>
             </span>
             <span className="shrink-0 font-mono text-slate-300">{formatDurationShort(segment.seconds)}</span>

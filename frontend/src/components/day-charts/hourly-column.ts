@@ -22,11 +22,11 @@ export interface HourColumn {
   plain: boolean;
 }
 
-export const kHourCapSeconds = 3600;
-const kMinBarPct = 5;
+export const hourCapSeconds = 3600;
+const minBarPct = 5;
 
 // The categories that get a segment, from the top of the bar down.
-export const kChartCategories = [
+export const chartCategories = [
   'Core Work',
   'AI & LLMs',
   'Research & Reading',
@@ -39,7 +39,7 @@ export const kChartCategories = [
 // A bar's height for `seconds` against `scale`: at least 5 % once there is anything, at most full.
 export function barHeightPct(seconds: number, scale: number): number {
   if (!(seconds > 0)) return 0;
-  return Math.min(100, Math.max(kMinBarPct, (seconds / scale) * 100));
+  return Math.min(100, Math.max(minBarPct, (seconds / scale) * 100));
 }
 
 // The charted categories present in `categories`, each with its share of their sum (or of
@@ -48,20 +48,22 @@ export function stackSegments(
   categories: Record<string, number> | null | undefined,
   fallbackTotal: number,
 ): HourSegment[] {
-  const present = kChartCategories.filter((name) => (categories?.[name] ?? 0) > 0).map((name) => ({
-    category: name,
-    seconds: categories![name],
-  }));
+  const present = chartCategories
+    .filter((name) => (categories?.[name] ?? 0) > 0)
+    .map((name) => ({
+      category: name,
+      seconds: categories![name],
+    }));
   const sum = present.reduce((total, segment) => total + segment.seconds, 0);
   const base = sum || fallbackTotal || 1;
   return present.map((segment) => ({ ...segment, sharePct: (segment.seconds / base) * 100 }));
 }
 
 export function hourColumn(entry: HourEntry): HourColumn {
-  const active = Math.min(entry.active_seconds, kHourCapSeconds);
+  const active = Math.min(entry.active_seconds, hourCapSeconds);
   const segments = stackSegments(entry.categories, active);
   return {
-    heightPct: barHeightPct(active, kHourCapSeconds),
+    heightPct: barHeightPct(active, hourCapSeconds),
     segments,
     plain: active > 0 && segments.length === 0,
   };

@@ -25,10 +25,7 @@ export function DayHeader(props: DayHeaderProps) {
   const { t } = useLanguage();
   const { selectedDate, isToday, isEarliestDay, dayType } = props;
   return (
-    <section
-      className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"
-      data-testid="day-header"
-    >
+    <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="day-header">
       <div className="flex flex-wrap items-center justify-between gap-3">
         <div className="min-w-0">
           <div className="flex flex-wrap items-center gap-2">

@@ -3,7 +3,7 @@ import type { CSSProperties, ReactNode } from 'react';
 import { FitText } from '@/components/ui/fit-text';
 
 // The gradient of the context-switching cards, the same in every view.
-export const kSwitchGradient: CSSProperties = {
+export const switchGradient: CSSProperties = {
   backgroundImage: 'linear-gradient(135deg, #912f8b 0%, #792573 55%, #5b1a56 100%)',
 };
 
@@ -67,7 +67,17 @@ export function FigureCard({
 
 // The value on one line: plain text is cut to fit with its full text on hover and focus; anything
 // else is cut as it is, with the tooltip given.
-function Line({ text, title, className, testId }: { text: ReactNode; title?: string; className: string; testId: string }) {
+function Line({
+  text,
+  title,
+  className,
+  testId,
+}: {
+  text: ReactNode;
+  title?: string;
+  className: string;
+  testId: string;
+}) {
   if (typeof text === 'string' && (title === undefined || title === text)) {
     return <FitText text={text} className={className} testId={testId} />;
   }

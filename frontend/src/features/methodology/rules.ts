@@ -72,12 +72,48 @@ export interface DayTypeTile {
 }
 
 export const dayTypeTiles: DayTypeTile[] = [
-  { icon: '⚡', colour: 'blue', name: 'dayTypeHardWork', description: 'ruleHardWorkDesc', condition: 'ruleHardWorkCond' },
-  { icon: '💡', colour: 'purple', name: 'dayTypeLightDay', description: 'ruleLightDayDesc', condition: 'ruleLightDayCond' },
-  { icon: '🌐', colour: 'sky', name: 'dayTypeOnlineDay', description: 'ruleOnlineDayDesc', condition: 'ruleOnlineDayCond' },
-  { icon: '☯️', colour: 'emerald', name: 'dayTypeZenMaster', description: 'ruleZenMasterDesc', condition: 'ruleZenMasterCond' },
-  { icon: '🛋️', colour: 'amber', name: 'dayTypeLazyWork', description: 'ruleLazyWorkDesc', condition: 'ruleLazyWorkCond' },
-  { icon: '🌿', colour: 'teal', name: 'dayTypeOfflineDay', description: 'ruleOfflineDayDesc', condition: 'ruleOfflineDayCond' },
+  {
+    icon: '⚡',
+    colour: 'blue',
+    name: 'dayTypeHardWork',
+    description: 'ruleHardWorkDesc',
+    condition: 'ruleHardWorkCond',
+  },
+  {
+    icon: '💡',
+    colour: 'purple',
+    name: 'dayTypeLightDay',
+    description: 'ruleLightDayDesc',
+    condition: 'ruleLightDayCond',
+  },
+  {
+    icon: '🌐',
+    colour: 'sky',
+    name: 'dayTypeOnlineDay',
+    description: 'ruleOnlineDayDesc',
+    condition: 'ruleOnlineDayCond',
+  },
+  {
+    icon: '☯️',
+    colour: 'emerald',
+    name: 'dayTypeZenMaster',
+    description: 'ruleZenMasterDesc',
+    condition: 'ruleZenMasterCond',
+  },
+  {
+    icon: '🛋️',
+    colour: 'amber',
+    name: 'dayTypeLazyWork',
+    description: 'ruleLazyWorkDesc',
+    condition: 'ruleLazyWorkCond',
+  },
+  {
+    icon: '🌿',
+    colour: 'teal',
+    name: 'dayTypeOfflineDay',
+    description: 'ruleOfflineDayDesc',
+    condition: 'ruleOfflineDayCond',
+  },
 ];
 
 export interface CategoryRow {
@@ -89,12 +125,47 @@ export interface CategoryRow {
 }
 
 export const categoryRows: CategoryRow[] = [
-  { dot: 'bg-blue-500', name: 'catCoreWork', scope: 'catCoreWorkDesc', examples: 'VS Code, Android Studio, Unity, Joplin, Word, Excel, Photoshop, Figma...' },
-  { dot: 'bg-purple-500', name: 'catAILLMs', scope: 'catAILLMsDesc', examples: 'ChatGPT, Claude, Gemini, GitHub Copilot, Cursor, Perplexity, Poe...' },
-  { dot: 'bg-cyan-500', name: 'catResearchReading', scope: 'catResearchReadingDesc', examples: 'Google Search, Stack Overflow, MDN, GitHub, Wikipedia, Acrobat PDF...' },
-  { dot: 'bg-orange-500', name: 'catCommunication', scope: 'catCommunicationDesc', examples: 'Slack, Microsoft Teams, Zoom, Google Meet, Zalo, Telegram, Outlook...' },
-  { dot: 'bg-amber-500', name: 'catLeisureSocial', scope: 'catLeisureSocialDesc', examples: 'YouTube, Facebook, TikTok, Spotify, Netflix, Reddit, Instagram...' },
-  { dot: 'bg-rose-500', name: 'catGaming', scope: 'catGamingDesc', examples: 'Steam, League of Legends, Valorant, CS2, Genshin Impact, Epic Games...' },
-  { dot: 'bg-slate-500', name: 'catOther', scope: 'catOtherDesc', examples: 'Finder, Activity Monitor, System Settings, File Explorer, Task Manager...' },
+  {
+    dot: 'bg-blue-500',
+    name: 'catCoreWork',
+    scope: 'catCoreWorkDesc',
+    examples: 'VS Code, Android Studio, Unity, Joplin, Word, Excel, Photoshop, Figma...',
+  },
+  {
+    dot: 'bg-purple-500',
+    name: 'catAILLMs',
+    scope: 'catAILLMsDesc',
+    examples: 'ChatGPT, Claude, Gemini, GitHub Copilot, Cursor, Perplexity, Poe...',
+  },
+  {
+    dot: 'bg-cyan-500',
+    name: 'catResearchReading',
+    scope: 'catResearchReadingDesc',
+    examples: 'Google Search, Stack Overflow, MDN, GitHub, Wikipedia, Acrobat PDF...',
+  },
+  {
+    dot: 'bg-orange-500',
+    name: 'catCommunication',
+    scope: 'catCommunicationDesc',
+    examples: 'Slack, Microsoft Teams, Zoom, Google Meet, Zalo, Telegram, Outlook...',
+  },
+  {
+    dot: 'bg-amber-500',
+    name: 'catLeisureSocial',
+    scope: 'catLeisureSocialDesc',
+    examples: 'YouTube, Facebook, TikTok, Spotify, Netflix, Reddit, Instagram...',
+  },
+  {
+    dot: 'bg-rose-500',
+    name: 'catGaming',
+    scope: 'catGamingDesc',
+    examples: 'Steam, League of Legends, Valorant, CS2, Genshin Impact, Epic Games...',
+  },
+  {
+    dot: 'bg-slate-500',
+    name: 'catOther',
+    scope: 'catOtherDesc',
+    examples: 'Finder, Activity Monitor, System Settings, File Explorer, Task Manager...',
+  },
   { dot: 'bg-slate-300', name: 'catIdle', scope: 'catIdleDesc', examples: { key: 'idleThresholdDesc' } },
 ];

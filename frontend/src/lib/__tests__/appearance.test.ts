@@ -70,8 +70,18 @@ describe('stored choices', () => {
 
   it('lists twelve palettes; nord takes its third preview colour as accent', () => {
     expect(appearance.palettes.map((p) => p.id)).toEqual([
-      'default', 'ocean', 'forest', 'sunset', 'amber', 'cyberpunk',
-      'nord', 'dracula', 'catppuccin', 'tokyonight', 'rosepine', 'gruvbox',
+      'default',
+      'ocean',
+      'forest',
+      'sunset',
+      'amber',
+      'cyberpunk',
+      'nord',
+      'dracula',
+      'catppuccin',
+      'tokyonight',
+      'rosepine',
+      'gruvbox',
     ]);
     const nord = appearance.palettes.find((p) => p.id === 'nord')!;
     expect(nord.accent).toBe(nord.preview[2]);

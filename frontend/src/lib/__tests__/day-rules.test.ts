@@ -98,14 +98,11 @@ describe('the case table shared with the program', () => {
     expect(productivePercentage(c.categories, c.active_seconds)).toBe(c.productive_percentage);
   });
 
-  it.each(cases.switch_rates)(
-    '$switches switches over $active_seconds s: rate $rate, measuring $measuring',
-    (c) => {
-      const rate = switchRate(c.switches, c.active_seconds);
-      expect(rate).toBe(c.rate);
-      expect(flowLabel(c.active_seconds, rate) === 'goalMeasuring').toBe(c.measuring);
-      expect(flowText((key) => key, c.active_seconds, c.switches, rate) === 'goalMeasuring').toBe(c.measuring);
-      expect(switchValue(c.active_seconds, c.switches, rate).endsWith('/h')).toBe(!c.measuring);
-    },
-  );
+  it.each(cases.switch_rates)('$switches switches over $active_seconds s: rate $rate, measuring $measuring', (c) => {
+    const rate = switchRate(c.switches, c.active_seconds);
+    expect(rate).toBe(c.rate);
+    expect(flowLabel(c.active_seconds, rate) === 'goalMeasuring').toBe(c.measuring);
+    expect(flowText((key) => key, c.active_seconds, c.switches, rate) === 'goalMeasuring').toBe(c.measuring);
+    expect(switchValue(c.active_seconds, c.switches, rate).endsWith('/h')).toBe(!c.measuring);
+  });
 });

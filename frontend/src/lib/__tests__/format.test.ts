@@ -22,7 +22,11 @@ describe('time of day', () => {
   it.each([Date.UTC(2025, 5, 4, 0, 0, 0), Date.UTC(2025, 5, 4, 9, 5, 7), Date.UTC(2025, 5, 4, 23, 59, 59)])(
     '%s reads as the locale time with seconds, call after call',
     (ms) => {
-      const want = new Date(ms).toLocaleTimeString(undefined, { hour: '2-digit', minute: '2-digit', second: '2-digit' });
+      const want = new Date(ms).toLocaleTimeString(undefined, {
+        hour: '2-digit',
+        minute: '2-digit',
+        second: '2-digit',
+      });
       expect([formatTimeOfDay(ms), formatTimeOfDay(ms)]).toEqual([want, want]);
     },
   );

@@ -39,7 +39,9 @@ describe('inside the program (WebKit message handler)', () => {
 
   it('reads a frame answered as JSON text like one answered as an object', async () => {
     stubBridge(({ cmd }) =>
-      cmd === 'nope' ? JSON.stringify({ err: 'Command nope not found' }) : JSON.stringify({ ok: [{ id: 1, title: '<b>x</b>' }] }),
+      cmd === 'nope'
+        ? JSON.stringify({ err: 'Command nope not found' })
+        : JSON.stringify({ ok: [{ id: 1, title: '<b>x</b>' }] }),
     );
     const ipc = await loadIpc();
     await expect(ipc.invoke('get_day_timeline')).resolves.toEqual([{ id: 1, title: '<b>x</b>' }]);

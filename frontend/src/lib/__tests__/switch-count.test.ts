@@ -70,7 +70,9 @@ const shared = table as unknown as { switch_counts: { name: string; rows: Row[];
 
 describe('client switch count on the shared cases', () => {
   it.each(shared.switch_counts)('$name', (c) => {
-    const rows = c.rows.map(([app, startS, seconds, site = null, idle = false]) => row(app, startS, seconds, site, idle));
+    const rows = c.rows.map(([app, startS, seconds, site = null, idle = false]) =>
+      row(app, startS, seconds, site, idle),
+    );
     expect(countSwitches(rows, 3600).count).toBe(c.switches);
   });
 });

@@ -144,7 +144,8 @@ export const en: Catalogue = {
   paletteRosePine: 'Rosé Pine',
   paletteGruvbox: 'Gruvbox Warm',
   trackingSectionTitle: 'Idle Detection Threshold',
-  idleThresholdDesc: 'Quorlane marks you as Away/Idle when no keyboard or mouse movement is detected for this duration.',
+  idleThresholdDesc:
+    'Quorlane marks you as Away/Idle when no keyboard or mouse movement is detected for this duration.',
   seconds: 'seconds',
   minutes: 'minutes',
   startupSectionTitle: 'System Integration',
@@ -187,10 +188,14 @@ export const en: Catalogue = {
   settingsSavedSuccess: 'Settings saved successfully!',
   privacyFirstBadge: 'Privacy First',
   nativeEngineBadge: '100% Local SQLite',
-  aboutDesc: 'Quorlane is an ultra-lightweight, 100% local, privacy-first activity and habit monitor designed to help knowledge workers understand their daily time and deep work patterns with zero cloud sync and zero browser extensions required.',
-  featureZeroExtension: 'Zero Browser Extensions: Intelligently parses active domains and titles without injecting scripts or compromising privacy.',
-  featureUnifiedCategories: '5 Unified Categories: Clear behavioral grouping across desktop apps and web browsing alike.',
-  featureDeepWorkStreak: 'Continuous Deep Work Streak: Tracks uninterrupted flow state even when switching between core tools.',
+  aboutDesc:
+    'Quorlane is an ultra-lightweight, 100% local, privacy-first activity and habit monitor designed to help knowledge workers understand their daily time and deep work patterns with zero cloud sync and zero browser extensions required.',
+  featureZeroExtension:
+    'Zero Browser Extensions: Intelligently parses active domains and titles without injecting scripts or compromising privacy.',
+  featureUnifiedCategories:
+    '5 Unified Categories: Clear behavioral grouping across desktop apps and web browsing alike.',
+  featureDeepWorkStreak:
+    'Continuous Deep Work Streak: Tracks uninterrupted flow state even when switching between core tools.',
   featureLocalPrivacy: 'Local Privacy: All data is saved directly in your personal SQLite database on disk.',
   timelineTitle: '24-Hour Activity Timeline',
   timelineSubtitle: 'Chronological flow of active applications & breaks',
@@ -242,31 +247,42 @@ export const en: Catalogue = {
   methodologyTitle: 'Methodology & Metric Rules',
   methodologySubtitle: 'Transparent calculation logic, active time detection, and behavioral categorization guidelines',
   ruleActiveWorkTitle: 'Active Work Time Calculation',
-  ruleActiveWorkDesc: 'Quorlane samples the foreground application every 1 second and automatically deducts idle periods when mouse/keyboard inactivity exceeds the configurable threshold.',
+  ruleActiveWorkDesc:
+    'Quorlane samples the foreground application every 1 second and automatically deducts idle periods when mouse/keyboard inactivity exceeds the configurable threshold.',
   ruleActiveWorkFormula: 'Active Work Time = Σ (Foreground application duration during active user input)',
   ruleActiveWorkNote1: '• Samples foreground active window every 1 second via OS native APIs.',
   ruleActiveWorkNote1Win: '• Samples foreground active window every 1 second via Win32 API.',
-  ruleActiveWorkNote2: '• Automatically deducts away/idle time when inactivity exceeds threshold (default 30s). Only micro-breaks under 20 minutes (< 1,200s) are recorded as work breaks; absences >= 20 minutes (sleep, lunch, off-work) are completely discarded from daily tracked time. Video watching (YouTube, media players) and meetings (Zoom, Teams, Google Meet) are actively recognized to prevent false idle triggers.',
+  ruleActiveWorkNote2:
+    '• Automatically deducts away/idle time when inactivity exceeds threshold (default 30s). Only micro-breaks under 20 minutes (< 1,200s) are recorded as work breaks; absences >= 20 minutes (sleep, lunch, off-work) are completely discarded from daily tracked time. Video watching (YouTube, media players) and meetings (Zoom, Teams, Google Meet) are actively recognized to prevent false idle triggers.',
   ruleFocusScoreTitle: 'Focus Score (%) Formula',
-  ruleFocusScoreDesc: 'Ratio of focused productive work (Core Work + AI & LLMs + Research & Reading + Communication) versus total active work time. Gaming and Leisure & Social are excluded from focus time.',
-  ruleFocusScoreFormula: 'Focus Score (%) = ((Core Work + AI & LLMs + Research & Reading + Communication) / Active Time) × 100',
+  ruleFocusScoreDesc:
+    'Ratio of focused productive work (Core Work + AI & LLMs + Research & Reading + Communication) versus total active work time. Gaming and Leisure & Social are excluded from focus time.',
+  ruleFocusScoreFormula:
+    'Focus Score (%) = ((Core Work + AI & LLMs + Research & Reading + Communication) / Active Time) × 100',
   ruleFocusScoreNote1: '• >= 80%: High deep focus ratio on productive & knowledge tasks.',
   ruleFocusScoreNote2: '• 60% – 79%: Balanced moderate productivity.',
   ruleFocusScoreNote3: '• < 60%: High proportion of entertainment, gaming or social time.',
   ruleDeepWorkTitle: 'Deep Work Streak Tolerance',
-  ruleDeepWorkDesc: 'Measures uninterrupted focus sessions in Core Work. Includes a smart 5-minute grace period tolerance for micro-breaks or quick tab switches without breaking the streak.',
-  ruleDeepWorkFormula: 'Continuous uninterrupted focus in \'Core Work\' category',
-  ruleDeepWorkNote1: '• Grace Period Tolerance: Brief pauses or minor window switches under 5 minutes do not break the streak.',
+  ruleDeepWorkDesc:
+    'Measures uninterrupted focus sessions in Core Work. Includes a smart 5-minute grace period tolerance for micro-breaks or quick tab switches without breaking the streak.',
+  ruleDeepWorkFormula: "Continuous uninterrupted focus in 'Core Work' category",
+  ruleDeepWorkNote1:
+    '• Grace Period Tolerance: Brief pauses or minor window switches under 5 minutes do not break the streak.',
   ruleDeepWorkNote2: '• When switching to leisure/gaming or leaving computer > 5 minutes, streak closes and records.',
   rulePrivacyTitle: '100% Local Privacy & Zero Extension',
-  rulePrivacyDesc: 'Domain names and application contexts are inferred solely through OS window titles via regex heuristic. No extensions, zero page-content reading. Telemetry is synced only when explicitly enrolled by an administrator.',
+  rulePrivacyDesc:
+    'Domain names and application contexts are inferred solely through OS window titles via regex heuristic. No extensions, zero page-content reading. Telemetry is synced only when explicitly enrolled by an administrator.',
   rulePrivacyFormula: '100% Local SQLite WAL • Unified Metrics Engine',
-  rulePrivacyNote1: '• Extracts website domains purely through OS window title heuristics; unknown valid domains default to Research & Reading.',
-  rulePrivacyNote2: '• Screen lock, system sleep, and manual pause immediately finalize active intervals for accurate accounting.',
+  rulePrivacyNote1:
+    '• Extracts website domains purely through OS window title heuristics; unknown valid domains default to Research & Reading.',
+  rulePrivacyNote2:
+    '• Screen lock, system sleep, and manual pause immediately finalize active intervals for accurate accounting.',
   ruleContextSwitchTitle: 'Context Switching Rate',
-  ruleContextSwitchDesc: 'Measures how frequently you jump between distinct applications or websites during active work, filtering out sub-5s transient tab passes and breaks over 2 minutes.',
+  ruleContextSwitchDesc:
+    'Measures how frequently you jump between distinct applications or websites during active work, filtering out sub-5s transient tab passes and breaks over 2 minutes.',
   ruleContextSwitchFormula: 'Rate = Meaningful Switches / Active Work Hours (min 15m active)',
-  ruleContextSwitchNote1: '• Meaningful Switch: Transitions between sessions >= 5s with <= 120s gap (app switch or browser domain change).',
+  ruleContextSwitchNote1:
+    '• Meaningful Switch: Transitions between sessions >= 5s with <= 120s gap (app switch or browser domain change).',
   ruleContextSwitchNote2: '• <= 12/hr: Deep Flow • 13–25/hr: Balanced • > 25/hr: Fragmented attention.',
   ruleDayTypeTitle: 'Day Type Labeling Logic',
   ruleDayTypeSubtitle: 'Objective behavioral classification based on daily category composition',
@@ -293,7 +309,8 @@ export const en: Catalogue = {
   catLeisureSocialDesc: 'Social media, streaming music, videos, and after-hours entertainment.',
   catGamingDesc: 'PC gaming, game launchers, multiplayer matches, and interactive games.',
   catOtherDesc: 'Operating system utilities, file management, settings, system tools.',
-  catIdleDesc: 'Micro-breaks under 20 minutes where user is away from keyboard. Absences >= 20 minutes (sleep, off-work) are discarded automatically.',
+  catIdleDesc:
+    'Micro-breaks under 20 minutes where user is away from keyboard. Absences >= 20 minutes (sleep, off-work) are discarded automatically.',
   enterpriseModeTitle: 'Enterprise Managed',
   enterpriseModeSubtitle: 'This device is enrolled and reports its activity to your organization',
   enterpriseServerUrl: 'Server',

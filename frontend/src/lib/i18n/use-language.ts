@@ -5,12 +5,7 @@ import { useSyncExternalStore } from 'react';
 import { categoryDisplay } from '@/lib/categories';
 import { isLanguage, translate, type Language } from '@/lib/i18n/catalogue';
 import type { TranslationKey } from '@/lib/i18n/keys';
-import {
-  LANGUAGE_EVENT,
-  LANGUAGE_STORAGE_KEY,
-  readStoredLanguage,
-  storeLanguage,
-} from '@/lib/i18n/language';
+import { languageEvent, languageStorageKey, readStoredLanguage, storeLanguage } from '@/lib/i18n/language';
 
 export interface LanguageApi {
   lang: Language;
@@ -34,20 +29,20 @@ const onChanged = (event: Event) => {
   if (isLanguage(detail)) show(detail);
 };
 const onStorage = (event: StorageEvent) => {
-  if (event.key === LANGUAGE_STORAGE_KEY && isLanguage(event.newValue)) show(event.newValue);
+  if (event.key === languageStorageKey && isLanguage(event.newValue)) show(event.newValue);
 };
 
 function subscribe(listener: () => void): () => void {
   if (listeners.size === 0) {
     shown = readStoredLanguage();
-    window.addEventListener(LANGUAGE_EVENT, onChanged);
+    window.addEventListener(languageEvent, onChanged);
     window.addEventListener('storage', onStorage);
   }
   listeners.add(listener);
   return () => {
     listeners.delete(listener);
     if (listeners.size > 0) return;
-    window.removeEventListener(LANGUAGE_EVENT, onChanged);
+    window.removeEventListener(languageEvent, onChanged);
     window.removeEventListener('storage', onStorage);
     shown = null;
   };

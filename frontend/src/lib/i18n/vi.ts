@@ -144,7 +144,8 @@ export const vi: Catalogue = {
   paletteRosePine: 'Rosé Pine',
   paletteGruvbox: 'Gruvbox ấm áp',
   trackingSectionTitle: 'Ngưỡng phát hiện vắng mặt',
-  idleThresholdDesc: 'Quorlane chuyển bạn sang trạng thái Vắng mặt / Nghỉ khi không phát hiện thao tác bàn phím hay chuột trong khoảng thời gian này.',
+  idleThresholdDesc:
+    'Quorlane chuyển bạn sang trạng thái Vắng mặt / Nghỉ khi không phát hiện thao tác bàn phím hay chuột trong khoảng thời gian này.',
   seconds: 'giây',
   minutes: 'phút',
   startupSectionTitle: 'Tích hợp hệ thống',
@@ -187,11 +188,15 @@ export const vi: Catalogue = {
   settingsSavedSuccess: 'Đã lưu cài đặt!',
   privacyFirstBadge: 'Ưu tiên quyền riêng tư',
   nativeEngineBadge: '100% SQLite cục bộ',
-  aboutDesc: 'Quorlane là công cụ theo dõi hoạt động và thói quen siêu nhẹ, chạy hoàn toàn trên máy và đặt quyền riêng tư lên hàng đầu, giúp người làm công việc tri thức hiểu rõ cách mình sử dụng thời gian mỗi ngày cũng như thói quen làm việc sâu, mà không cần đồng bộ đám mây hay cài tiện ích mở rộng cho trình duyệt.',
-  featureZeroExtension: 'Không cần tiện ích mở rộng: nhận diện thông minh tên miền và tiêu đề đang mở mà không chèn mã vào trang hay ảnh hưởng đến quyền riêng tư.',
+  aboutDesc:
+    'Quorlane là công cụ theo dõi hoạt động và thói quen siêu nhẹ, chạy hoàn toàn trên máy và đặt quyền riêng tư lên hàng đầu, giúp người làm công việc tri thức hiểu rõ cách mình sử dụng thời gian mỗi ngày cũng như thói quen làm việc sâu, mà không cần đồng bộ đám mây hay cài tiện ích mở rộng cho trình duyệt.',
+  featureZeroExtension:
+    'Không cần tiện ích mở rộng: nhận diện thông minh tên miền và tiêu đề đang mở mà không chèn mã vào trang hay ảnh hưởng đến quyền riêng tư.',
   featureUnifiedCategories: '5 nhóm thống nhất: phân loại hành vi rõ ràng cho cả ứng dụng máy tính lẫn trang web.',
-  featureDeepWorkStreak: 'Chuỗi tập trung liên tục: ghi nhận trạng thái làm việc sâu không gián đoạn, kể cả khi bạn chuyển qua lại giữa các công cụ chính.',
-  featureLocalPrivacy: 'Riêng tư ngay trên máy: mọi dữ liệu được lưu thẳng vào cơ sở dữ liệu SQLite của riêng bạn trên ổ đĩa.',
+  featureDeepWorkStreak:
+    'Chuỗi tập trung liên tục: ghi nhận trạng thái làm việc sâu không gián đoạn, kể cả khi bạn chuyển qua lại giữa các công cụ chính.',
+  featureLocalPrivacy:
+    'Riêng tư ngay trên máy: mọi dữ liệu được lưu thẳng vào cơ sở dữ liệu SQLite của riêng bạn trên ổ đĩa.',
   timelineTitle: 'Dòng thời gian hoạt động 24 giờ',
   timelineSubtitle: 'Diễn biến các ứng dụng đã dùng và những lần nghỉ theo thứ tự thời gian',
   noActivityTimeline: 'Chưa ghi nhận hoạt động nào trong khoảng thời gian này',
@@ -242,36 +247,48 @@ export const vi: Catalogue = {
   methodologyTitle: 'Phương pháp & quy tắc tính chỉ số',
   methodologySubtitle: 'Cách tính minh bạch, cách nhận biết thời gian hoạt động và nguyên tắc phân nhóm hành vi',
   ruleActiveWorkTitle: 'Cách tính thời gian làm việc',
-  ruleActiveWorkDesc: 'Quorlane lấy mẫu ứng dụng ở nền trước mỗi giây một lần và tự động trừ đi các khoảng vắng mặt khi chuột và bàn phím không được dùng lâu hơn ngưỡng bạn đã đặt.',
+  ruleActiveWorkDesc:
+    'Quorlane lấy mẫu ứng dụng ở nền trước mỗi giây một lần và tự động trừ đi các khoảng vắng mặt khi chuột và bàn phím không được dùng lâu hơn ngưỡng bạn đã đặt.',
   ruleActiveWorkFormula: 'Thời gian làm việc = Σ (thời lượng của ứng dụng ở nền trước khi người dùng đang thao tác)',
   ruleActiveWorkNote1: '• Lấy mẫu cửa sổ ở nền trước mỗi giây một lần qua API gốc của hệ điều hành.',
   ruleActiveWorkNote1Win: '• Lấy mẫu cửa sổ ở nền trước mỗi giây một lần qua Win32 API.',
-  ruleActiveWorkNote2: '• Tự động trừ thời gian vắng mặt khi không có thao tác quá ngưỡng (mặc định 30 giây). Chỉ những lần nghỉ ngắn dưới 20 phút (< 1.200 giây) được ghi là nghỉ giải lao; các lần vắng mặt từ 20 phút trở lên (ngủ, ăn trưa, hết giờ làm) bị loại hẳn khỏi thời gian ghi nhận trong ngày. Quorlane chủ động nhận biết lúc bạn xem video (YouTube, trình phát đa phương tiện) hoặc họp trực tuyến (Zoom, Teams, Google Meet) để không tính nhầm là vắng mặt.',
+  ruleActiveWorkNote2:
+    '• Tự động trừ thời gian vắng mặt khi không có thao tác quá ngưỡng (mặc định 30 giây). Chỉ những lần nghỉ ngắn dưới 20 phút (< 1.200 giây) được ghi là nghỉ giải lao; các lần vắng mặt từ 20 phút trở lên (ngủ, ăn trưa, hết giờ làm) bị loại hẳn khỏi thời gian ghi nhận trong ngày. Quorlane chủ động nhận biết lúc bạn xem video (YouTube, trình phát đa phương tiện) hoặc họp trực tuyến (Zoom, Teams, Google Meet) để không tính nhầm là vắng mặt.',
   ruleFocusScoreTitle: 'Công thức điểm tập trung (%)',
-  ruleFocusScoreDesc: 'Tỷ lệ thời gian làm việc tập trung, hiệu quả (Công việc cốt lõi + Trí tuệ nhân tạo (AI) + Nghiên cứu & Đọc tài liệu + Giao tiếp & Trao đổi) trên tổng thời gian làm việc. Chơi game và Giải trí & Mạng xã hội không được tính vào thời gian tập trung.',
-  ruleFocusScoreFormula: 'Điểm tập trung (%) = ((Công việc cốt lõi + Trí tuệ nhân tạo (AI) + Nghiên cứu & Đọc tài liệu + Giao tiếp & Trao đổi) / Thời gian hoạt động) × 100',
-  ruleFocusScoreNote1: '• >= 80%: Tỷ lệ tập trung sâu cao, phần lớn thời gian dành cho công việc chuyên môn và tri thức.',
+  ruleFocusScoreDesc:
+    'Tỷ lệ thời gian làm việc tập trung, hiệu quả (Công việc cốt lõi + Trí tuệ nhân tạo (AI) + Nghiên cứu & Đọc tài liệu + Giao tiếp & Trao đổi) trên tổng thời gian làm việc. Chơi game và Giải trí & Mạng xã hội không được tính vào thời gian tập trung.',
+  ruleFocusScoreFormula:
+    'Điểm tập trung (%) = ((Công việc cốt lõi + Trí tuệ nhân tạo (AI) + Nghiên cứu & Đọc tài liệu + Giao tiếp & Trao đổi) / Thời gian hoạt động) × 100',
+  ruleFocusScoreNote1:
+    '• >= 80%: Tỷ lệ tập trung sâu cao, phần lớn thời gian dành cho công việc chuyên môn và tri thức.',
   ruleFocusScoreNote2: '• 60% – 79%: Năng suất ở mức cân bằng.',
   ruleFocusScoreNote3: '• < 60%: Thời gian giải trí, chơi game hoặc mạng xã hội chiếm tỷ trọng lớn.',
   ruleDeepWorkTitle: 'Chuỗi tập trung và khoảng dung sai',
-  ruleDeepWorkDesc: 'Đo các phiên tập trung liền mạch trong nhóm Công việc cốt lõi. Khoảng dung sai 5 phút cho phép nghỉ rất ngắn hoặc chuyển thẻ nhanh mà không làm đứt chuỗi.',
-  ruleDeepWorkFormula: 'Tập trung liên tục, không gián đoạn trong nhóm \'Công việc cốt lõi\'',
+  ruleDeepWorkDesc:
+    'Đo các phiên tập trung liền mạch trong nhóm Công việc cốt lõi. Khoảng dung sai 5 phút cho phép nghỉ rất ngắn hoặc chuyển thẻ nhanh mà không làm đứt chuỗi.',
+  ruleDeepWorkFormula: "Tập trung liên tục, không gián đoạn trong nhóm 'Công việc cốt lõi'",
   ruleDeepWorkNote1: '• Khoảng dung sai: những lần dừng ngắn hoặc chuyển cửa sổ dưới 5 phút không làm đứt chuỗi.',
   ruleDeepWorkNote2: '• Khi chuyển sang giải trí/chơi game hoặc rời máy quá 5 phút, chuỗi kết thúc và được ghi lại.',
   rulePrivacyTitle: 'Riêng tư 100% trên máy, không cần tiện ích mở rộng',
-  rulePrivacyDesc: 'Tên miền và ngữ cảnh ứng dụng chỉ được suy ra từ tiêu đề cửa sổ của hệ điều hành bằng các quy tắc nhận dạng (biểu thức chính quy). Không cần tiện ích mở rộng, không đọc nội dung trang. Dữ liệu đo lường chỉ được đồng bộ khi quản trị viên chủ động đăng ký thiết bị.',
+  rulePrivacyDesc:
+    'Tên miền và ngữ cảnh ứng dụng chỉ được suy ra từ tiêu đề cửa sổ của hệ điều hành bằng các quy tắc nhận dạng (biểu thức chính quy). Không cần tiện ích mở rộng, không đọc nội dung trang. Dữ liệu đo lường chỉ được đồng bộ khi quản trị viên chủ động đăng ký thiết bị.',
   rulePrivacyFormula: '100% SQLite WAL cục bộ • Bộ máy tính chỉ số thống nhất',
-  rulePrivacyNote1: '• Tên miền được nhận diện hoàn toàn từ tiêu đề cửa sổ; tên miền hợp lệ chưa biết được xếp vào Nghiên cứu & Đọc tài liệu.',
-  rulePrivacyNote2: '• Khóa màn hình, máy ngủ hoặc tạm dừng thủ công sẽ chốt ngay khoảng hoạt động đang mở để số liệu luôn chính xác.',
+  rulePrivacyNote1:
+    '• Tên miền được nhận diện hoàn toàn từ tiêu đề cửa sổ; tên miền hợp lệ chưa biết được xếp vào Nghiên cứu & Đọc tài liệu.',
+  rulePrivacyNote2:
+    '• Khóa màn hình, máy ngủ hoặc tạm dừng thủ công sẽ chốt ngay khoảng hoạt động đang mở để số liệu luôn chính xác.',
   ruleContextSwitchTitle: 'Tần suất chuyển đổi ngữ cảnh',
-  ruleContextSwitchDesc: 'Đo mức độ bạn chuyển qua lại giữa các ứng dụng hoặc trang web khác nhau khi đang làm việc, bỏ qua những lần lướt qua thẻ dưới 5 giây và những lần nghỉ quá 2 phút.',
+  ruleContextSwitchDesc:
+    'Đo mức độ bạn chuyển qua lại giữa các ứng dụng hoặc trang web khác nhau khi đang làm việc, bỏ qua những lần lướt qua thẻ dưới 5 giây và những lần nghỉ quá 2 phút.',
   ruleContextSwitchFormula: 'Tần suất = Số lần chuyển đáng kể / Số giờ làm việc (tối thiểu 15 phút hoạt động)',
-  ruleContextSwitchNote1: '• Lần chuyển đáng kể: chuyển giữa hai phiên dài ít nhất 5 giây, cách nhau không quá 120 giây (đổi ứng dụng hoặc đổi tên miền trong trình duyệt).',
+  ruleContextSwitchNote1:
+    '• Lần chuyển đáng kể: chuyển giữa hai phiên dài ít nhất 5 giây, cách nhau không quá 120 giây (đổi ứng dụng hoặc đổi tên miền trong trình duyệt).',
   ruleContextSwitchNote2: '• <= 12/giờ: Tập trung sâu • 13–25/giờ: Cân bằng • > 25/giờ: Sự chú ý bị phân mảnh.',
   ruleDayTypeTitle: 'Quy tắc gắn nhãn kiểu ngày',
   ruleDayTypeSubtitle: 'Phân loại khách quan dựa trên cơ cấu các nhóm hoạt động trong ngày',
   ruleOfflineDayDesc: 'Dành cho những ngày ít dùng máy tính hoặc rời xa bàn làm việc.',
-  ruleOfflineDayCond: 'Điều kiện: Tổng thời gian hoạt động trong ngày (không tính Vắng mặt / Nghỉ) < 2,0 giờ (7.200 giây)',
+  ruleOfflineDayCond:
+    'Điều kiện: Tổng thời gian hoạt động trong ngày (không tính Vắng mặt / Nghỉ) < 2,0 giờ (7.200 giây)',
   ruleHardWorkDesc: 'Dành cho những ngày làm việc chuyên môn với cường độ cao nhất.',
   ruleHardWorkCond: 'Điều kiện: Công việc cốt lõi >= 4,0 giờ (14.400 giây)',
   ruleLightDayDesc: 'Dành cho những ngày tập trung nghiên cứu, đọc tài liệu và làm việc với AI.',
@@ -279,9 +296,11 @@ export const vi: Catalogue = {
   ruleOnlineDayDesc: 'Dành cho những ngày chủ yếu trao đổi, nhắn tin nhóm và mạng xã hội.',
   ruleOnlineDayCond: 'Điều kiện: (Giao tiếp & Trao đổi + Giải trí & Mạng xã hội) > 4,0 giờ (14.400 giây)',
   ruleLazyWorkDesc: 'Dành cho những ngày thong thả, ít áp lực công việc và dành nhiều thời gian giải trí.',
-  ruleLazyWorkCond: 'Điều kiện: Công việc cốt lõi < 90 phút VÀ (Giải trí & Mạng xã hội + Chơi game) > 3,0 giờ (10.800 giây)',
+  ruleLazyWorkCond:
+    'Điều kiện: Công việc cốt lõi < 90 phút VÀ (Giải trí & Mạng xã hội + Chơi game) > 3,0 giờ (10.800 giây)',
   ruleZenMasterDesc: 'Dành cho những ngày phân bổ hài hòa giữa làm việc, học hỏi và trao đổi với đồng đội.',
-  ruleZenMasterCond: 'Điều kiện: Công việc cốt lõi từ 1 đến 2,5 giờ VÀ các nhóm còn lại (AI, Nghiên cứu, Giao tiếp, Giải trí) đều từ 30 phút đến 2,0 giờ',
+  ruleZenMasterCond:
+    'Điều kiện: Công việc cốt lõi từ 1 đến 2,5 giờ VÀ các nhóm còn lại (AI, Nghiên cứu, Giao tiếp, Giải trí) đều từ 30 phút đến 2,0 giờ',
   ruleCategoriesTitle: 'Chuẩn phân nhóm hành vi',
   categoryTableColName: 'Nhóm',
   categoryTableColScope: 'Phạm vi & mục đích',
@@ -293,7 +312,8 @@ export const vi: Catalogue = {
   catLeisureSocialDesc: 'Mạng xã hội, nghe nhạc trực tuyến, xem video và giải trí ngoài giờ.',
   catGamingDesc: 'Game trên máy tính, trình khởi chạy game, trận đấu nhiều người chơi và game tương tác.',
   catOtherDesc: 'Tiện ích hệ điều hành, quản lý tệp, cài đặt và công cụ hệ thống.',
-  catIdleDesc: 'Những lần nghỉ ngắn dưới 20 phút khi bạn rời bàn phím. Vắng mặt từ 20 phút trở lên (ngủ, hết giờ làm) được tự động loại bỏ.',
+  catIdleDesc:
+    'Những lần nghỉ ngắn dưới 20 phút khi bạn rời bàn phím. Vắng mặt từ 20 phút trở lên (ngủ, hết giờ làm) được tự động loại bỏ.',
   enterpriseModeTitle: 'Do doanh nghiệp quản lý',
   enterpriseModeSubtitle: 'Thiết bị này đã được đăng ký và gửi dữ liệu hoạt động về tổ chức của bạn',
   enterpriseServerUrl: 'Máy chủ',

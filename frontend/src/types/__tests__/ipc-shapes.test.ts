@@ -57,7 +57,9 @@ function startHarness(path: string, dataDir: string) {
   const call = (cmd: string, args: Record<string, unknown> = {}): Promise<unknown> =>
     new Promise((resolve, reject) => {
       const id = ++nextId;
-      waiting.set(id, (frame) => ('err' in frame ? reject(new Error(`${cmd}: ${String(frame.err)}`)) : resolve(frame.ok)));
+      waiting.set(id, (frame) =>
+        'err' in frame ? reject(new Error(`${cmd}: ${String(frame.err)}`)) : resolve(frame.ok),
+      );
       child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
   return { call, stop: () => child.kill('SIGTERM') };

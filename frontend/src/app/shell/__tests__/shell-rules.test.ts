@@ -37,7 +37,10 @@ describe('status change key', () => {
 
 describe('save_settings arguments', () => {
   it.each([
-    [{ idle_threshold_seconds: 45, autostart: true }, { idleThresholdSeconds: 45, autostart: true }],
+    [
+      { idle_threshold_seconds: 45, autostart: true },
+      { idleThresholdSeconds: 45, autostart: true },
+    ],
     [
       { idle_threshold_seconds: 30, autostart: false, language: 'vi', theme: 'dark', palette: 'nord' },
       { idleThresholdSeconds: 30, autostart: false, language: 'vi', theme: 'dark', palette: 'nord' },

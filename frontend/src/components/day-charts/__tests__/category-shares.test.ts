@@ -1,9 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  categoryShares,
-  donutArcs,
-  kDonutCircumference,
-} from '@/components/day-charts/category-shares';
+import { categoryShares, donutArcs, donutCircumference } from '@/components/day-charts/category-shares';
 
 describe('categoryShares', () => {
   it('counts only the eight card categories, Idle among them', () => {
@@ -50,7 +46,7 @@ describe('donutArcs', () => {
         { category: 'Communication', total_seconds: 100 },
       ]).shares,
     );
-    const c = kDonutCircumference;
+    const c = donutCircumference;
     expect(arcs.map((a) => a.category)).toEqual(['Core Work', 'Communication']);
     expect(arcs[0].dashArray).toBe(`${0.75 * c} ${c}`);
     expect(arcs[0].dashOffset).toBeCloseTo(0, 9);

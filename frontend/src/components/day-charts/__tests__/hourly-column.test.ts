@@ -1,10 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  barHeightPct,
-  hourColumn,
-  hourRangeLabel,
-  type HourEntry,
-} from '@/components/day-charts/hourly-column';
+import { barHeightPct, hourColumn, hourRangeLabel, type HourEntry } from '@/components/day-charts/hourly-column';
 
 describe('hourColumn', () => {
   it.each([

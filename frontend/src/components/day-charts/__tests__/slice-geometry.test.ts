@@ -4,8 +4,7 @@ import { dayLengthMs, sliceBox } from '@/components/day-charts/slice-geometry';
 // A day as the page asks for it: local midnight to 23:59:59.999 (fixed numbers, no zone needed).
 const dayStart = 1_000_000_000_000;
 const dayLength = dayLengthMs(dayStart, dayStart + 86_400_000 - 1);
-const at = (hours: number, minutes = 0, seconds = 0) =>
-  dayStart + ((hours * 60 + minutes) * 60 + seconds) * 1000;
+const at = (hours: number, minutes = 0, seconds = 0) => dayStart + ((hours * 60 + minutes) * 60 + seconds) * 1000;
 const pct = (ms: number) => (ms / dayLength) * 100;
 
 describe('sliceBox', () => {
@@ -48,9 +47,15 @@ describe('sliceBox', () => {
   });
 
   it.each([
-    { name: 'wholly before the day', interval: { start_time: dayStart - 7200_000, end_time: dayStart - 3600_000, duration_seconds: 3600 } },
+    {
+      name: 'wholly before the day',
+      interval: { start_time: dayStart - 7200_000, end_time: dayStart - 3600_000, duration_seconds: 3600 },
+    },
     { name: 'wholly after the day', interval: { start_time: at(24, 10), end_time: at(24, 20), duration_seconds: 600 } },
-    { name: 'ending exactly at the day start', interval: { start_time: dayStart - 60_000, end_time: dayStart, duration_seconds: 60 } },
+    {
+      name: 'ending exactly at the day start',
+      interval: { start_time: dayStart - 60_000, end_time: dayStart, duration_seconds: 60 },
+    },
     { name: 'an end before its start', interval: { start_time: at(10), end_time: at(9), duration_seconds: 0 } },
   ])('draws nothing for an interval $name', ({ interval }) => {
     expect(sliceBox(interval, dayStart, dayLength)).toBeNull();

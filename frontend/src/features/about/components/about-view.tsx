@@ -2,8 +2,8 @@ import { Code2, Flame, Globe, Layers, Shield, type LucideIcon } from 'lucide-rea
 import { platformTile } from '@/features/about/platform-tile';
 import type { TranslationKey } from '@/lib/i18n/keys';
 import { useLanguage } from '@/lib/i18n/use-language';
-import { openExternal, PRODUCT_URL } from '@/lib/links';
-import { VERSION_LABEL } from '@/lib/version';
+import { openExternal, productUrl } from '@/lib/links';
+import { versionLabel } from '@/lib/version';
 
 interface Feature {
   icon: LucideIcon;
@@ -62,25 +62,37 @@ export function AboutView({ osPlatform }: { osPlatform: string | undefined }) {
       <section className="rounded-2xl border border-theme-accent-border bg-gradient-to-br from-theme-accent-subtle via-theme-surface to-theme-surface p-8 text-center shadow-sm">
         <button
           type="button"
-          title={`Quorlane - ${PRODUCT_URL}`}
-          onClick={() => void openExternal(PRODUCT_URL)}
+          title={`Quorlane - ${productUrl}`}
+          onClick={() => void openExternal(productUrl)}
           className="mx-auto block rounded-3xl border border-theme-border bg-white p-3 shadow-md transition-transform hover:scale-105 hover:shadow-lg active:scale-95 dark:bg-slate-900"
           data-testid="about-icon"
         >
           <img src="./app-icon.png" alt="Quorlane" className="h-20 w-20" />
         </button>
         <h2 className="mt-4 text-3xl font-bold">Quorlane</h2>
-        <p className="mx-auto mt-3 max-w-2xl text-sm leading-relaxed text-slate-600 dark:text-slate-300">{t('aboutDesc')}</p>
+        <p className="mx-auto mt-3 max-w-2xl text-sm leading-relaxed text-slate-600 dark:text-slate-300">
+          {t('aboutDesc')}
+        </p>
         <div className="mt-4 flex flex-wrap justify-center gap-2">
-          <span className={`${badge} border-theme-accent-border bg-theme-accent-subtle font-mono text-theme-accent`}>{VERSION_LABEL}</span>
-          <span className={`${badge} border-emerald-500/30 bg-emerald-500/10 text-emerald-700 dark:text-emerald-300`}>{t('nativeEngineBadge')}</span>
-          <span className={`${badge} border-sky-500/30 bg-sky-500/10 text-sky-700 dark:text-sky-300`}>{t('privacyFirstBadge')}</span>
+          <span className={`${badge} border-theme-accent-border bg-theme-accent-subtle font-mono text-theme-accent`}>
+            {versionLabel}
+          </span>
+          <span className={`${badge} border-emerald-500/30 bg-emerald-500/10 text-emerald-700 dark:text-emerald-300`}>
+            {t('nativeEngineBadge')}
+          </span>
+          <span className={`${badge} border-sky-500/30 bg-sky-500/10 text-sky-700 dark:text-sky-300`}>
+            {t('privacyFirstBadge')}
+          </span>
         </div>
       </section>
 
       <div className="grid gap-6 md:grid-cols-2">
         {features.map(({ icon: Icon, tone, title, subtitle, text }) => (
-          <section key={title} className="rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm" data-testid="feature-card">
+          <section
+            key={title}
+            className="rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm"
+            data-testid="feature-card"
+          >
             <div className="flex items-center gap-3">
               <span className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-xl ${tone}`}>
                 <Icon className="h-5 w-5" aria-hidden />
@@ -95,21 +107,37 @@ export function AboutView({ osPlatform }: { osPlatform: string | undefined }) {
         ))}
       </div>
 
-      <section className="rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm" data-testid="tech-stack">
+      <section
+        className="rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm"
+        data-testid="tech-stack"
+      >
         <div className="flex items-center gap-3">
           <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-indigo-500/15 text-indigo-600 dark:text-indigo-400">
             <Code2 className="h-5 w-5" aria-hidden />
           </span>
           <div className="min-w-0">
             <h3 className="font-semibold">Technology Stack</h3>
-            <p className="text-xs text-slate-500 dark:text-slate-400">C++23 core with a GTK/WebKitGTK window around a React page</p>
+            <p className="text-xs text-slate-500 dark:text-slate-400">
+              C++23 core with a GTK/WebKitGTK window around a React page
+            </p>
           </div>
         </div>
         <div className="mt-4 grid grid-cols-2 gap-3 lg:grid-cols-4">
           {stack.map((tile) => (
-            <div key={tile.title} className="min-w-0 rounded-xl border border-theme-border bg-slate-500/5 p-3" data-testid={'testId' in tile ? tile.testId : 'tech-tile'}>
-              <div className="text-sm font-bold break-words" data-testid="tile-title">{tile.title}</div>
-              <div className="mt-0.5 text-[11px] break-words text-slate-500 dark:text-slate-400" data-testid="tile-subtitle">{tile.subtitle}</div>
+            <div
+              key={tile.title}
+              className="min-w-0 rounded-xl border border-theme-border bg-slate-500/5 p-3"
+              data-testid={'testId' in tile ? tile.testId : 'tech-tile'}
+            >
+              <div className="text-sm font-bold break-words" data-testid="tile-title">
+                {tile.title}
+              </div>
+              <div
+                className="mt-0.5 text-[11px] break-words text-slate-500 dark:text-slate-400"
+                data-testid="tile-subtitle"
+              >
+                {tile.subtitle}
+              </div>
             </div>
           ))}
         </div>

@@ -1,14 +1,5 @@
-import {
-  ArrowLeftRight,
-  Clock,
-  Coffee,
-  Flame,
-  Globe,
-  Monitor,
-  TrendingUp,
-  type LucideIcon,
-} from 'lucide-react';
-import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
+import { ArrowLeftRight, Clock, Coffee, Flame, Globe, Monitor, TrendingUp, type LucideIcon } from 'lucide-react';
+import { FigureCard, switchGradient } from '@/components/ui/figure-card';
 import { keyFigures, type FigureId } from '@/features/dashboard/utils/key-figures';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { DashboardSummary } from '@/types/ipc';
@@ -28,21 +19,24 @@ export function KeyFigures({ summary }: { summary: DashboardSummary | undefined 
   return (
     // Columns by the grid's own width, each at least 170 px wide (gaps of 12 px).
     <div className="@container">
-      <div className="grid grid-cols-2 gap-3 @[546px]:grid-cols-3 @[716px]:grid-cols-4 @[1262px]:grid-cols-7" data-testid="key-figures">
-      {keyFigures(summary, t).map((figure) => (
-        <FigureCard
-          key={figure.id}
-          testId={`figure-${figure.id}`}
-          label={t(figure.labelKey)}
-          icon={looks[figure.id].icon}
-          gradient={looks[figure.id].gradient}
-          style={figure.id === 'switching' ? kSwitchGradient : undefined}
-          value={figure.value}
-          valueTitle={figure.valueTitle}
-          caption={figure.caption}
-          captionTitle={figure.captionTitle}
-        />
-      ))}
+      <div
+        className="grid grid-cols-2 gap-3 @[546px]:grid-cols-3 @[716px]:grid-cols-4 @[1262px]:grid-cols-7"
+        data-testid="key-figures"
+      >
+        {keyFigures(summary, t).map((figure) => (
+          <FigureCard
+            key={figure.id}
+            testId={`figure-${figure.id}`}
+            label={t(figure.labelKey)}
+            icon={looks[figure.id].icon}
+            gradient={looks[figure.id].gradient}
+            style={figure.id === 'switching' ? switchGradient : undefined}
+            value={figure.value}
+            valueTitle={figure.valueTitle}
+            caption={figure.caption}
+            captionTitle={figure.captionTitle}
+          />
+        ))}
       </div>
     </div>
   );

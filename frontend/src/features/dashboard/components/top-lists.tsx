@@ -7,7 +7,7 @@ import type { TranslationKey } from '@/lib/i18n/keys';
 import type { AppStat, WebsiteStat } from '@/types/ipc';
 
 // The two gathered domains the reports name in English; every real domain is shown as it is.
-const kDomainKeys: Record<string, TranslationKey> = {
+const domainKeys: Record<string, TranslationKey> = {
   'Browser Navigation': 'browserNavigation',
   'Other Websites': 'otherWebsites',
 };
@@ -60,7 +60,7 @@ export function WebActivityCard({ sites }: { sites: WebsiteStat[] }) {
       emptyText={t('noWebsitesDetected')}
       trackGradient="from-sky-500 to-cyan-500"
       rows={sites.map((site) => {
-        const key = kDomainKeys[site.domain];
+        const key = domainKeys[site.domain];
         return {
           key: site.domain,
           name: key ? t(key) : site.domain,

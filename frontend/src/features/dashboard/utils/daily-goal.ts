@@ -1,6 +1,6 @@
 // Progress of the day's active time toward the daily target of the profile.
 
-export const kDefaultTargetHours = 6;
+export const defaultTargetHours = 6;
 
 export interface GoalProgress {
   targetSeconds: number;
@@ -13,7 +13,7 @@ export interface GoalProgress {
 export function targetHoursFrom(profileHours: unknown): number {
   return typeof profileHours === 'number' && Number.isFinite(profileHours) && profileHours > 0
     ? profileHours
-    : kDefaultTargetHours;
+    : defaultTargetHours;
 }
 
 export function goalProgress(activeSeconds: number, targetHours: number): GoalProgress {

@@ -5,14 +5,7 @@ import { formatDurationShort } from '@/lib/format';
 import type { TranslationKey } from '@/lib/i18n/keys';
 import type { DashboardSummary } from '@/types/ipc';
 
-export type FigureId =
-  | 'active'
-  | 'idle'
-  | 'focus'
-  | 'streak'
-  | 'topApp'
-  | 'topSite'
-  | 'switching';
+export type FigureId = 'active' | 'idle' | 'focus' | 'streak' | 'topApp' | 'topSite' | 'switching';
 
 export interface FigureText {
   id: FigureId;
@@ -47,10 +40,7 @@ export function keyFigures(summary: DashboardSummary | undefined, t: Translate):
       id: 'active',
       labelKey: 'activeWorkTime',
       value: formatDurationShort(active),
-      caption:
-        tracked > 0
-          ? `${Math.round((active / tracked) * 100)}% ${t('ofTrackedTime')}`
-          : t('noActivityRecorded'),
+      caption: tracked > 0 ? `${Math.round((active / tracked) * 100)}% ${t('ofTrackedTime')}` : t('noActivityRecorded'),
     },
     {
       id: 'idle',

@@ -36,11 +36,9 @@ export function Header({
   onSelectDevice,
 }: HeaderProps) {
   const { t } = useLanguage();
-  const themeLabel =
-    theme === 'light' ? t('themeLight') : theme === 'dark' ? t('themeDark') : t('themeSystem');
+  const themeLabel = theme === 'light' ? t('themeLight') : theme === 'dark' ? t('themeDark') : t('themeSystem');
   const ThemeIcon = theme === 'light' ? Sun : theme === 'dark' ? Moon : Monitor;
-  const themeIconColor =
-    theme === 'light' ? 'text-amber-500' : theme === 'dark' ? 'text-indigo-400' : '';
+  const themeIconColor = theme === 'light' ? 'text-amber-500' : theme === 'dark' ? 'text-indigo-400' : '';
 
   return (
     <header
@@ -49,11 +47,7 @@ export function Header({
     >
       <StatusCard status={currentStatus} clock={statusClock} />
       <div className="flex shrink-0 items-center gap-2">
-        <DeviceFilter
-          devices={availableDevices}
-          selectedDevice={selectedDevice}
-          onSelectDevice={onSelectDevice}
-        />
+        <DeviceFilter devices={availableDevices} selectedDevice={selectedDevice} onSelectDevice={onSelectDevice} />
         <button
           type="button"
           className={iconButton}

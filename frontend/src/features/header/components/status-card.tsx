@@ -6,28 +6,32 @@ import type { CurrentStatus } from '@/types/ipc';
 
 // Room enough for a name, its category and a domain: when the header's buttons would leave less,
 // they move to a row of their own instead.
-const kCardWidth = 'min-w-[min(100%,28rem)] flex-1';
+const cardWidth = 'min-w-[min(100%,28rem)] flex-1';
 
 // What is being recorded right now. Titles and names are outside input: shown as text only; a value
 // cut to fit shows in full on hover. The ticking seconds come from `clock` and redraw only their own
 // text.
 export function StatusCard({ status, clock }: { status: CurrentStatus | undefined; clock?: StatusClock }) {
   const { t } = useLanguage();
-  if (!status) return <div className={kCardWidth} data-testid="status-placeholder" />;
+  if (!status) return <div className={cardWidth} data-testid="status-placeholder" />;
 
   const paused = status.is_paused;
   const idle = status.is_idle;
   const dot = paused ? 'bg-rose-500' : idle ? 'bg-amber-500' : 'bg-emerald-500';
   const headline = paused ? t('trackingPaused') : idle ? t('awayIdle') : status.app_name;
-  const detail = paused
-    ? t('pausedNotice')
-    : idle
-      ? <>{t('afkFor')} <TickingDuration clock={clock} field="current_idle_seconds" status={status} /></>
-      : status.window_title || t('activeWindow');
+  const detail = paused ? (
+    t('pausedNotice')
+  ) : idle ? (
+    <>
+      {t('afkFor')} <TickingDuration clock={clock} field="current_idle_seconds" status={status} />
+    </>
+  ) : (
+    status.window_title || t('activeWindow')
+  );
 
   return (
     <div
-      className={`flex ${kCardWidth} items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2`}
+      className={`flex ${cardWidth} items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2`}
       data-testid="status"
       data-state={paused ? 'paused' : idle ? 'idle' : 'active'}
     >

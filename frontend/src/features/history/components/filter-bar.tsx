@@ -36,7 +36,10 @@ export function FilterBar({
   return (
     <div className="flex flex-wrap items-center gap-2" data-testid="history-filters">
       <label className="relative flex-1 text-sm" style={{ minWidth: searchWidth(t('searchPlaceholder')) }}>
-        <Search className="pointer-events-none absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-slate-400" aria-hidden />
+        <Search
+          className="pointer-events-none absolute top-1/2 left-3 h-4 w-4 -translate-y-1/2 text-slate-400"
+          aria-hidden
+        />
         <input
           type="search"
           className={`${field} w-full pr-3 pl-9`}
@@ -51,17 +54,30 @@ export function FilterBar({
         <button type="button" className={statusButton('all')} onClick={() => onStatus('all')} data-testid="status-all">
           {t('allCategories')}
         </button>
-        <button type="button" className={statusButton('active')} onClick={() => onStatus('active')} data-testid="status-active">
+        <button
+          type="button"
+          className={statusButton('active')}
+          onClick={() => onStatus('active')}
+          data-testid="status-active"
+        >
           <Check className="h-3.5 w-3.5" aria-hidden />
           {t('statusActive')}
         </button>
-        <button type="button" className={statusButton('idle')} onClick={() => onStatus('idle')} data-testid="status-idle">
+        <button
+          type="button"
+          className={statusButton('idle')}
+          onClick={() => onStatus('idle')}
+          data-testid="status-idle"
+        >
           <Coffee className="h-3.5 w-3.5" aria-hidden />
           {t('statusAway')}
         </button>
       </div>
       <label className="relative">
-        <Filter className="pointer-events-none absolute top-1/2 left-2.5 h-3.5 w-3.5 -translate-y-1/2 text-slate-400" aria-hidden />
+        <Filter
+          className="pointer-events-none absolute top-1/2 left-2.5 h-3.5 w-3.5 -translate-y-1/2 text-slate-400"
+          aria-hidden
+        />
         <select
           className={`${field} max-w-56 pr-2 pl-8`}
           value={filters.category}

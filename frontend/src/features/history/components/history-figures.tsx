@@ -1,5 +1,5 @@
 import { Clock, Coffee, Filter, Layers, Shuffle } from 'lucide-react';
-import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
+import { FigureCard, switchGradient } from '@/components/ui/figure-card';
 import type { DayStats, PageSlice } from '@/features/history/utils/history-filter';
 import { flowText, switchValue } from '@/lib/day-rules';
 import { formatDurationShort } from '@/lib/format';
@@ -62,7 +62,7 @@ export function HistoryFigures({
         testId="history-switching"
         label={t('contextSwitching')}
         icon={Shuffle}
-        style={kSwitchGradient}
+        style={switchGradient}
         value={switchValue(stats.activeSec, switches.count, switches.rate)}
         caption={stats.activeSec > 0 ? flow : t('noActivityRecorded')}
         captionTitle={flow}

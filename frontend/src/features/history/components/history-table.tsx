@@ -72,7 +72,8 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
 
 export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const { t } = useLanguage();
-  const head = 'px-3 py-2 text-left text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
+  const head =
+    'px-3 py-2 text-left text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
   return (
     <div className="@container overflow-x-auto">
       <table className="stack-table w-full min-w-[760px] table-fixed border-collapse" data-testid="history-table">

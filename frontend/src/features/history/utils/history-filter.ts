@@ -23,8 +23,8 @@ export interface HistoryFilters {
   hideShort: boolean;
 }
 
-export const kShortSeconds = 5;
-export const kPageSizes = [15, 30, 50, 100, 200, 1000] as const;
+export const shortSeconds = 5;
+export const pageSizes = [15, 30, 50, 100, 200, 1000] as const;
 
 // The lower-cased texts a search looks in, kept per interval object: a day's list is searched
 // again on every keystroke, and its intervals do not change while it is shown.
@@ -46,7 +46,7 @@ export function matchesSearch(interval: HistoryInterval, search: string): boolea
 }
 
 export function matchesFilters(interval: HistoryInterval, filters: HistoryFilters): boolean {
-  if (filters.hideShort && interval.duration_seconds < kShortSeconds) return false;
+  if (filters.hideShort && interval.duration_seconds < shortSeconds) return false;
   if (filters.category !== 'all' && interval.category !== filters.category) return false;
   if (filters.status === 'active' && interval.is_idle) return false;
   if (filters.status === 'idle' && !interval.is_idle) return false;
@@ -55,9 +55,7 @@ export function matchesFilters(interval: HistoryInterval, filters: HistoryFilter
 
 // The shown intervals, newest first.
 export function filterAndSort<T extends HistoryInterval>(intervals: readonly T[], filters: HistoryFilters): T[] {
-  return intervals
-    .filter((interval) => matchesFilters(interval, filters))
-    .sort((a, b) => b.start_time - a.start_time);
+  return intervals.filter((interval) => matchesFilters(interval, filters)).sort((a, b) => b.start_time - a.start_time);
 }
 
 export interface DayStats {
@@ -94,9 +92,7 @@ export function categorySeconds(intervals: readonly HistoryInterval[]): Record<s
 
 // The categories that occur on the day, in plain code-unit order.
 export function categoryChoices(intervals: readonly HistoryInterval[]): string[] {
-  return [...new Set(intervals.map((interval) => interval.category))].sort((a, b) =>
-    a < b ? -1 : a > b ? 1 : 0,
-  );
+  return [...new Set(intervals.map((interval) => interval.category))].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
 }
 
 export interface PageSlice {

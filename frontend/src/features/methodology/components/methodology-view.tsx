@@ -3,19 +3,61 @@ import { activeWorkNoteKey } from '@/features/methodology/platform-note';
 import { categoryRows, dayTypeTiles, ruleCards, type RuleCard, type RuleColour } from '@/features/methodology/rules';
 import { useLanguage } from '@/lib/i18n/use-language';
 
-const icons: Record<RuleCard['icon'], LucideIcon> = { clock: Clock, zap: Zap, flame: Flame, shield: Shield, shuffle: Shuffle };
+const icons: Record<RuleCard['icon'], LucideIcon> = {
+  clock: Clock,
+  zap: Zap,
+  flame: Flame,
+  shield: Shield,
+  shuffle: Shuffle,
+};
 
 // Icon tile, formula text and day-type tile colours, written out whole for the stylesheet generator.
 const tones: Record<RuleColour, { icon: string; formula: string; tile: string }> = {
-  blue: { icon: 'bg-blue-500/15 text-blue-600 dark:text-blue-400', formula: 'text-blue-700 dark:text-blue-300', tile: 'border-blue-500/30 bg-blue-500/5' },
-  emerald: { icon: 'bg-emerald-500/15 text-emerald-600 dark:text-emerald-400', formula: 'text-emerald-700 dark:text-emerald-300', tile: 'border-emerald-500/30 bg-emerald-500/5' },
-  rose: { icon: 'bg-rose-500/15 text-rose-600 dark:text-rose-400', formula: 'text-rose-700 dark:text-rose-300', tile: 'border-rose-500/30 bg-rose-500/5' },
-  cyan: { icon: 'bg-cyan-500/15 text-cyan-600 dark:text-cyan-400', formula: 'text-cyan-700 dark:text-cyan-300', tile: 'border-cyan-500/30 bg-cyan-500/5' },
-  slate: { icon: 'bg-slate-500/15 text-slate-600 dark:text-slate-300', formula: 'text-slate-700 dark:text-slate-300', tile: 'border-slate-500/30 bg-slate-500/5' },
-  purple: { icon: 'bg-purple-500/15 text-purple-600 dark:text-purple-400', formula: 'text-purple-700 dark:text-purple-300', tile: 'border-purple-500/30 bg-purple-500/5' },
-  sky: { icon: 'bg-sky-500/15 text-sky-600 dark:text-sky-400', formula: 'text-sky-700 dark:text-sky-300', tile: 'border-sky-500/30 bg-sky-500/5' },
-  amber: { icon: 'bg-amber-500/15 text-amber-600 dark:text-amber-400', formula: 'text-amber-700 dark:text-amber-300', tile: 'border-amber-500/30 bg-amber-500/5' },
-  teal: { icon: 'bg-teal-500/15 text-teal-600 dark:text-teal-400', formula: 'text-teal-700 dark:text-teal-300', tile: 'border-teal-500/30 bg-teal-500/5' },
+  blue: {
+    icon: 'bg-blue-500/15 text-blue-600 dark:text-blue-400',
+    formula: 'text-blue-700 dark:text-blue-300',
+    tile: 'border-blue-500/30 bg-blue-500/5',
+  },
+  emerald: {
+    icon: 'bg-emerald-500/15 text-emerald-600 dark:text-emerald-400',
+    formula: 'text-emerald-700 dark:text-emerald-300',
+    tile: 'border-emerald-500/30 bg-emerald-500/5',
+  },
+  rose: {
+    icon: 'bg-rose-500/15 text-rose-600 dark:text-rose-400',
+    formula: 'text-rose-700 dark:text-rose-300',
+    tile: 'border-rose-500/30 bg-rose-500/5',
+  },
+  cyan: {
+    icon: 'bg-cyan-500/15 text-cyan-600 dark:text-cyan-400',
+    formula: 'text-cyan-700 dark:text-cyan-300',
+    tile: 'border-cyan-500/30 bg-cyan-500/5',
+  },
+  slate: {
+    icon: 'bg-slate-500/15 text-slate-600 dark:text-slate-300',
+    formula: 'text-slate-700 dark:text-slate-300',
+    tile: 'border-slate-500/30 bg-slate-500/5',
+  },
+  purple: {
+    icon: 'bg-purple-500/15 text-purple-600 dark:text-purple-400',
+    formula: 'text-purple-700 dark:text-purple-300',
+    tile: 'border-purple-500/30 bg-purple-500/5',
+  },
+  sky: {
+    icon: 'bg-sky-500/15 text-sky-600 dark:text-sky-400',
+    formula: 'text-sky-700 dark:text-sky-300',
+    tile: 'border-sky-500/30 bg-sky-500/5',
+  },
+  amber: {
+    icon: 'bg-amber-500/15 text-amber-600 dark:text-amber-400',
+    formula: 'text-amber-700 dark:text-amber-300',
+    tile: 'border-amber-500/30 bg-amber-500/5',
+  },
+  teal: {
+    icon: 'bg-teal-500/15 text-teal-600 dark:text-teal-400',
+    formula: 'text-teal-700 dark:text-teal-300',
+    tile: 'border-teal-500/30 bg-teal-500/5',
+  },
 };
 
 const panel = 'rounded-2xl border border-theme-border bg-theme-surface p-5 shadow-sm';
@@ -35,7 +77,11 @@ function Rule({ rule, osPlatform, wide }: { rule: RuleCard; osPlatform: string |
       <div className="mt-3 space-y-1.5 rounded-xl border border-theme-border bg-slate-500/5 p-3 font-mono">
         <p className={`text-xs font-semibold ${tones[rule.colour].formula}`}>{t(rule.formula)}</p>
         {rule.notes.map((note) => (
-          <p key={note} className="text-[11px] leading-relaxed text-slate-600 dark:text-slate-400" data-testid={note === 'platform' ? 'platform-note' : undefined}>
+          <p
+            key={note}
+            className="text-[11px] leading-relaxed text-slate-600 dark:text-slate-400"
+            data-testid={note === 'platform' ? 'platform-note' : undefined}
+          >
             {t(note === 'platform' ? activeWorkNoteKey(osPlatform) : note)}
           </p>
         ))}
@@ -74,13 +120,19 @@ export function MethodologyView({ osPlatform }: { osPlatform: string | undefined
         <p className="mt-1 text-sm text-slate-500 dark:text-slate-400">{t('ruleDayTypeSubtitle')}</p>
         <div className="mt-4 grid gap-4 sm:grid-cols-2 lg:grid-cols-3">
           {dayTypeTiles.map((tile) => (
-            <div key={tile.name} className={`flex flex-col rounded-xl border p-4 ${tones[tile.colour].tile}`} data-testid="day-type-rule">
+            <div
+              key={tile.name}
+              className={`flex flex-col rounded-xl border p-4 ${tones[tile.colour].tile}`}
+              data-testid="day-type-rule"
+            >
               <div className={`flex items-center gap-2 font-semibold ${tones[tile.colour].formula}`}>
                 <span aria-hidden>{tile.icon}</span>
                 {t(tile.name)}
               </div>
               <p className="mt-2 flex-1 text-sm text-slate-600 dark:text-slate-300">{t(tile.description)}</p>
-              <p className="mt-3 border-t border-theme-border pt-2 font-mono text-[11px] text-slate-500 dark:text-slate-400">{t(tile.condition)}</p>
+              <p className="mt-3 border-t border-theme-border pt-2 font-mono text-[11px] text-slate-500 dark:text-slate-400">
+                {t(tile.condition)}
+              </p>
             </div>
           ))}
         </div>

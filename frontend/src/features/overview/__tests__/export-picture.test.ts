@@ -17,7 +17,12 @@ describe('picture file name', () => {
 describe('picture size', () => {
   test.each([
     ['scroll size', { scrollWidth: 1000, offsetWidth: 900, scrollHeight: 1500, offsetHeight: 1400 }, 1048, 1548],
-    ['offset size when nothing scrolls', { scrollWidth: 0, offsetWidth: 900, scrollHeight: 0, offsetHeight: 1400 }, 948, 1448],
+    [
+      'offset size when nothing scrolls',
+      { scrollWidth: 0, offsetWidth: 900, scrollHeight: 0, offsetHeight: 1400 },
+      948,
+      1448,
+    ],
     ['fallback width', { scrollWidth: 0, offsetWidth: 0, scrollHeight: 0, offsetHeight: 0 }, 944, 48],
   ])('%s', (_name, area, width, height) => {
     expect(paddedSize(area)).toEqual({ width, height });

@@ -25,8 +25,14 @@ const overview = {
   peak_day_active_seconds: 3600,
   top_categories: [{ category: 'Core Work', total_seconds: 3600, percentage: 50, color: '#1d4ed8' }],
   day_type_counts: {
-    hard_work_days: 0, light_days: 0, online_days: 0, lazy_work_days: 0,
-    zen_master_days: 0, offline_days: 2, other_days: 0, total_days: 2,
+    hard_work_days: 0,
+    light_days: 0,
+    online_days: 0,
+    lazy_work_days: 0,
+    zen_master_days: 0,
+    offline_days: 2,
+    other_days: 0,
+    total_days: 2,
   },
   golden_focus_hour_start: 9,
   golden_focus_hour_end: 11,
@@ -42,7 +48,9 @@ beforeEach(() => {
   vi.useFakeTimers();
   fake.current = createFakeIpc({
     get_lifetime_overview: { ok: overview },
-    get_profile: { ok: { name: 'Ann   Lee', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 8 } },
+    get_profile: {
+      ok: { name: 'Ann   Lee', role: '', company: '', bio: '', avatar_base64: '', daily_target_hours: 8 },
+    },
   });
   saved = [];
   pictures = [];

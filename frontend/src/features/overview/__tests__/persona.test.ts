@@ -34,14 +34,70 @@ function overview(topCategory: string | null, days: Partial<DayTypeCounts> = {})
 
 describe('persona choice', () => {
   test.each([
-    ['no overview', undefined, 'The Modern Explorer', 'Người Khám Phá Hiện Đại', 'Beginning their focus journey with mindful digital tracking.', 'Khởi đầu hành trình làm việc và ghi nhận sự tập trung tỉnh thức.'],
-    ['nothing recorded, even with zen days', overview(null, { zen_master_days: 10 }), 'The Modern Explorer', 'Người Khám Phá Hiện Đại', 'Beginning their focus journey with mindful digital tracking.', 'Khởi đầu hành trình làm việc và ghi nhận sự tập trung tỉnh thức.'],
-    ['zen days at exactly 30 %, whatever the top', overview('Gaming', { zen_master_days: 3 }), 'The Zen Balancer', 'Bậc Thầy Hài Hòa', 'Harmoniously balancing deep work, knowledge, and rest throughout the day.', 'Cân bằng mẫu mực giữa công việc tập trung, học tập và tái tạo năng lượng.'],
-    ['Core Work on top', overview('Core Work'), 'The Deep Architect', 'Kiến Trúc Sư Chiều Sâu', 'Relentlessly dedicated to building, coding, and solving complex problems.', 'Dành phần lớn thời gian cho sáng tạo, lập trình và giải quyết bài toán cốt lõi.'],
-    ['AI & LLMs on top', overview('AI & LLMs'), 'The Curious Pioneer', 'Nhà Thám Hiểm Tri Thức', 'Harnessing knowledge and AI technologies to supercharge insight and velocity.', 'Khai phóng tiềm năng qua tri thức, nghiên cứu tài liệu và trí tuệ nhân tạo.'],
-    ['Communication on top', overview('Communication'), 'The Master Connector', 'Bậc Thầy Kết Nối', 'Driving impact by coordinating teams, facilitating discussions, and bridging gaps.', 'Tạo ảnh hưởng thông qua trao đổi nhịp nhàng, gắn kết đội ngũ và cộng tác.'],
-    ['Gaming on top', overview('Gaming'), 'The Tactical Player', 'Chiến Binh Thế Giới Ảo', 'Embracing interactive entertainment and strategic gaming after work hours.', 'Hết mình với thế giới game kỳ ảo để giải tỏa căng thẳng sau giờ làm việc.'],
-    ['Leisure & Social on top', overview('Leisure & Social'), 'The Modern Explorer', 'Người Khám Phá Hiện Đại', 'Balancing versatile digital tasks with curiosity and agility.', 'Linh hoạt giữa nhiều tác vụ số với sự chủ động và nhạy bén.'],
+    [
+      'no overview',
+      undefined,
+      'The Modern Explorer',
+      'Người Khám Phá Hiện Đại',
+      'Beginning their focus journey with mindful digital tracking.',
+      'Khởi đầu hành trình làm việc và ghi nhận sự tập trung tỉnh thức.',
+    ],
+    [
+      'nothing recorded, even with zen days',
+      overview(null, { zen_master_days: 10 }),
+      'The Modern Explorer',
+      'Người Khám Phá Hiện Đại',
+      'Beginning their focus journey with mindful digital tracking.',
+      'Khởi đầu hành trình làm việc và ghi nhận sự tập trung tỉnh thức.',
+    ],
+    [
+      'zen days at exactly 30 %, whatever the top',
+      overview('Gaming', { zen_master_days: 3 }),
+      'The Zen Balancer',
+      'Bậc Thầy Hài Hòa',
+      'Harmoniously balancing deep work, knowledge, and rest throughout the day.',
+      'Cân bằng mẫu mực giữa công việc tập trung, học tập và tái tạo năng lượng.',
+    ],
+    [
+      'Core Work on top',
+      overview('Core Work'),
+      'The Deep Architect',
+      'Kiến Trúc Sư Chiều Sâu',
+      'Relentlessly dedicated to building, coding, and solving complex problems.',
+      'Dành phần lớn thời gian cho sáng tạo, lập trình và giải quyết bài toán cốt lõi.',
+    ],
+    [
+      'AI & LLMs on top',
+      overview('AI & LLMs'),
+      'The Curious Pioneer',
+      'Nhà Thám Hiểm Tri Thức',
+      'Harnessing knowledge and AI technologies to supercharge insight and velocity.',
+      'Khai phóng tiềm năng qua tri thức, nghiên cứu tài liệu và trí tuệ nhân tạo.',
+    ],
+    [
+      'Communication on top',
+      overview('Communication'),
+      'The Master Connector',
+      'Bậc Thầy Kết Nối',
+      'Driving impact by coordinating teams, facilitating discussions, and bridging gaps.',
+      'Tạo ảnh hưởng thông qua trao đổi nhịp nhàng, gắn kết đội ngũ và cộng tác.',
+    ],
+    [
+      'Gaming on top',
+      overview('Gaming'),
+      'The Tactical Player',
+      'Chiến Binh Thế Giới Ảo',
+      'Embracing interactive entertainment and strategic gaming after work hours.',
+      'Hết mình với thế giới game kỳ ảo để giải tỏa căng thẳng sau giờ làm việc.',
+    ],
+    [
+      'Leisure & Social on top',
+      overview('Leisure & Social'),
+      'The Modern Explorer',
+      'Người Khám Phá Hiện Đại',
+      'Balancing versatile digital tasks with curiosity and agility.',
+      'Linh hoạt giữa nhiều tác vụ số với sự chủ động và nhạy bén.',
+    ],
   ])('%s', (_name, input, titleEn, titleVi, descEn, descVi) => {
     const persona = choosePersona(input);
     expect(personaTexts(persona, 'en')).toEqual({ title: titleEn, description: descEn });

@@ -39,8 +39,20 @@ export function Chronotype({ overview }: { overview: LifetimeOverview }) {
           description={t('goldenHoursDesc')}
           testId="golden-hours"
         />
-        <Tile icon={CalendarCheck} label={t('peakDayOfWeek')} value={recorded ? overview.peak_day_of_week : '—'} description={t('peakDayOfWeekDesc')} testId="peak-weekday" />
-        <Tile icon={Target} label={t('deepWorkRatio')} value={`${deepWorkRatio(overview)}%`} description={t('deepWorkRatioDesc')} testId="deep-work-ratio" />
+        <Tile
+          icon={CalendarCheck}
+          label={t('peakDayOfWeek')}
+          value={recorded ? overview.peak_day_of_week : '—'}
+          description={t('peakDayOfWeekDesc')}
+          testId="peak-weekday"
+        />
+        <Tile
+          icon={Target}
+          label={t('deepWorkRatio')}
+          value={`${deepWorkRatio(overview)}%`}
+          description={t('deepWorkRatioDesc')}
+          testId="deep-work-ratio"
+        />
         <Tile
           icon={Gauge}
           label={t('dailyVelocity')}

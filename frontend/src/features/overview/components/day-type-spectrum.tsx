@@ -29,12 +29,18 @@ export function DayTypeSpectrum({ counts }: { counts: DayTypeCounts }) {
                   <span aria-hidden>{row.icon}</span>
                   <span className="truncate">{t(row.labelKey)}</span>
                 </span>
-                <span className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300" data-testid="spectrum-count">
+                <span
+                  className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300"
+                  data-testid="spectrum-count"
+                >
                   {count} {t('daysUnit')} ({share}%)
                 </span>
               </div>
               <div className="h-2 overflow-hidden rounded-full bg-slate-500/15">
-                <div className={`h-full rounded-full ${spectrumBar[row.colour]}`} style={{ width: `${Math.min(100, share)}%` }} />
+                <div
+                  className={`h-full rounded-full ${spectrumBar[row.colour]}`}
+                  style={{ width: `${Math.min(100, share)}%` }}
+                />
               </div>
             </li>
           );

@@ -27,16 +27,31 @@ export function FigureCards({ overview }: { overview: LifetimeOverview }) {
   const { t } = useLanguage();
   return (
     <div className="grid grid-cols-2 gap-4 xl:grid-cols-4">
-      <Figure icon={Clock} label={t('totalActiveTracked')} value={formatDossierDuration(overview.total_active_seconds)} testId="figure-active">
+      <Figure
+        icon={Clock}
+        label={t('totalActiveTracked')}
+        value={formatDossierDuration(overview.total_active_seconds)}
+        testId="figure-active"
+      >
         {overview.total_days_tracked} {t('activeDays')}
       </Figure>
-      <Figure icon={CalendarDays} label={t('totalDaysTracked')} value={String(overview.total_days_tracked)} testId="figure-days">
+      <Figure
+        icon={CalendarDays}
+        label={t('totalDaysTracked')}
+        value={String(overview.total_days_tracked)}
+        testId="figure-days"
+      >
         <span className="inline-flex items-center gap-1 text-emerald-600 dark:text-emerald-400">
           <ShieldCheck className="h-3 w-3" aria-hidden />
           {t('localSqliteBadge')}
         </span>
       </Figure>
-      <Figure icon={Flame} label={t('allTimeBestStreak')} value={formatDurationShort(overview.all_time_longest_streak_seconds)} testId="figure-streak">
+      <Figure
+        icon={Flame}
+        label={t('allTimeBestStreak')}
+        value={formatDurationShort(overview.all_time_longest_streak_seconds)}
+        testId="figure-streak"
+      >
         {t('allTimeLongestFocusSession')}
       </Figure>
       <Figure icon={Award} label={t('peakProductivityDay')} value={overview.peak_day_date ?? '—'} testId="figure-peak">

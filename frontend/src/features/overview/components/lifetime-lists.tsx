@@ -28,13 +28,23 @@ export function LifetimeApps({ apps }: { apps: AppStat[] }) {
       <ListHeader icon={AppWindow} title={t('lifetimeCompanions')} />
       <ul className="space-y-2">
         {apps.slice(0, 5).map((app, index) => (
-          <li key={`${app.name}-${index}`} className="flex items-center gap-2 rounded-xl border border-theme-border px-3 py-2" data-testid="lifetime-app">
+          <li
+            key={`${app.name}-${index}`}
+            className="flex items-center gap-2 rounded-xl border border-theme-border px-3 py-2"
+            data-testid="lifetime-app"
+          >
             <RankChip rank={index + 1} className={appRankChips[index]} />
             <ArrowUpRight className="h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
-            <span className="min-w-0 flex-1 truncate text-sm font-medium" title={app.name} data-testid="lifetime-app-name">
+            <span
+              className="min-w-0 flex-1 truncate text-sm font-medium"
+              title={app.name}
+              data-testid="lifetime-app-name"
+            >
               {app.name}
             </span>
-            <span className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300">{formatDurationShort(app.total_seconds)}</span>
+            <span className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300">
+              {formatDurationShort(app.total_seconds)}
+            </span>
           </li>
         ))}
       </ul>
@@ -49,16 +59,27 @@ export function LifetimeWebsites({ sites }: { sites: WebsiteStat[] }) {
     <section className={card} data-testid="lifetime-websites">
       <ListHeader icon={Globe} title={t('lifetimeWebsites')} />
       {sites.length === 0 ? (
-        <p className="py-4 text-center text-sm text-slate-500 dark:text-slate-400" data-testid="lifetime-websites-empty">
+        <p
+          className="py-4 text-center text-sm text-slate-500 dark:text-slate-400"
+          data-testid="lifetime-websites-empty"
+        >
           {t('noActivityTimeline')}
         </p>
       ) : (
         <ul className="space-y-2">
           {sites.slice(0, 5).map((site, index) => (
-            <li key={`${site.domain}-${index}`} className="flex items-center gap-2 rounded-xl border border-theme-border px-3 py-2" data-testid="lifetime-site">
+            <li
+              key={`${site.domain}-${index}`}
+              className="flex items-center gap-2 rounded-xl border border-theme-border px-3 py-2"
+              data-testid="lifetime-site"
+            >
               <RankChip rank={index + 1} className={siteRankChips[index]} />
               <Link2 className="h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
-              <span className="min-w-0 flex-1 truncate font-mono text-xs" title={site.domain} data-testid="lifetime-site-domain">
+              <span
+                className="min-w-0 flex-1 truncate font-mono text-xs"
+                title={site.domain}
+                data-testid="lifetime-site-domain"
+              >
                 {site.domain}
               </span>
               <span className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300">

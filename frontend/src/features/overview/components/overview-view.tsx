@@ -10,7 +10,7 @@ import { exportPicture } from '@/features/overview/export-picture';
 import { hasActivity } from '@/features/overview/figures';
 import { choosePersona } from '@/features/overview/persona';
 import { useLanguage } from '@/lib/i18n/use-language';
-import { VERSION_LABEL } from '@/lib/version';
+import { versionLabel } from '@/lib/version';
 import { reportFailure } from '@/lib/report-failure';
 
 const noticeMs = 3000;
@@ -90,7 +90,7 @@ export function OverviewView() {
             <img src="./app-icon.png" alt="Quorlane" className="h-5 w-5 shrink-0 rounded" />
             <span className="truncate">{t('watermarkTitle')}</span>
           </span>
-          <span className="shrink-0 font-mono">{VERSION_LABEL}</span>
+          <span className="shrink-0 font-mono">{versionLabel}</span>
         </footer>
       </div>
     </div>

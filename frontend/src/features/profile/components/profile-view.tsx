@@ -66,8 +66,10 @@ export function ProfileView({ onNavigateOverview }: { onNavigateOverview?: () =>
     );
   }
 
-  const set = <K extends keyof UserProfileDto>(key: K) => (value: UserProfileDto[K]) =>
-    setForm((f) => ({ ...f, [key]: value }));
+  const set =
+    <K extends keyof UserProfileDto>(key: K) =>
+    (value: UserProfileDto[K]) =>
+      setForm((f) => ({ ...f, [key]: value }));
 
   const onSubmit = async (event: FormEvent) => {
     event.preventDefault();
@@ -113,7 +115,14 @@ export function ProfileView({ onNavigateOverview }: { onNavigateOverview?: () =>
       <section className="space-y-6 rounded-2xl border border-theme-border bg-theme-surface p-6 shadow-sm">
         <AvatarField value={form.avatar_base64} onChange={set('avatar_base64')} />
         <div className="grid gap-5 md:grid-cols-2">
-          <TextField icon={User} label={t('fullName')} value={form.name} placeholder="vd: Nguyễn Minh Anh, Trần Quốc Bảo..." testId="profile-name" onChange={set('name')} />
+          <TextField
+            icon={User}
+            label={t('fullName')}
+            value={form.name}
+            placeholder="vd: Nguyễn Minh Anh, Trần Quốc Bảo..."
+            testId="profile-name"
+            onChange={set('name')}
+          />
           <TextField
             icon={Briefcase}
             label={t('professionalRole')}
@@ -155,7 +164,10 @@ export function ProfileView({ onNavigateOverview }: { onNavigateOverview?: () =>
 
       <div className="flex flex-wrap items-center justify-end gap-4">
         {saved ? (
-          <span className="inline-flex items-center gap-1.5 text-sm font-semibold text-emerald-600 dark:text-emerald-400" data-testid="profile-saved">
+          <span
+            className="inline-flex items-center gap-1.5 text-sm font-semibold text-emerald-600 dark:text-emerald-400"
+            data-testid="profile-saved"
+          >
             <Check className="h-4 w-4" aria-hidden />
             {t('profileSaved')}
           </span>

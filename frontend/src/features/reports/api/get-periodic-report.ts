@@ -2,10 +2,6 @@
 import { invoke } from '@/lib/ipc';
 import type { DayRange, PeriodicReport } from '@/types/ipc';
 
-export function getPeriodicReport(
-  startMs: number,
-  endMs: number,
-  days: DayRange[],
-): Promise<PeriodicReport> {
+export function getPeriodicReport(startMs: number, endMs: number, days: DayRange[]): Promise<PeriodicReport> {
   return invoke<PeriodicReport>('get_periodic_report', { startMs, endMs, days });
 }

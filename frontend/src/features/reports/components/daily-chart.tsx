@@ -2,7 +2,7 @@ import { Award } from 'lucide-react';
 import { memo, useCallback, useMemo, useState } from 'react';
 import { ChartLegend } from '@/components/day-charts/chart-legend';
 import { HoverCard } from '@/components/day-charts/hover-card';
-import { kChartCategories } from '@/components/day-charts/hourly-column';
+import { chartCategories } from '@/components/day-charts/hourly-column';
 import { CategoryIcon } from '@/components/ui/category-icon';
 import type { DailyStat } from '@/types/ipc';
 import { dayColumns, type DayColumn } from '@/features/reports/utils/daily-bars';
@@ -88,7 +88,10 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
   });
 
   return (
-    <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="daily-chart">
+    <section
+      className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"
+      data-testid="daily-chart"
+    >
       <div className="mb-4 flex flex-wrap items-start justify-between gap-x-4 gap-y-2">
         <div>
           <h3 className="text-sm font-bold">{t('dailyActivityDistribution')}</h3>
@@ -104,12 +107,7 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
         {...keyboard}
       >
         {columns.map((column) => (
-          <Column
-            key={column.day.date_str}
-            column={column}
-            onEnter={onEnter}
-            onLeave={onLeave}
-          />
+          <Column key={column.day.date_str} column={column} onEnter={onEnter} onLeave={onLeave} />
         ))}
       </div>
       <div className={`mt-1.5 flex ${dense ? 'gap-0.5' : 'gap-3'}`}>
@@ -123,7 +121,10 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
             >
               {column.day.active_seconds > 0 ? formatDurationShort(column.day.active_seconds) : '—'}
             </span>
-            <span className={`truncate font-semibold ${dense ? 'text-[9px]' : 'text-xs'}`} data-testid="report-day-label">
+            <span
+              className={`truncate font-semibold ${dense ? 'text-[9px]' : 'text-xs'}`}
+              data-testid="report-day-label"
+            >
               {column.day.day_label}
             </span>
           </div>
@@ -142,7 +143,7 @@ function DayDetails({ column }: { column: DayColumn }) {
   const { t, translateCategory } = useLanguage();
   const { day, isPeak } = column;
   const type = dayType(day.categories);
-  const entries = kChartCategories.filter((name) => (day.categories?.[name] ?? 0) > 0);
+  const entries = chartCategories.filter((name) => (day.categories?.[name] ?? 0) > 0);
   const streak = day.longest_core_work_streak_seconds;
   return (
     <div className="flex flex-col gap-1.5">

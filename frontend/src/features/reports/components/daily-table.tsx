@@ -23,7 +23,9 @@ function DayRow({ day }: { day: DailyStat }) {
         <span className="font-semibold">{day.day_label}</span>{' '}
         <span className="text-[11px] text-slate-500">({day.date_str})</span>
       </td>
-      <td className={`${cell} font-mono`} data-label={t('activeTimeCol')}>{formatDurationShort(day.active_seconds)}</td>
+      <td className={`${cell} font-mono`} data-label={t('activeTimeCol')}>
+        {formatDurationShort(day.active_seconds)}
+      </td>
       <td className={`${cell} font-mono`} data-label={t('longestStreakCol')}>
         {day.longest_core_work_streak_seconds > 0 ? (
           <span className="inline-flex items-center gap-1">
@@ -34,7 +36,9 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={`${cell} font-mono`} data-label={t('awayIdleTime')}>{day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}</td>
+      <td className={`${cell} font-mono`} data-label={t('awayIdleTime')}>
+        {day.idle_seconds > 0 ? formatDurationShort(day.idle_seconds) : '—'}
+      </td>
       <td className={`${cell} font-mono`} data-label={t('contextSwitching')}>
         {hasSwitchRate(day.active_seconds)
           ? `${day.context_switching_rate}/h (${day.context_switches_count})`
@@ -44,7 +48,10 @@ function DayRow({ day }: { day: DailyStat }) {
       </td>
       <td className={`${cell} max-w-40`} data-label={t('topAppCol')}>
         {day.top_app ? (
-          <span className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs" title={day.top_app}>
+          <span
+            className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs"
+            title={day.top_app}
+          >
             {day.top_app}
           </span>
         ) : (
@@ -63,16 +70,22 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={cell} data-label={t('dayTypeCol')}>{type ? <DayTypeBadge dayType={type} /> : '—'}</td>
+      <td className={cell} data-label={t('dayTypeCol')}>
+        {type ? <DayTypeBadge dayType={type} /> : '—'}
+      </td>
     </tr>
   );
 }
 
 export function DailyTable({ days }: { days: DailyStat[] }) {
   const { t } = useLanguage();
-  const head = 'px-2 py-2 text-left text-[10px] font-semibold tracking-wide whitespace-nowrap text-slate-500 uppercase dark:text-slate-400';
+  const head =
+    'px-2 py-2 text-left text-[10px] font-semibold tracking-wide whitespace-nowrap text-slate-500 uppercase dark:text-slate-400';
   return (
-    <section className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm" data-testid="report-table">
+    <section
+      className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"
+      data-testid="report-table"
+    >
       <div className="mb-3 flex items-center justify-between gap-2">
         <h3 className="text-sm font-bold">{t('dailyDetails')}</h3>
         <span className="font-mono text-xs text-slate-500" data-testid="report-active-days">
@@ -83,7 +96,18 @@ export function DailyTable({ days }: { days: DailyStat[] }) {
         <table className="stack-table w-full border-collapse">
           <thead>
             <tr>
-              {(['dateCol', 'activeTimeCol', 'longestStreakCol', 'awayIdleTime', 'contextSwitching', 'topAppCol', 'focusScore', 'dayTypeCol'] as const).map((key) => (
+              {(
+                [
+                  'dateCol',
+                  'activeTimeCol',
+                  'longestStreakCol',
+                  'awayIdleTime',
+                  'contextSwitching',
+                  'topAppCol',
+                  'focusScore',
+                  'dayTypeCol',
+                ] as const
+              ).map((key) => (
                 <th key={key} className={head}>
                   {t(key)}
                 </th>

@@ -1,5 +1,5 @@
 import { Award, Clock, Flame, Shuffle, TrendingUp, Zap } from 'lucide-react';
-import { FigureCard, kSwitchGradient } from '@/components/ui/figure-card';
+import { FigureCard, switchGradient } from '@/components/ui/figure-card';
 import type { PeriodicReport } from '@/types/ipc';
 import { acrossDaysText, activeDayCount, bestStreak } from '@/features/reports/utils/daily-bars';
 import { flowText, hasSwitchRate, switchValue } from '@/lib/day-rules';
@@ -61,7 +61,7 @@ export function ReportFigures({ report }: { report: PeriodicReport | undefined }
         testId="report-switching"
         label={t('contextSwitching')}
         icon={Shuffle}
-        style={kSwitchGradient}
+        style={switchGradient}
         value={switchValue(active, switches, rate)}
         caption={hasSwitchRate(active) ? flowText(t, active, switches, rate) : t('noData')}
       />

@@ -47,7 +47,9 @@ export function ReportHeader({
               {t('liveToday')}
             </span>
           )}
-          {loading && <Loader2 className="h-4 w-4 animate-spin text-slate-400" aria-hidden data-testid="report-loading" />}
+          {loading && (
+            <Loader2 className="h-4 w-4 animate-spin text-slate-400" aria-hidden data-testid="report-loading" />
+          )}
         </div>
         <p className="mt-1 text-xs text-slate-500 dark:text-slate-400">{t('reportsSubtitle')}</p>
       </div>
@@ -58,7 +60,9 @@ export function ReportHeader({
               key={p}
               type="button"
               className={`h-7 rounded-md px-3 text-xs font-semibold ${
-                period === p ? 'bg-theme-accent-subtle text-theme-accent ring-1 ring-theme-accent-border' : 'text-slate-600 hover:bg-slate-500/10 dark:text-slate-300'
+                period === p
+                  ? 'bg-theme-accent-subtle text-theme-accent ring-1 ring-theme-accent-border'
+                  : 'text-slate-600 hover:bg-slate-500/10 dark:text-slate-300'
               }`}
               onClick={() => onPeriod(p)}
               data-testid={`period-${p}`}
@@ -78,7 +82,12 @@ export function ReportHeader({
           >
             <ChevronLeft className="h-4 w-4" aria-hidden />
           </button>
-          <button type="button" className={`${button} ${isCurrent ? accent : ''}`} onClick={onToday} data-testid="report-today">
+          <button
+            type="button"
+            className={`${button} ${isCurrent ? accent : ''}`}
+            onClick={onToday}
+            data-testid="report-today"
+          >
             {t('today')}
           </button>
           <button

@@ -13,12 +13,7 @@ import {
   previousAnchor,
   type Period,
 } from '@/features/reports/utils/period-window';
-import {
-  cachedReport,
-  isLoading,
-  loadReport,
-  subscribeReports,
-} from '@/features/reports/utils/report-cache';
+import { cachedReport, isLoading, loadReport, subscribeReports } from '@/features/reports/utils/report-cache';
 
 export function usePeriodicReport() {
   const [period, setPeriodValue] = useState<Period>('week');

@@ -3,7 +3,7 @@
 import type { DailyStat } from '@/types/ipc';
 import { barHeightPct, stackSegments, type HourSegment } from '@/components/day-charts/hourly-column';
 
-const kMinScaleSeconds = 3600;
+const minScaleSeconds = 3600;
 
 export interface DayColumn {
   day: DailyStat;
@@ -14,7 +14,7 @@ export interface DayColumn {
 }
 
 export function chartScale(days: readonly DailyStat[]): number {
-  return days.reduce((max, day) => Math.max(max, day.active_seconds || 0), kMinScaleSeconds);
+  return days.reduce((max, day) => Math.max(max, day.active_seconds || 0), minScaleSeconds);
 }
 
 // Every day that ties the peak is a peak day; none without a peak.

@@ -13,7 +13,7 @@ export interface PeriodWindow {
   key: string;
 }
 
-const kWeekdays = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
+const weekdays = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'];
 
 const two = (n: number) => String(n).padStart(2, '0');
 
@@ -60,7 +60,7 @@ export function periodWindow(period: Period, anchor: Date): PeriodWindow {
     const monday = weekStart(anchor);
     for (let i = 0; i < 7; i++) {
       const d = new Date(monday.getFullYear(), monday.getMonth(), monday.getDate() + i);
-      const label = `${kWeekdays[i]} (${d.getDate()}/${d.getMonth() + 1})`;
+      const label = `${weekdays[i]} (${d.getDate()}/${d.getMonth() + 1})`;
       days.push(dayRange(d.getFullYear(), d.getMonth(), d.getDate(), label));
     }
   } else {
@@ -85,11 +85,7 @@ function monthIndex(d: Date): number {
 }
 
 // Whether the previous button stops: the shown period already holds the first recorded time.
-export function isPreviousDisabled(
-  period: Period,
-  anchor: Date,
-  earliestMs: number | null,
-): boolean {
+export function isPreviousDisabled(period: Period, anchor: Date, earliestMs: number | null): boolean {
   if (earliestMs === null) return false;
   if (period === 'week') return weekStart(anchor).getTime() <= earliestMs;
   return monthIndex(anchor) <= monthIndex(new Date(earliestMs));
@@ -143,12 +139,7 @@ export function nextAnchor(period: Period, anchor: Date, now: Date): Date {
 
 // The anchor after switching to `period`: never in the future, and never in a period that ends
 // before the first recorded time.
-export function anchorForPeriod(
-  period: Period,
-  anchor: Date,
-  now: Date,
-  earliestMs: number | null,
-): Date {
+export function anchorForPeriod(period: Period, anchor: Date, now: Date, earliestMs: number | null): Date {
   if (earliestMs === null) return anchor;
   let moved = anchor.getTime() > now.getTime() ? new Date(now.getTime()) : anchor;
   const window = periodWindow(period, moved);

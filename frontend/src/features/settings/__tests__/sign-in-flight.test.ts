@@ -21,7 +21,10 @@ describe('sign-in flight', () => {
     expect(beginSignIn()).toBe(first);
     expect(signInUnderWay()).toBe(first);
     expect(fake.current.callsOf('google_start_auth')).toHaveLength(1);
-    expect(fake.current.callsOf('google_start_auth')[0].args).toEqual({ customClientId: null, customClientSecret: null });
+    expect(fake.current.callsOf('google_start_auth')[0].args).toEqual({
+      customClientId: null,
+      customClientSecret: null,
+    });
 
     fake.current.release('google_start_auth', { err: 'Hết thời gian chờ đăng nhập' });
     await expect(first).rejects.toThrow('Hết thời gian chờ đăng nhập');

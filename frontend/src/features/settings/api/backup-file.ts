@@ -5,7 +5,7 @@ import { invoke } from '@/lib/ipc';
 import type { ImportResult } from '@/types/ipc';
 
 // Larger files than this do not fit in one message the web view carries.
-export const IMPORT_PIECE_BYTES = 64 * 1024 * 1024;
+export const importPieceBytes = 64 * 1024 * 1024;
 
 export function exportBackupData(): Promise<string> {
   return invoke<string>('export_backup_data', { startMs: null, endMs: null });
@@ -30,9 +30,9 @@ export async function readInPieces(
 }
 
 export async function importBackupFile(file: Blob): Promise<ImportResult> {
-  if (file.size <= IMPORT_PIECE_BYTES) return importBackupData(await file.text());
+  if (file.size <= importPieceBytes) return importBackupData(await file.text());
   const importId = `${Date.now()}-${Math.random().toString(36).slice(2)}`;
-  await readInPieces(file, IMPORT_PIECE_BYTES, (piece, index) =>
+  await readInPieces(file, importPieceBytes, (piece, index) =>
     invoke<null>('import_backup_piece', { importId, index, totalBytes: file.size, piece }),
   );
   return invoke<ImportResult>('import_backup_pieces', { importId });

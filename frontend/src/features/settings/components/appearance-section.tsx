@@ -64,7 +64,11 @@ export function AppearanceSection({ theme, onSetTheme, palette, onSetPalette }: 
                 <span className="truncate text-xs font-medium text-slate-800 dark:text-slate-200">{t(p.nameKey)}</span>
               </span>
               {selected ? (
-                <span className="h-2 w-2 shrink-0 rounded-full" style={{ backgroundColor: p.accent }} data-testid="selected-dot" />
+                <span
+                  className="h-2 w-2 shrink-0 rounded-full"
+                  style={{ backgroundColor: p.accent }}
+                  data-testid="selected-dot"
+                />
               ) : null}
             </button>
           );

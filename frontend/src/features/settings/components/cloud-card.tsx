@@ -5,12 +5,7 @@ import { Cloud, CloudUpload, History, Loader2 } from 'lucide-react';
 import { useState } from 'react';
 import { backupSchedules } from '@/features/settings/api/cloud-drive';
 import { MessageBox } from '@/features/settings/components/message-box';
-import {
-  accentButton,
-  dangerButton,
-  outlineButton,
-  SectionCard,
-} from '@/features/settings/components/section-card';
+import { accentButton, dangerButton, outlineButton, SectionCard } from '@/features/settings/components/section-card';
 import type { useCloudBackup } from '@/features/settings/hooks/use-cloud-backup';
 import { accountBadgeLetter, localDateTime } from '@/features/settings/lib/settings-rules';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -78,7 +73,11 @@ function NotConnected({ cloud }: { cloud: Cloud }) {
         disabled={cloud.connecting}
         data-testid="google-connect"
       >
-        {cloud.connecting ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Cloud className="h-4 w-4" aria-hidden />}
+        {cloud.connecting ? (
+          <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+        ) : (
+          <Cloud className="h-4 w-4" aria-hidden />
+        )}
         {cloud.connecting ? 'Đang kết nối...' : t('googleConnectBtn')}
       </button>
     </div>
@@ -172,7 +171,11 @@ function Connected({ cloud }: { cloud: Cloud }) {
           disabled={cloud.backingUp}
           data-testid="backup-now"
         >
-          {cloud.backingUp ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <CloudUpload className="h-4 w-4" aria-hidden />}
+          {cloud.backingUp ? (
+            <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+          ) : (
+            <CloudUpload className="h-4 w-4" aria-hidden />
+          )}
           {cloud.backingUp ? 'Backing up...' : t('googleBackupNow')}
         </button>
         {cloud.confirmingRestore ? (
@@ -191,7 +194,11 @@ function Connected({ cloud }: { cloud: Cloud }) {
             disabled={cloud.restoring}
             data-testid="restore-latest"
           >
-            {cloud.restoring ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <History className="h-4 w-4" aria-hidden />}
+            {cloud.restoring ? (
+              <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+            ) : (
+              <History className="h-4 w-4" aria-hidden />
+            )}
             {t('googleRestoreLatest')}
           </button>
         )}

@@ -1,12 +1,7 @@
 // Backup file export and import, CSV export and clearing the history (protected when enrolled).
 import { Database, Download, FileSpreadsheet, Loader2, Lock, Trash2, Upload } from 'lucide-react';
 import { useRef, useState } from 'react';
-import {
-  dangerButton,
-  outlineButton,
-  SectionCard,
-  SettingRow,
-} from '@/features/settings/components/section-card';
+import { dangerButton, outlineButton, SectionCard, SettingRow } from '@/features/settings/components/section-card';
 import { LockedBadge } from '@/features/settings/components/system-section';
 import type { useBackupFile } from '@/features/settings/hooks/use-backup-file';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -104,9 +99,7 @@ export function DataSection({ backup, onExportCsv, onClearData, enrolled }: Data
               {t('clearDataButton')}
             </>
           }
-          description={
-            enrolled ? 'Data clearing is disabled while managed by your organization.' : t('clearDataDesc')
-          }
+          description={enrolled ? 'Data clearing is disabled while managed by your organization.' : t('clearDataDesc')}
           control={
             enrolled ? (
               <LockedBadge text="Protected" testId="clear-protected" />

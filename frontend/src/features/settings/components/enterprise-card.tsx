@@ -19,7 +19,11 @@ function Fact({ label, value, title, testId }: { label: string; value: string; t
   return (
     <div className="min-w-0 rounded-xl border border-theme-border px-3 py-2">
       <div className="text-xs text-slate-500 dark:text-slate-400">{label}</div>
-      <div className="truncate text-sm font-medium text-slate-800 dark:text-slate-200" title={title} data-testid={testId}>
+      <div
+        className="truncate text-sm font-medium text-slate-800 dark:text-slate-200"
+        title={title}
+        data-testid={testId}
+      >
         {value}
       </div>
     </div>
@@ -48,7 +52,13 @@ export function EnterpriseCard({ status, syncing, message, onSyncNow }: Enterpri
       }
       subtitle={t('enterpriseModeSubtitle')}
       corner={
-        <button type="button" className={outlineButton} onClick={onSyncNow} disabled={syncing} data-testid="enterprise-sync">
+        <button
+          type="button"
+          className={outlineButton}
+          onClick={onSyncNow}
+          disabled={syncing}
+          data-testid="enterprise-sync"
+        >
           <RefreshCw className={`h-4 w-4 ${syncing ? 'animate-spin' : ''}`} aria-hidden />
           {t('enterpriseSyncNow')}
         </button>

@@ -4,7 +4,13 @@ import { SectionCard } from '@/features/settings/components/section-card';
 import { idleThresholds } from '@/features/settings/lib/settings-rules';
 import { useLanguage } from '@/lib/i18n/use-language';
 
-export function IdleThresholdSection({ threshold, onChoose }: { threshold: number; onChoose: (seconds: number) => void }) {
+export function IdleThresholdSection({
+  threshold,
+  onChoose,
+}: {
+  threshold: number;
+  onChoose: (seconds: number) => void;
+}) {
   const { t } = useLanguage();
   return (
     <SectionCard

@@ -2,15 +2,7 @@
 import { CheckCircle2, CircleAlert, X } from 'lucide-react';
 import type { Message } from '@/features/settings/hooks/use-enterprise';
 
-export function MessageBox({
-  message,
-  onClose,
-  testId,
-}: {
-  message: Message;
-  onClose?: () => void;
-  testId: string;
-}) {
+export function MessageBox({ message, onClose, testId }: { message: Message; onClose?: () => void; testId: string }) {
   const success = message.type === 'success';
   const Icon = success ? CheckCircle2 : CircleAlert;
   return (

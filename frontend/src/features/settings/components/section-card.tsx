@@ -80,9 +80,7 @@ export function ChoiceButton({
       data-testid={testId}
       data-selected={selected}
       className={`flex items-center justify-between gap-3 rounded-xl border px-4 py-3 text-left transition-colors ${
-        selected
-          ? 'border-theme-accent bg-theme-accent-subtle'
-          : 'border-theme-border hover:bg-slate-500/10'
+        selected ? 'border-theme-accent bg-theme-accent-subtle' : 'border-theme-border hover:bg-slate-500/10'
       }`}
     >
       <div className="min-w-0">{children}</div>

@@ -45,10 +45,7 @@ export function SettingsView(props: SettingsViewProps) {
   const [source, setSource] = useState(settings);
   const [threshold, setThreshold] = useState(settings.idle_threshold_seconds);
   const [autostart, setAutostart] = useState(settings.autostart);
-  if (
-    source.idle_threshold_seconds !== settings.idle_threshold_seconds ||
-    source.autostart !== settings.autostart
-  ) {
+  if (source.idle_threshold_seconds !== settings.idle_threshold_seconds || source.autostart !== settings.autostart) {
     setSource(settings);
     setThreshold(settings.idle_threshold_seconds);
     setAutostart(settings.autostart);
@@ -105,7 +102,12 @@ export function SettingsView(props: SettingsViewProps) {
         onToggleTracking={props.onToggleTracking}
         pauseLocked={isPauseLocked(enterprise.status)}
       />
-      <DataSection backup={backup} onExportCsv={props.onExportCsv} onClearData={props.onClearData} enrolled={enrolled} />
+      <DataSection
+        backup={backup}
+        onExportCsv={props.onExportCsv}
+        onClearData={props.onClearData}
+        enrolled={enrolled}
+      />
       <CloudCard cloud={cloud} />
       {importResult ? <ImportResultDialog result={importResult} onClose={() => setImportResult(undefined)} /> : null}
       {saved ? <SavedNotice /> : null}

@@ -94,7 +94,11 @@ export function SystemSection({
                   isTrackingPaused ? 'bg-emerald-600 hover:bg-emerald-700' : 'bg-rose-600 hover:bg-rose-700'
                 }`}
               >
-                {isTrackingPaused ? <Play className="h-4 w-4" aria-hidden /> : <Pause className="h-4 w-4" aria-hidden />}
+                {isTrackingPaused ? (
+                  <Play className="h-4 w-4" aria-hidden />
+                ) : (
+                  <Pause className="h-4 w-4" aria-hidden />
+                )}
                 {isTrackingPaused ? t('resumeButton') : t('pauseButton')}
               </button>
             )

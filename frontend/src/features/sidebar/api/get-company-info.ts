@@ -1,13 +1,13 @@
 // The company card of the sidebar: the built-in one until the program names another.
 import { invoke } from '@/lib/ipc';
-import { COMPANY_URL } from '@/lib/links';
+import { companyUrl } from '@/lib/links';
 import { useCommand } from '@/lib/use-command';
 import type { CompanyInfoDto } from '@/types/ipc';
 
 export const defaultCompany: CompanyInfoDto = {
   name: 'Morlith',
   logo_url: '/morlith-logo.png',
-  website_url: COMPANY_URL,
+  website_url: companyUrl,
 };
 
 export function getCompanyInfo(): Promise<CompanyInfoDto | null> {

@@ -3,8 +3,8 @@ import { useState } from 'react';
 import { useCompanyInfo } from '@/features/sidebar/api/get-company-info';
 import { navEntries } from '@/features/sidebar/components/nav-entries';
 import { useLanguage } from '@/lib/i18n/use-language';
-import { COMPANY_HOST, COMPANY_URL, openExternal, PRODUCT_URL } from '@/lib/links';
-import { VERSION_LABEL } from '@/lib/version';
+import { companyHost, companyUrl, openExternal, productUrl } from '@/lib/links';
+import { versionLabel } from '@/lib/version';
 
 export interface SidebarProps {
   activeTab: string;
@@ -21,8 +21,8 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
       <button
         type="button"
         className="flex items-center gap-3 px-4 pt-5 pb-4 text-left"
-        title={`Quorlane - ${PRODUCT_URL}`}
-        onClick={() => void openExternal(PRODUCT_URL)}
+        title={`Quorlane - ${productUrl}`}
+        onClick={() => void openExternal(productUrl)}
         data-testid="product-mark"
       >
         <img src="./app-icon.png" alt="" className="h-8 w-8 shrink-0 rounded-lg" />
@@ -30,7 +30,7 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
           <span className="flex items-center gap-1.5">
             <span className="text-base font-bold">Quorlane</span>
             <span className="rounded-full bg-slate-500/15 px-1.5 py-px font-mono text-[9px] text-slate-500 dark:text-slate-400">
-              {VERSION_LABEL}
+              {versionLabel}
             </span>
           </span>
           <span className="flex items-center gap-1 text-[11px] text-slate-500 dark:text-slate-400">
@@ -82,7 +82,7 @@ function CompanyCard() {
       <button
         type="button"
         title={t('visitCompanyWebsite')}
-        onClick={() => void openExternal(company.website_url || COMPANY_URL)}
+        onClick={() => void openExternal(company.website_url || companyUrl)}
         className="flex w-full items-center gap-3 rounded-xl border border-theme-border bg-theme-surface p-2 text-left hover:border-theme-accent-border"
         data-testid="company-card"
       >
@@ -104,9 +104,7 @@ function CompanyCard() {
           <span className="block truncate text-sm font-bold" data-testid="company-name">
             {company.name}
           </span>
-          <span className="block truncate font-mono text-[10px] text-slate-500 dark:text-slate-400">
-            {COMPANY_HOST}
-          </span>
+          <span className="block truncate font-mono text-[10px] text-slate-500 dark:text-slate-400">{companyHost}</span>
         </span>
         <ExternalLink className="h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
       </button>

@@ -9,7 +9,7 @@ describe('translation table', () => {
   it.each([
     ['en', en],
     ['vi', vi],
-  ])('%s holds exactly the 303 keys of the table and the page\'s own 5, in order, none empty', (_lang, catalogue) => {
+  ])("%s holds exactly the 303 keys of the table and the page's own 5, in order, none empty", (_lang, catalogue) => {
     expect(translationKeys).toHaveLength(308);
     expect(new Set(translationKeys).size).toBe(308);
     expect(Object.keys(catalogue)).toEqual([...translationKeys]);

@@ -11,10 +11,10 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 
 afterEach(resetPage);
 
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 async function about(language: string, replies: Record<string, Reply> = {}) {
-  const { fake } = await renderPage({ nowMs: T0, replies: { get_settings: storedSettings(language), ...replies } });
+  const { fake } = await renderPage({ nowMs: t0, replies: { get_settings: storedSettings(language), ...replies } });
   await openView('about');
   return fake;
 }
@@ -43,7 +43,14 @@ it('cards, badges and the version; in Vietnamese only the keyed texts change', a
   const body = screen.getByTestId('about').textContent ?? '';
   expect(body).toContain('Ưu tiên quyền riêng tư');
   expect(screen.getAllByTestId('feature-card')).toHaveLength(4);
-  for (const fixed of ['Zero Browser Extensions', 'Unified Categories', 'Technology Stack', 'SQLite (WAL)', 'v2.5.5', 'Quorlane']) {
+  for (const fixed of [
+    'Zero Browser Extensions',
+    'Unified Categories',
+    'Technology Stack',
+    'SQLite (WAL)',
+    'v2.5.5',
+    'Quorlane',
+  ]) {
     expect(body, fixed).toContain(fixed);
   }
   expect(body, 'badge follows the language').not.toContain('Privacy First');
@@ -57,7 +64,9 @@ it('the icon opens the product page through the opener, else in a new window', a
   expect(icon.getAttribute('title')).toBe('Quorlane - https://www.morlith.com/quorlane');
   act(() => icon.click());
   await settle();
-  expect(fake.callsOf('plugin:opener|open_url').map((c) => c.args)).toEqual([{ url: 'https://www.morlith.com/quorlane' }]);
+  expect(fake.callsOf('plugin:opener|open_url').map((c) => c.args)).toEqual([
+    { url: 'https://www.morlith.com/quorlane' },
+  ]);
   expect(open).not.toHaveBeenCalled();
 
   vi.spyOn(console, 'error').mockImplementation(() => {});

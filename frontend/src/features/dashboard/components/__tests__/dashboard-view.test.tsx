@@ -13,10 +13,10 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 afterEach(resetPage);
 
 // Wednesday 4 June 2025, 15:00 in Berlin (UTC+2).
-const NOW = Date.UTC(2025, 5, 4, 13, 0);
+const now = Date.UTC(2025, 5, 4, 13, 0);
 
 async function dashboard(replies: Record<string, Reply>, language?: string) {
-  await renderPage({ nowMs: NOW, replies, language });
+  await renderPage({ nowMs: now, replies, language });
   expect(screen.queryByTestId('dashboard')).not.toBeNull();
 }
 
@@ -128,14 +128,21 @@ describe('day drawings', () => {
     await dashboard({
       get_dashboard_summary: day({
         total_active_seconds: 3600 + 1800 + 30,
-        hourly: makeHourly({ 9: { Development: 3000, 'Core Work': 600 }, 10: { Development: 1800 }, 11: { Gaming: 30 } }),
+        hourly: makeHourly({
+          9: { Development: 3000, 'Core Work': 600 },
+          10: { Development: 1800 },
+          11: { Gaming: 30 },
+        }),
       }),
     });
-    const column = (hour: number) =>
-      screen.getAllByTestId('hour-column').find((c) => c.dataset.hour === String(hour))!;
+    const column = (hour: number) => screen.getAllByTestId('hour-column').find((c) => c.dataset.hour === String(hour))!;
     const bar = (hour: number) => within(column(hour)).getByTestId('hour-bar');
     expect(bar(9).getAttribute('data-height')).toBe('100.00');
-    expect(within(column(9)).getAllByTestId('hour-segment').map((s) => s.dataset.category)).toEqual(['Core Work']);
+    expect(
+      within(column(9))
+        .getAllByTestId('hour-segment')
+        .map((s) => s.dataset.category),
+    ).toEqual(['Core Work']);
     expect(within(column(10)).queryAllByTestId('hour-segment')).toHaveLength(0);
     expect(bar(11).getAttribute('data-height')).toBe('5.00');
 

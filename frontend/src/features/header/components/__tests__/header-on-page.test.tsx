@@ -11,9 +11,10 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 afterEach(resetPage);
 
 // Monday 5 January 2026, 10:00 in Berlin.
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
-const page = (replies = {}) => renderPage({ nowMs: T0, replies: { get_current_status: { ok: makeStatus() }, ...replies } });
+const page = (replies = {}) =>
+  renderPage({ nowMs: t0, replies: { get_current_status: { ok: makeStatus() }, ...replies } });
 
 describe('status card', () => {
   const cases = [
@@ -111,8 +112,13 @@ it('two devices: a list with all first; choosing one asks for that device', asyn
   ]);
   fireEvent.change(select, { target: { value: 'laptop' } });
   await settle();
-  const day = { startMs: T0 - 10 * 3600_000, endMs: T0 + 14 * 3600_000 - 1 };
-  expect(fake.callsOf('get_day_timeline').at(-1)?.args).toEqual({ ...day, limit: 4_294_967_295, deviceName: 'laptop', changeKey: '' });
+  const day = { startMs: t0 - 10 * 3600_000, endMs: t0 + 14 * 3600_000 - 1 };
+  expect(fake.callsOf('get_day_timeline').at(-1)?.args).toEqual({
+    ...day,
+    limit: 4_294_967_295,
+    deviceName: 'laptop',
+    changeKey: '',
+  });
   const summaries = fake.callsOf('get_dashboard_summary');
   expect(summaries.at(-1)?.args).toEqual({ ...day, deviceName: 'laptop' });
   expect(summaries[0].args).toEqual({ ...day, deviceName: null });

@@ -52,11 +52,7 @@ describe('header', () => {
 
   it('passes the chosen device on', () => {
     const onSelectDevice = vi.fn();
-    render(
-      <Header
-        {...props({ availableDevices: [makeDevice('desk'), makeDevice('laptop')], onSelectDevice })}
-      />,
-    );
+    render(<Header {...props({ availableDevices: [makeDevice('desk'), makeDevice('laptop')], onSelectDevice })} />);
     fireEvent.change(screen.getByTestId('device-select'), { target: { value: 'laptop' } });
     expect(onSelectDevice).toHaveBeenCalledWith('laptop');
   });

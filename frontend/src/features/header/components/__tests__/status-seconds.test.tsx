@@ -58,7 +58,7 @@ describe('status seconds', () => {
     expect(renders.count).toBe(before);
   });
 
-  it('without a clock shows the status\'s own seconds', () => {
+  it("without a clock shows the status's own seconds", () => {
     renderHeader(makeStatus({ elapsed_seconds: 3725 }));
     expect(screen.getByTestId('status-elapsed').textContent).toBe('1h 2m 5s');
   });

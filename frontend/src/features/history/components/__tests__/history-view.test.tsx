@@ -11,11 +11,11 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 
 afterEach(resetPage);
 
-const NOW = Date.UTC(2025, 5, 4, 16);
+const now = Date.UTC(2025, 5, 4, 16);
 const at = (minutes: number) => Date.UTC(2025, 5, 4, 7) + minutes * 60_000;
 
 async function history(timeline: ActivityInterval[]) {
-  await renderPage({ nowMs: NOW, replies: { get_day_timeline: { ok: wholeTimeline(timeline) } } });
+  await renderPage({ nowMs: now, replies: { get_day_timeline: { ok: wholeTimeline(timeline) } } });
   await openView('activity');
 }
 

@@ -26,7 +26,12 @@ function row(fields: Partial<HistoryInterval>): HistoryInterval {
 }
 
 const day = [
-  row({ app_name: 'Firefox', window_title: 'Release notes (v2.5) — Mozilla Firefox', site_domain: 'GitHub.com', category: 'Research & Reading' }),
+  row({
+    app_name: 'Firefox',
+    window_title: 'Release notes (v2.5) — Mozilla Firefox',
+    site_domain: 'GitHub.com',
+    category: 'Research & Reading',
+  }),
   row({ app_name: 'Away / Idle', category: 'Idle', is_idle: true, duration_seconds: 300 }),
   row({ app_name: 'Code', window_title: 'main.cpp - quorlane', duration_seconds: 4 }),
   row({ app_name: 'Slack', window_title: 'ĐẶNG Văn — general', category: 'Communication' }),
@@ -64,7 +69,9 @@ describe('filterAndSort', () => {
   it('a refreshed list is searched in its own texts, one search after another', () => {
     const search = (rows: HistoryInterval[], text: string) => names(filterAndSort(rows, { ...none, search: text }));
     expect(search(day, 'release')).toEqual(['Firefox:Release notes (v2.5) — Mozilla Firefox']);
-    const refreshed = day.map((r, i) => (i === 0 ? { ...r, window_title: 'Draft — Mozilla Firefox', site_domain: null } : r));
+    const refreshed = day.map((r, i) =>
+      i === 0 ? { ...r, window_title: 'Draft — Mozilla Firefox', site_domain: null } : r,
+    );
     expect(search(refreshed, 'release')).toEqual([]);
     expect(search(refreshed, 'draft')).toEqual(['Firefox:Draft — Mozilla Firefox']);
     expect(search(day, 'github')).toEqual(['Firefox:Release notes (v2.5) — Mozilla Firefox']);
@@ -73,7 +80,13 @@ describe('filterAndSort', () => {
 
 describe('day statistics', () => {
   it('count every interval whatever the filters', () => {
-    expect(dayStats(day)).toEqual({ totalCount: 6, activeSec: 60 + 4 + 60 + 1 + 60, activeCount: 5, idleSec: 300, idleCount: 1 });
+    expect(dayStats(day)).toEqual({
+      totalCount: 6,
+      activeSec: 60 + 4 + 60 + 1 + 60,
+      activeCount: 5,
+      idleSec: 300,
+      idleCount: 1,
+    });
     expect(dayStats([])).toEqual({ totalCount: 0, activeSec: 0, activeCount: 0, idleSec: 0, idleCount: 0 });
   });
 

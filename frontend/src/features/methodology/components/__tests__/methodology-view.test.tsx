@@ -11,10 +11,10 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 
 afterEach(resetPage);
 
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 async function methodology(language: string, replies: Record<string, Reply> = {}) {
-  const { fake } = await renderPage({ nowMs: T0, replies: { get_settings: storedSettings(language), ...replies } });
+  const { fake } = await renderPage({ nowMs: t0, replies: { get_settings: storedSettings(language), ...replies } });
   await openView('methodology');
   return fake;
 }

@@ -13,11 +13,11 @@ vi.mock('html-to-image', () => renderer);
 
 afterEach(resetPage);
 
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 async function overview(replies: Record<string, Reply> = {}, language = 'en') {
   const { fake } = await renderPage({
-    nowMs: T0,
+    nowMs: t0,
     replies: {
       get_settings: storedSettings(language),
       get_lifetime_overview: { ok: makeOverview() },

@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { DailyStat } from '@/types/ipc';
-import { acrossDaysText, activeDayCount, bestStreak, chartScale, dayColumns } from '@/features/reports/utils/daily-bars';
+import {
+  acrossDaysText,
+  activeDayCount,
+  bestStreak,
+  chartScale,
+  dayColumns,
+} from '@/features/reports/utils/daily-bars';
 
 function day(label: string, active: number, categories: Record<string, number> = {}, streak = 0): DailyStat {
   return {
@@ -53,7 +59,12 @@ describe('activeDayCount', () => {
   it.each([
     ['a fresh week', [day('Mon', 0), day('Tue', 0), day('Wed', 0)], 0, 'Across 0 days'],
     ['one recorded day among empty ones', [day('Mon', 0), day('Tue', 45), day('Wed', 0)], 1, 'Across 1 day'],
-    ['idle-only days do not count', [{ ...day('Mon', 0), idle_seconds: 600 }, day('Tue', 3600), day('Wed', 7200)], 2, 'Across 2 days'],
+    [
+      'idle-only days do not count',
+      [{ ...day('Mon', 0), idle_seconds: 600 }, day('Tue', 3600), day('Wed', 7200)],
+      2,
+      'Across 2 days',
+    ],
   ])('%s', (_name, days, count, text) => {
     expect(activeDayCount(days)).toBe(count);
     expect(acrossDaysText(activeDayCount(days))).toBe(text);

@@ -49,19 +49,24 @@ describe('periodWindow: weeks', () => {
     { zone: 'Europe/Berlin', anchor: [2025, 3, 30], changeDay: 6, hours: 23, name: 'spring forward' },
     { zone: 'Europe/Berlin', anchor: [2025, 10, 26], changeDay: 6, hours: 25, name: 'fall back' },
     { zone: 'America/New_York', anchor: [2025, 3, 9], changeDay: 6, hours: 23, name: 'US spring forward' },
-  ])('a week with a daylight-saving change ($zone, $name) keeps seven local days', ({ zone, anchor, changeDay, hours }) => {
-    inZone(zone);
-    const window = periodWindow('week', local(anchor[0], anchor[1], anchor[2]));
-    expect(window.days).toHaveLength(7);
-    window.days.forEach((day, i) => {
-      const start = new Date(day.start_ms);
-      const end = new Date(day.end_ms);
-      expect([start.getHours(), start.getMinutes(), start.getSeconds(), start.getMilliseconds()]).toEqual([0, 0, 0, 0]);
-      expect([end.getHours(), end.getMinutes(), end.getSeconds(), end.getMilliseconds()]).toEqual([23, 59, 59, 999]);
-      expect(hoursOf(day)).toBe(i === changeDay ? hours : 24);
-      if (i > 0) expect(day.start_ms).toBe(window.days[i - 1].end_ms + 1);
-    });
-  });
+  ])(
+    'a week with a daylight-saving change ($zone, $name) keeps seven local days',
+    ({ zone, anchor, changeDay, hours }) => {
+      inZone(zone);
+      const window = periodWindow('week', local(anchor[0], anchor[1], anchor[2]));
+      expect(window.days).toHaveLength(7);
+      window.days.forEach((day, i) => {
+        const start = new Date(day.start_ms);
+        const end = new Date(day.end_ms);
+        expect([start.getHours(), start.getMinutes(), start.getSeconds(), start.getMilliseconds()]).toEqual([
+          0, 0, 0, 0,
+        ]);
+        expect([end.getHours(), end.getMinutes(), end.getSeconds(), end.getMilliseconds()]).toEqual([23, 59, 59, 999]);
+        expect(hoursOf(day)).toBe(i === changeDay ? hours : 24);
+        if (i > 0) expect(day.start_ms).toBe(window.days[i - 1].end_ms + 1);
+      });
+    },
+  );
 });
 
 describe('periodWindow: months', () => {
@@ -188,8 +193,11 @@ describe('the shown period', () => {
     { period: 'month' as const, anchor: local(2025, 6, 1), earliest: local(2025, 6, 28).getTime(), want: true },
     { period: 'month' as const, anchor: local(2025, 7, 1), earliest: local(2025, 6, 28).getTime(), want: false },
     { period: 'month' as const, anchor: local(2025, 1, 1), earliest: local(2024, 12, 28).getTime(), want: false },
-  ])('previous stops for $period of $anchor with first record $earliest: $want', ({ period, anchor, earliest, want }) => {
-    inZone('UTC');
-    expect(isPreviousDisabled(period, anchor, earliest)).toBe(want);
-  });
+  ])(
+    'previous stops for $period of $anchor with first record $earliest: $want',
+    ({ period, anchor, earliest, want }) => {
+      inZone('UTC');
+      expect(isPreviousDisabled(period, anchor, earliest)).toBe(want);
+    },
+  );
 });

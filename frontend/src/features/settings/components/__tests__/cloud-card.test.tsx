@@ -24,11 +24,36 @@ afterEach(resetPage);
 
 describe.each(languages)('%s', (lang) => {
   it.each([
-    { status: connectedStatus({ user_name: null, user_email: 'zoe@example.com' }), letter: 'Z', name: 'Google Drive User', email: 'zoe@example.com' },
-    { status: connectedStatus({ user_name: 'ana', user_email: 'x@example.com' }), letter: 'A', name: 'ana', email: 'x@example.com' },
-    { status: connectedStatus({ user_name: '', user_email: '' }), letter: 'G', name: 'Google Drive User', email: 'drive.appdata' },
-    { status: connectedStatus({ user_name: 'émile', user_picture: 'https://127.0.0.1:9/a.png' }), letter: 'É', name: 'émile', email: 'ana@example.com' },
-    { status: connectedStatus({ user_name: 'ana', user_picture: 'http://127.0.0.1:9/a.png' }), letter: 'A', name: 'ana', email: 'ana@example.com' },
+    {
+      status: connectedStatus({ user_name: null, user_email: 'zoe@example.com' }),
+      letter: 'Z',
+      name: 'Google Drive User',
+      email: 'zoe@example.com',
+    },
+    {
+      status: connectedStatus({ user_name: 'ana', user_email: 'x@example.com' }),
+      letter: 'A',
+      name: 'ana',
+      email: 'x@example.com',
+    },
+    {
+      status: connectedStatus({ user_name: '', user_email: '' }),
+      letter: 'G',
+      name: 'Google Drive User',
+      email: 'drive.appdata',
+    },
+    {
+      status: connectedStatus({ user_name: 'émile', user_picture: 'https://127.0.0.1:9/a.png' }),
+      letter: 'É',
+      name: 'émile',
+      email: 'ana@example.com',
+    },
+    {
+      status: connectedStatus({ user_name: 'ana', user_picture: 'http://127.0.0.1:9/a.png' }),
+      letter: 'A',
+      name: 'ana',
+      email: 'ana@example.com',
+    },
   ])('the account as a letter badge without an https picture or when it fails to load: $letter $name', async (c) => {
     await openSettings({ lang, replies: { google_get_status: { ok: c.status } } });
     const picture = screen.queryByTestId('account-picture');
@@ -110,7 +135,9 @@ describe.each(languages)('%s', (lang) => {
 
     fake.reply('google_get_status', { ok: connectedStatus() });
     await act(async () =>
-      fake.release('google_start_auth', { ok: { email: 'ana@example.com', name: 'Ana', picture: null, refresh_token: 'r' } }),
+      fake.release('google_start_auth', {
+        ok: { email: 'ana@example.com', name: 'Ana', picture: null, refresh_token: 'r' },
+      }),
     );
     await settle();
     expect(text('cloud-message-text')).toBe(texts[lang].connected);
@@ -121,7 +148,10 @@ describe.each(languages)('%s', (lang) => {
 
 it('the schedule is saved, and reverts when saving fails', async () => {
   const { fake, logged } = await openSettings({
-    replies: { google_get_status: { ok: connectedStatus({ backup_schedule: 'daily' }) }, google_save_settings: { ok: null } },
+    replies: {
+      google_get_status: { ok: connectedStatus({ backup_schedule: 'daily' }) },
+      google_save_settings: { ok: null },
+    },
   });
   const select = () => byId('schedule-select') as HTMLSelectElement;
   expect(select().value).toBe('daily');

@@ -27,7 +27,10 @@ describe('backup file', () => {
     const backup = '{"metadata":{"version":"1.0"},"intervals":[]}';
     const saved: { name: string; blob: Blob }[] = [];
     let pending: Blob | undefined;
-    vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: (blob: Blob) => ((pending = blob), 'blob:file'), revokeObjectURL() {} }));
+    vi.stubGlobal(
+      'URL',
+      Object.assign(URL, { createObjectURL: (blob: Blob) => ((pending = blob), 'blob:file'), revokeObjectURL() {} }),
+    );
     vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
       saved.push({ name: this.download, blob: pending! });
     });
@@ -88,9 +91,10 @@ describe('backup file', () => {
     await chooseFile('');
     expect(disabled('import-qlbak')).toBe(false);
     await chooseFile('not a backup');
-    expect(fake.callsOf('import_backup_data').map((c) => c.args.jsonContent), 'the empty file sent nothing').toEqual([
-      'not a backup',
-    ]);
+    expect(
+      fake.callsOf('import_backup_data').map((c) => c.args.jsonContent),
+      'the empty file sent nothing',
+    ).toEqual(['not a backup']);
     expect(alerts()).toEqual(['Import error: Invalid backup file format: expected value at line 1 column 1']);
     expect(logged('Failed to import backup:')).toBe(true);
     expect(disabled('import-qlbak')).toBe(false);

@@ -24,8 +24,20 @@ afterEach(resetPage);
 describe.each(languages)('%s', (lang) => {
   it.each([
     { name: 'not enrolled', status: enterpriseStatus(), card: false, pause: 'button', clear: 'button' },
-    { name: 'enrolled, pausing allowed', status: enrolled({ allow_pause: true }), card: true, pause: 'button', clear: 'protected' },
-    { name: 'enrolled, pausing locked', status: enrolled({ allow_pause: false }), card: true, pause: 'locked', clear: 'protected' },
+    {
+      name: 'enrolled, pausing allowed',
+      status: enrolled({ allow_pause: true }),
+      card: true,
+      pause: 'button',
+      clear: 'protected',
+    },
+    {
+      name: 'enrolled, pausing locked',
+      status: enrolled({ allow_pause: false }),
+      card: true,
+      pause: 'locked',
+      clear: 'protected',
+    },
   ])('the card, the pause control and clearing by enrolment: $name', async (c) => {
     const { fake } = await openSettings({ lang, replies: { get_enterprise_status: { ok: c.status } } });
     expect(fake.callsOf('get_enterprise_status')).toHaveLength(1);

@@ -81,7 +81,7 @@ export function enrolled(overrides: Partial<EnterpriseStatus> = {}): EnterpriseS
 }
 
 // Monday 5 January 2026, 10:00 in Berlin.
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 export interface SettingsOptions {
   lang?: Lang;
@@ -91,7 +91,13 @@ export interface SettingsOptions {
   timeZone?: string;
 }
 
-export async function openSettings({ lang = 'en', replies = {}, settings = {}, nowMs = T0, timeZone }: SettingsOptions = {}) {
+export async function openSettings({
+  lang = 'en',
+  replies = {},
+  settings = {},
+  nowMs = t0,
+  timeZone,
+}: SettingsOptions = {}) {
   const stored = { idle_threshold_seconds: 30, autostart: false, language: lang, theme: 'light', palette: 'default' };
   const consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
   const alert = vi.fn();

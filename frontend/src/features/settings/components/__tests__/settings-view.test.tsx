@@ -13,7 +13,10 @@ afterEach(resetPage);
 
 describe('idle threshold and autostart', () => {
   it.each(languages)('%s: threshold 90 highlights nothing; "2 minutes" saves all five fields', async (lang) => {
-    const { fake } = await openSettings({ lang, settings: { idle_threshold_seconds: 90, theme: 'dark', palette: 'nord' } });
+    const { fake } = await openSettings({
+      lang,
+      settings: { idle_threshold_seconds: 90, theme: 'dark', palette: 'nord' },
+    });
     const t = texts[lang];
     const labels = [...document.querySelectorAll('[data-testid^="threshold-"]')].map((e) => e.textContent);
     expect(labels).toEqual([

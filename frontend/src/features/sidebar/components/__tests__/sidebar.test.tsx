@@ -9,10 +9,10 @@ vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn
 
 afterEach(resetPage);
 
-const T0 = Date.UTC(2026, 0, 5, 9, 0, 0);
+const t0 = Date.UTC(2026, 0, 5, 9, 0, 0);
 
 it('the sidebar lists the eight views in order and marks the active one', async () => {
-  await renderPage({ nowMs: T0 });
+  await renderPage({ nowMs: t0 });
   const tabs = [...document.querySelectorAll<HTMLElement>('[data-testid^="nav-"]')].map((b) => b.dataset.testid);
   expect(tabs).toEqual([
     'nav-dashboard',
@@ -31,10 +31,14 @@ it('the sidebar lists the eight views in order and marks the active one', async 
 
 describe('company card and links', () => {
   it.each([
-    ['a card with a web site replaces the default', { name: 'Acme', logo_url: '', website_url: 'https://acme.test' }, 'Acme'],
+    [
+      'a card with a web site replaces the default',
+      { name: 'Acme', logo_url: '', website_url: 'https://acme.test' },
+      'Acme',
+    ],
     ['a card without a web site is ignored whole', { name: 'Acme', logo_url: '/x.png', website_url: '' }, 'Morlith'],
   ])('%s', async (_name, card, shown) => {
-    const { fake } = await renderPage({ nowMs: T0, replies: { get_company_info: { ok: card } } });
+    const { fake } = await renderPage({ nowMs: t0, replies: { get_company_info: { ok: card } } });
     expect(fake.callsOf('get_company_info')).toHaveLength(1);
     expect(screen.getByTestId('company-name').textContent).toContain(shown);
     act(() => screen.getByTestId('company-card').click());
@@ -47,7 +51,7 @@ describe('company card and links', () => {
   it('when the opener fails the address goes to a new window, never this one', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const open = vi.fn(() => null);
-    await renderPage({ nowMs: T0, replies: { 'plugin:opener|open_url': { err: 'opener refused' } } });
+    await renderPage({ nowMs: t0, replies: { 'plugin:opener|open_url': { err: 'opener refused' } } });
     vi.stubGlobal('open', open);
     const before = window.location.href;
     act(() => screen.getByTestId('product-mark').click());
