@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -296,8 +297,8 @@ quorlane::bench::HistoryOptions history_of(double intervals) {
   quorlane::bench::HistoryOptions options;
   constexpr double kDefaultRows = 1'000'000;
   constexpr std::int64_t kDayMs = 86'400'000;
-  const int extra_weeks =
-      std::max(0, static_cast<int>(options.days * (intervals / kDefaultRows - 1.0) / 7.0 + 0.5));
+  const int extra_weeks = std::max(
+      0, static_cast<int>(std::lround(options.days * (intervals / kDefaultRows - 1.0) / 7.0)));
   options.days += 7 * extra_weeks;
   options.first_day_ms -= std::int64_t{7} * extra_weeks * kDayMs;
   if (intervals < kDefaultRows) options.mean_rows_per_working_day *= intervals / kDefaultRows;

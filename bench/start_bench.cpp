@@ -48,7 +48,8 @@ struct History {
     clock.set(options.first_day_ms);
     Database db = open();
     rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
-    clock.set(1'767'225'600'000 + 12 * 3'600'000);  // noon of the day after the history
+    clock.set(1'767'225'600'000 +
+              std::int64_t{12} * 3'600'000);  // noon of the day after the history
     db = Database{};
     db = open();
     quorlane::db::warm_caches(db, quorlane::db::WarmupPace{});

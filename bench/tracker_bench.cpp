@@ -4,12 +4,12 @@
 // beside one bare round trip to the X server.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
-#include <time.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
