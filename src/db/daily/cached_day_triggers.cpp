@@ -45,4 +45,8 @@ Result<void> track_cached_day_changes(Connection& conn) {
   return conn.exec_batch(kDayChangeTriggers);
 }
 
+Result<void> lift_cached_day_inserts(Connection& conn) {
+  return conn.exec_batch("DROP TRIGGER IF EXISTS temp.quorlane_cached_day_insert");
+}
+
 }  // namespace quorlane::db

@@ -9,9 +9,9 @@
 
 #include "common/local_time.hpp"
 #include "db/aggregation/aggregation_rules.hpp"
-#include "db/daily/bulk_day_clearing.hpp"
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/cached_day_rows.hpp"
+#include "db/daily/cached_day_triggers.hpp"
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
@@ -122,7 +122,7 @@ Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval
                               std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
   if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
-  return restore_cached_day_inserts(conn);
+  return track_cached_day_changes(conn);
 }
 
 }  // namespace
