@@ -1,9 +1,11 @@
 #include "backup/backup_import.hpp"
 
 #include <fstream>
+#include <thread>
 #include <utility>
 
 #include "backup/backup_reader.hpp"
+#include "backup/interval_handoff.hpp"
 #include "common/json_writer.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
@@ -12,16 +14,29 @@ namespace quorlane::backup {
 
 namespace {
 
-// Reads with `read` (the reader over the caller's input) and merges every interval as it comes.
+// Reads with `read` (the reader over the caller's input) on a thread of its own and merges every
+// interval as it comes, on this one.
 template <typename Read>
 Result<ImportResult> import_with(db::Database& db, Read read) {
   db::IntervalMerge merge(*db.conn, *db.clock);
-  std::string write_error;
-  auto total = read([&](db::ActivityInterval&& interval) {
-    auto added = merge.add(std::move(interval));
-    if (!added) write_error = std::move(added.error());
-    return added.has_value();
+  IntervalHandoff handoff;
+  Result<std::uint64_t> total;
+  std::thread reader([&] {
+    total = read([&](db::ActivityInterval&& interval) { return handoff.put(std::move(interval)); });
+    handoff.close();
   });
+  std::string write_error;
+  for (auto chunk = handoff.take(); !chunk.empty() && write_error.empty(); chunk = handoff.take()) {
+    for (db::ActivityInterval& interval : chunk) {
+      auto added = merge.add(std::move(interval));
+      if (!added) {
+        write_error = std::move(added.error());
+        handoff.stop();
+        break;
+      }
+    }
+  }
+  reader.join();
   if (!write_error.empty()) return fail(std::move(write_error));
   if (!total) {
     merge.abandon();

@@ -40,9 +40,9 @@ Result<bool> is_stored(Statement& find, const ActivityInterval& interval,
   find.reset();
   find.bind(1, interval.start_time)
       .bind(2, interval.end_time)
-      .bind(3, interval.process_name)
-      .bind(4, interval.device_name)
-      .bind(5, this_device);
+      .bind_borrowed(3, interval.process_name)
+      .bind_borrowed(4, interval.device_name)
+      .bind_borrowed(5, this_device);
   auto row = find.step();
   if (!row) return fail(row.error());
   return *row && find.column_int64(0) != 0;
@@ -53,16 +53,16 @@ Result<void> insert(Statement& insert, const ActivityInterval& interval) {
   insert.bind(1, interval.start_time)
       .bind(2, interval.end_time)
       .bind(3, interval.duration_seconds)
-      .bind(4, interval.os_platform)
-      .bind(5, interval.device_name)
-      .bind(6, interval.process_name)
-      .bind(7, interval.app_name)
-      .bind(8, interval.window_title)
-      .bind(9, interval.site_domain)
-      .bind(10, interval.category)
-      .bind(11, interval.window_state)
+      .bind_borrowed(4, interval.os_platform)
+      .bind_borrowed(5, interval.device_name)
+      .bind_borrowed(6, interval.process_name)
+      .bind_borrowed(7, interval.app_name)
+      .bind_borrowed(8, interval.window_title)
+      .bind_borrowed(9, interval.site_domain)
+      .bind_borrowed(10, interval.category)
+      .bind_borrowed(11, interval.window_state)
       .bind(12, static_cast<std::int64_t>(interval.monitor_count))
-      .bind(13, interval.end_reason)
+      .bind_borrowed(13, interval.end_reason)
       .bind(14, std::int64_t{interval.is_idle ? 1 : 0});
   return insert.run();
 }

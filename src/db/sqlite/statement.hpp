@@ -34,6 +34,14 @@ class Statement {
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, const std::optional<std::string>& value);
   Statement& bind_null(int index);
+  // Binds text that SQLite reads in place instead of copying: for rows written by the thousand.
+  // REQUIRES: `value` stays unchanged until this parameter is bound again, the statement is reset
+  // or it ends.
+  Statement& bind_borrowed(int index, std::string_view value);
+  Statement& bind_borrowed(int index, const std::string& value) {
+    return bind_borrowed(index, std::string_view(value));
+  }
+  Statement& bind_borrowed(int index, const std::optional<std::string>& value);
 
   // Runs one step: true when a row is ready, false when done; the error is SQLite's message.
   [[nodiscard]] Result<bool> step();
