@@ -73,6 +73,8 @@ constexpr auto kTurnPause = std::chrono::milliseconds(2);
 
 void give_waiters_a_turn() { std::this_thread::sleep_for(kTurnPause); }
 
+constexpr std::size_t kRebuiltDaysPerStep = 8;
+
 // What one batch did, taken into the merge's counts only once it is committed.
 struct BatchOutcome {
   std::size_t taken = 0;  // intervals looked at, from the front of the pending ones
@@ -220,6 +222,8 @@ Result<void> IntervalMerge::failed(std::string error) {
 void IntervalMerge::rebuild_caches() {
   if (touched_dates_.empty()) return;
   WarmupPace pace;
+  // A day builds in a few milliseconds: several per hold of the lock keep the pauses few.
+  pace.days_per_step = kRebuiltDaysPerStep;
   pace.pause = give_waiters_a_turn;
   (void)fill_missing_days_in_steps(conn_, clock_, pace);
 }

@@ -43,8 +43,9 @@ struct MergeCounts {
 // REQUIRES: `conn` not locked by the caller during any call.
 class IntervalMerge {
  public:
-  // Intervals written at most per transaction.
-  static constexpr std::size_t kBatchRows = 2000;
+  // Intervals written at most per transaction: each batch commits, checkpoints and pauses, so
+  // few large batches cost less than many small ones; `kBatchTime` bounds the wait they cause.
+  static constexpr std::size_t kBatchRows = 8000;
   // A batch ends after this long even when it holds fewer rows (but never before its first
   // row): a loaded machine or a large store makes rows slower, and the tracker and the page wait
   // for the whole batch.
