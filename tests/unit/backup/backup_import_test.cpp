@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "backup/backup_export.hpp"
 #include "backup/backup_file.hpp"
 #include "backup/backup_reader.hpp"
+#include "backup/interval_handoff.hpp"
 #include "db/daily/daily_cache.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
@@ -216,6 +218,27 @@ TEST_F(BackupImportTest, AnyFailedWriteRollsTheWholeImportBack) {
   EXPECT_EQ(fingerprint(), before);
   store_.exec("DROP TRIGGER fail_clear");
   EXPECT_EQ(import(batch), (ImportResult{3, 3, 0, 3}));
+}
+
+// A write that fails while the text is still being read ends the reading too, and the import
+// answers the write's fault with the store as it was.
+TEST_F(BackupImportTest, AWriteFaultStopsTheReadingOfALongText) {
+  (void)import({editor(kMarch10, 60)});
+  fill_caches();
+  const std::string before = fingerprint();
+  // More than the first batch and every chunk the reading may keep ready for the merge.
+  const std::size_t count = db::IntervalMerge::kBatchRows + (IntervalHandoff::kChunksWaiting + 3) *
+                                                                IntervalHandoff::kChunkIntervals;
+  std::vector<db::ActivityInterval> many;
+  for (std::size_t i = 0; i < count; ++i) {
+    many.push_back(editor(kMarch10 - 96 * kHour + static_cast<std::int64_t>(i) * 60'000, 30));
+  }
+  store_.exec(
+      "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
+      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+  EXPECT_EQ(import(many), fail(std::string("disk is full")));
+  EXPECT_EQ(fingerprint(), before);
+  store_.exec("DROP TRIGGER fail_insert");
 }
 
 std::vector<db::ActivityInterval> without_ids(std::vector<db::ActivityInterval> intervals) {
