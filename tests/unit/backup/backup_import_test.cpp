@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backup/backup_export.hpp"
@@ -200,15 +201,28 @@ TEST_F(BackupImportTest, AnyFailedWriteRollsTheWholeImportBack) {
   const std::vector<db::ActivityInterval> batch = {editor(kMarch10 - 24 * kHour, 60),
                                                    editor(kMarch10 + kHour, 60),
                                                    editor(kMarch10 - 48 * kHour, 60)};
-  for (int fail_at = 1; fail_at <= 3; ++fail_at) {
-    const std::string before = fingerprint();
-    store_.exec(
-        "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
-        "WHEN (SELECT COUNT(*) FROM activity_intervals) >= " +
-        std::to_string(fail_at) + " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    EXPECT_EQ(import(batch), fail(std::string("disk is full"))) << fail_at;
-    EXPECT_EQ(fingerprint(), before) << fail_at;
-    store_.exec("DROP TRIGGER fail_insert");
+  // A long text fails while its reading is still ahead of the merge: it holds more than the
+  // first batch and every chunk the reading may keep ready, and the reading stops as well.
+  const std::size_t long_count =
+      db::IntervalMerge::kBatchRows +
+      (IntervalHandoff::kChunksWaiting + 3) * IntervalHandoff::kChunkIntervals;
+  std::vector<db::ActivityInterval> long_text;
+  long_text.reserve(long_count);
+  for (std::size_t i = 0; i < long_count; ++i) {
+    long_text.push_back(editor(kMarch10 - 96 * kHour + static_cast<std::int64_t>(i) * 60'000, 30));
+  }
+  for (const std::vector<db::ActivityInterval>* intervals : {&batch, &std::as_const(long_text)}) {
+    for (int fail_at = 1; fail_at <= 3; ++fail_at) {
+      const std::string before = fingerprint();
+      store_.exec(
+          "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
+          "WHEN (SELECT COUNT(*) FROM activity_intervals) >= " +
+          std::to_string(fail_at) + " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+      EXPECT_EQ(import(*intervals), fail(std::string("disk is full")))
+          << fail_at << " of " << intervals->size();
+      EXPECT_EQ(fingerprint(), before) << fail_at << " of " << intervals->size();
+      store_.exec("DROP TRIGGER fail_insert");
+    }
   }
   const std::string before = fingerprint();
   store_.exec(
@@ -218,27 +232,6 @@ TEST_F(BackupImportTest, AnyFailedWriteRollsTheWholeImportBack) {
   EXPECT_EQ(fingerprint(), before);
   store_.exec("DROP TRIGGER fail_clear");
   EXPECT_EQ(import(batch), (ImportResult{3, 3, 0, 3}));
-}
-
-// A write that fails while the text is still being read ends the reading too, and the import
-// answers the write's fault with the store as it was.
-TEST_F(BackupImportTest, AWriteFaultStopsTheReadingOfALongText) {
-  (void)import({editor(kMarch10, 60)});
-  fill_caches();
-  const std::string before = fingerprint();
-  // More than the first batch and every chunk the reading may keep ready for the merge.
-  const std::size_t count = db::IntervalMerge::kBatchRows + (IntervalHandoff::kChunksWaiting + 3) *
-                                                                IntervalHandoff::kChunkIntervals;
-  std::vector<db::ActivityInterval> many;
-  for (std::size_t i = 0; i < count; ++i) {
-    many.push_back(editor(kMarch10 - 96 * kHour + static_cast<std::int64_t>(i) * 60'000, 30));
-  }
-  store_.exec(
-      "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
-      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-  EXPECT_EQ(import(many), fail(std::string("disk is full")));
-  EXPECT_EQ(fingerprint(), before);
-  store_.exec("DROP TRIGGER fail_insert");
 }
 
 std::vector<db::ActivityInterval> without_ids(std::vector<db::ActivityInterval> intervals) {
