@@ -33,51 +33,20 @@ CheckpointsAside::CheckpointsAside(Connection& conn) {
   }
   // Replaces the automatic checkpoints, which SQLite runs from the same hook.
   sqlite3_wal_hook(conn.handle(), &CheckpointsAside::note_commit, this);
-  copier_ = std::thread([this] { copy_when_due(); });
 }
 
-CheckpointsAside::~CheckpointsAside() {
-  stop_copying();
-  sqlite3_close_v2(private_);
-}
+CheckpointsAside::~CheckpointsAside() { sqlite3_close_v2(private_); }
 
 void CheckpointsAside::checkpoint() {
   if (private_ == nullptr || frames_.load() < kAutomaticFrames) return;
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !due_; });
-  due_ = true;
-  changed_.notify_all();
+  (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void CheckpointsAside::end(Connection& conn) {
   if (private_ == nullptr) return;
-  stop_copying();
   sqlite3_wal_autocheckpoint(conn.handle(), kAutomaticFrames);
   sqlite3_close_v2(private_);
   private_ = nullptr;
-}
-
-void CheckpointsAside::copy_when_due() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return due_ || ending_; });
-    if (!due_) return;
-    lock.unlock();
-    (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    lock.lock();
-    due_ = false;
-    changed_.notify_all();
-  }
-}
-
-void CheckpointsAside::stop_copying() {
-  if (!copier_.joinable()) return;
-  {
-    const std::scoped_lock lock(mutex_);
-    ending_ = true;
-    changed_.notify_all();
-  }
-  copier_.join();
 }
 
 int CheckpointsAside::note_commit(void* self, sqlite3* /*handle*/, const char* /*schema*/,
