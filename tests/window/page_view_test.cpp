@@ -19,8 +19,11 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "common/json_reader.hpp"
+#include "common/json_writer.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
@@ -49,6 +52,23 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "document.body.appendChild(a);\n"
        "a.click();\n"
        "window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {}});\n"},
+      // Calls "big" then "small" as the page's transport does (a frame as JSON text, a large
+      // text answer fetched from where the frame points, then read again), and reports both.
+      {"/answers.html", "<!doctype html><html><body><script src=\"answers.js\"></script>"},
+      {"/answers.js",
+       "const bridge = window.webkit.messageHandlers.quorlane;\n"
+       "async function call(cmd) {\n"
+       "  const frame = JSON.parse(await bridge.postMessage({cmd, args: {}}));\n"
+       "  if (!('fetch' in frame)) return frame;\n"
+       "  const first = await fetch(frame.fetch);\n"
+       "  const again = await fetch(frame.fetch);\n"
+       "  return {ok: await first.text(), fetched: true, again: again.status};\n"
+       "}\n"
+       "(async () => {\n"
+       "  const big = await call('big');\n"
+       "  const small = await call('small');\n"
+       "  bridge.postMessage({cmd: 'done', args: {big, small}});\n"
+       "})();\n"},
       {"/links.html",
        "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
        "<a id=\"out\" href=\"https://example.com/new-window\" target=\"_blank\">out</a>"
@@ -150,9 +170,17 @@ class PageViewTest : public ::testing::Test {
     context_.page_file = &test_page_file;
     context_.web_storage_folder = storage();
     view_ = std::make_unique<PageView>(
-        context_, PageViewHooks{[this](const std::string& command, const Payload&, CallId id) {
-                                  if (command == "done") done_ = true;
-                                  view_->reply(id, Answer{true, "null"});
+        context_, PageViewHooks{[this](const std::string& command, const Payload& payload, CallId id) {
+                                  if (command == "done") {
+                                    done_ = true;
+                                    if (const auto* args = std::get_if<json::Value>(&payload)) {
+                                      reported_ = *args;
+                                    }
+                                  }
+                                  const auto it = answers_.find(command);
+                                  view_->reply(id, it != answers_.end()
+                                                       ? it->second
+                                                       : Answer{true, "null"});
                                 },
                                 [this](std::string_view url, bool new_window) {
                                   return shell_.navigate(url, new_window);
@@ -188,6 +216,10 @@ class PageViewTest : public ::testing::Test {
   GtkWidget* window_ = nullptr;
   bool done_ = false;
   std::vector<std::string> loads_;
+  // The answer to each command the page calls ("null" for any other), and the arguments of its
+  // "done".
+  std::map<std::string, Answer> answers_;
+  json::Value reported_;
 };
 
 TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAnything) {
@@ -255,6 +287,28 @@ TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
     g_object_unref(download);
   }
   EXPECT_EQ(files_below(downloads()), (Files{{"first.csv", kCsv}}));
+}
+
+// A large text answer reaches the page whole and exact (escapes, characters above U+00FF, NUL)
+// by the fetched path, which serves it only once; a small one still comes in the reply itself.
+TEST_F(PageViewTest, TextAnswersReachThePageExactlyWhateverTheirSize) {
+  std::string big;
+  while (big.size() < 3 * 1024 * 1024) {
+    big += "{\"title\":\"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80 \\ path\",\n\t\"n\":1}\x01";
+  }
+  big += std::string("\0end", 4);
+  const std::string small = "small \xe2\x80\x94 \"quoted\"";
+  for (const auto& [command, text] : {std::pair{"big", big}, std::pair{"small", small}}) {
+    Answer answer{true, ""};
+    json::append_string(answer.json, text);
+    answers_[command] = answer;
+  }
+  open_page("answers.html");
+  ASSERT_EQ(reported_["big"]["ok"].get<std::string>().size(), big.size());
+  EXPECT_TRUE(reported_["big"]["ok"] == big);
+  EXPECT_EQ(reported_["big"]["fetched"], true);
+  EXPECT_EQ(reported_["big"]["again"], 404);
+  EXPECT_EQ(reported_["small"], json::Value({{"ok", small}}));
 }
 
 TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {

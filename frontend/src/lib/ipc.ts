@@ -3,11 +3,14 @@
 // calling `window.__quorlaneDispatch`; under the test harness the same frames come from
 // `POST /ipc/<command>` and the events from the server-sent-event stream `/events`.
 
-type Frame = { ok: unknown } | { err: unknown };
+type Answer = { ok: unknown } | { err: unknown };
+// What the program's window replies: the answer, or (`fetch`) where the text of a large text
+// answer waits, read once.
+type Frame = Answer | { fetch: string };
 type Handler = (payload: unknown) => void;
 
 interface Transport {
-  call(command: string, args: Record<string, unknown>): Promise<Frame>;
+  call(command: string, args: Record<string, unknown>): Promise<Answer>;
   listen(event: string, handler: Handler): () => void;
 }
 
@@ -30,9 +33,15 @@ function webkitTransport(bridge: MessageHandler): Transport {
   return {
     // The program answers with the frame's JSON text: the page's own parser reads it far more
     // cheaply than WebKit carries an object of thousands of rows between its processes.
+    // A large text answer is fetched as plain text: no escaped copy to parse, no second copy in
+    // the reply.
     call: async (command, args) => {
       const reply = await bridge.postMessage({ cmd: command, args });
-      return (typeof reply === 'string' ? JSON.parse(reply) : reply) as Frame;
+      const frame = (typeof reply === 'string' ? JSON.parse(reply) : reply) as Frame;
+      if (!('fetch' in frame)) return frame;
+      const response = await fetch(frame.fetch);
+      if (!response.ok) throw new Error(`The answer to ${command} could not be read (${response.status})`);
+      return { ok: await response.text() };
     },
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set<Handler>();
@@ -52,7 +61,7 @@ function httpTransport(): Transport {
         headers: { 'Content-Type': 'application/json' },
         body: JSON.stringify(args),
       });
-      return (await response.json()) as Frame;
+      return (await response.json()) as Answer;
     },
     listen: (event, handler) => {
       source ??= new EventSource('/events');

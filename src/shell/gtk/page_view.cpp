@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/file_util.hpp"
+#include "common/json_unescape.hpp"
 #include "common/json_writer.hpp"
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
@@ -18,6 +19,26 @@ namespace quorlane::shell::gtk {
 namespace {
 
 constexpr const char* kHandlerName = "quorlane";
+
+// Text answers from this size on are fetched by the page from the program's scheme instead of
+// crossing in the reply: the reply's script value and its serialisation would each hold another
+// copy of the whole text in the program, the page another escaped one. Smaller ones (every poll)
+// keep the one-message path.
+constexpr std::size_t kFetchedAnswerBytes = 1024 * 1024;
+// Where the page fetches them, followed by the call's id; each is served once.
+constexpr std::string_view kAnswerPath = "/answers/";
+
+// A response body that streams `text` from the string itself, which it owns from then on.
+GInputStream* stream_owning(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const std::string& body = *owned;
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body.data(), body.size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned.release());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
+}
 
 std::string frame_error(std::string_view text) {
   Answer answer;
@@ -109,24 +130,42 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
 }
 
 void PageView::serve(WebKitURISchemeRequest* request, gpointer self) {
-  const auto& context = static_cast<PageView*>(self)->context_;
+  auto& view = *static_cast<PageView*>(self);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  PageResponse page =
-      uri.starts_with(kPageOrigin)
-          ? serve_page_file(webkit_uri_scheme_request_get_path(request), context.page_file)
-          : PageResponse{404, "text/plain; charset=utf-8", "Not Found"};
-  const gsize length = page.body.size();
-  GBytes* bytes = g_bytes_new(page.body.data(), length);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (uri.starts_with(kPageOrigin) && path.starts_with(kAnswerPath)) {
+    view.serve_answer(request, path.substr(kAnswerPath.size()));
+    return;
+  }
+  PageResponse page = uri.starts_with(kPageOrigin)
+                          ? serve_page_file(path, view.context_.page_file)
+                          : PageResponse{404, "text/plain; charset=utf-8", "Not Found"};
+  const std::string content_type(page.content_type);
+  view.finish(request, page.status, content_type.c_str(), std::move(page.body));
+}
+
+void PageView::serve_answer(WebKitURISchemeRequest* request, std::string_view id) {
+  const auto it = fetched_.find(std::string(id));
+  if (it == fetched_.end()) {
+    finish(request, 404, "text/plain; charset=utf-8", "Not Found");
+    return;
+  }
+  std::string text = std::move(it->second);
+  fetched_.erase(it);
+  finish(request, 200, "text/plain; charset=utf-8", std::move(text));
+}
+
+void PageView::finish(WebKitURISchemeRequest* request, int status, const char* content_type,
+                      std::string body) const {
+  const auto length = static_cast<gint64>(body.size());
+  GInputStream* stream = stream_owning(std::move(body));
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, std::string(page.content_type).c_str());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy",
-                              context.content_security_policy.c_str());
+                              context_.content_security_policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -164,9 +203,22 @@ void PageView::reply(CallId id, Answer answer) {
   if (it == pending_.end()) return;
   const Pending pending = it->second;
   pending_.erase(it);
-  return_frame(pending.reply, pending.context, frame_answer(std::move(answer)));
+  return_frame(pending.reply, pending.context, frame_for_page(id, std::move(answer)));
   webkit_script_message_reply_unref(pending.reply);
   g_object_unref(pending.context);
+}
+
+std::string PageView::frame_for_page(CallId id, Answer answer) {
+  if (!answer.ok || answer.json.size() < kFetchedAnswerBytes ||
+      !json::unescape_string_in_place(answer.json)) {
+    return frame_answer(std::move(answer));
+  }
+  std::string key = std::to_string(id);
+  std::string frame = R"({"fetch":)";
+  json::append_string(frame, std::string(kPageOrigin).append(kAnswerPath.substr(1)).append(key));
+  frame.push_back('}');
+  fetched_.insert_or_assign(std::move(key), std::move(answer.json));
+  return frame;
 }
 
 void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {

@@ -48,6 +48,23 @@ describe('inside the program (WebKit message handler)', () => {
     await expect(ipc.invoke('nope')).rejects.toThrow('Command nope not found');
   });
 
+  it('fetches a large text answer from where the frame points, once per call', async () => {
+    const text = 'caf\u00e9 \u2014 "quoted"\n\\';
+    const fetchMock = vi.fn(async (url: string) =>
+      url.endsWith('/2')
+        ? { ok: true, status: 200, text: async () => text }
+        : { ok: false, status: 404, text: async () => 'Not Found' },
+    );
+    vi.stubGlobal('fetch', fetchMock);
+    stubBridge(({ cmd }) =>
+      JSON.stringify({ fetch: `quorlane://app/answers/${cmd === 'export_backup_data' ? 2 : 3}` }),
+    );
+    const ipc = await loadIpc();
+    await expect(ipc.invoke('export_backup_data')).resolves.toBe(text);
+    await expect(ipc.invoke('gone')).rejects.toThrow('The answer to gone could not be read (404)');
+    expect(fetchMock.mock.calls.map(([url]) => url)).toEqual(['quorlane://app/answers/2', 'quorlane://app/answers/3']);
+  });
+
   it('delivers dispatched events to subscribers until they unsubscribe', async () => {
     const { win } = stubBridge(() => ({ ok: null }));
     const ipc = await loadIpc();
