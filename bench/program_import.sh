@@ -58,15 +58,23 @@ echo "rows stored: $stored of $rows"
 echo "peak resident size:"
 echo "$peaks"
 
-# The download is an empty reserved file until WebKit moves the finished one over it.
+# The page's notice tells when the download has finished.
 saved() {
-  saved_file=$(find "$home/Downloads" -name '*.qlbak' -size +0 2>/dev/null | head -n 1)
-  [[ -n $saved_file ]] || page_alerted
+  drive wait "Saved to Downloads" 2 2>/dev/null && return 0
+  page_alerted
 }
-session_start "$program"
-session_window
-drive click Settings || fail "could not open the settings"
-drive click "Export .qlbak Backup" || fail "could not press 'Export .qlbak Backup'"
+# WebKit's web process now and then dies when driven while the page starts on a large history
+# (outside the export): the page is given time to settle, and the program starts again, up to
+# three times.
+press_export() {
+  session_start "$program"
+  session_window
+  sleep 10
+  drive click Settings && drive click "Export .qlbak Backup" && return 0
+  session_stop
+  return 1
+}
+press_export || press_export || press_export || fail "could not press 'Export .qlbak Backup'"
 start=$(date +%s.%N)
 wait_for 1800 saved || fail "no saved file within 30 minutes"
 end=$(date +%s.%N)
@@ -75,6 +83,7 @@ if page_alerted; then
   drive labels "$alert_title"
   exit 1
 fi
+saved_file=$(find "$home/Downloads" -name '*.qlbak' | head -n 1)
 file_kib=$(($(stat -c %s "$saved_file") / 1024))
 peaks=$(memory VmHWM)
 session_stop

@@ -58,17 +58,18 @@ std::size_t put_utf8(char* out, std::uint32_t code) {
 // escape; `length` is set to the escape text's length. None when the hex digits are malformed.
 std::optional<std::uint32_t> unicode_escape(std::string_view text, std::size_t at,
                                             std::size_t& length) {
-  const auto first = hex4(text, at + 2);
-  if (!first) return std::nullopt;
+  const auto read = hex4(text, at + 2);
+  if (!read) return std::nullopt;
+  const std::uint32_t first = *read;
   length = 6;
-  if (*first >= 0xDC00 && *first <= 0xDFFF) return kReplacement;
-  if (*first < 0xD800 || *first > 0xDBFF) return *first;
+  if (first >= 0xDC00 && first <= 0xDFFF) return kReplacement;
+  if (first < 0xD800 || first > 0xDBFF) return first;
   if (text.substr(at + 6, 2) != "\\u") return kReplacement;
   const auto second = hex4(text, at + 8);
   if (!second) return std::nullopt;
   if (*second < 0xDC00 || *second > 0xDFFF) return kReplacement;
   length = 12;
-  return 0x10000 + ((*first - 0xD800) << 10U) + (*second - 0xDC00);
+  return 0x10000 + ((first - 0xD800) << 10U) + (*second - 0xDC00);
 }
 
 std::optional<char> simple_escape(char c) {

@@ -4,13 +4,16 @@
 // `POST /ipc/<command>` and the events from the server-sent-event stream `/events`.
 
 type Answer = { ok: unknown } | { err: unknown };
-// What the program's window replies: the answer, or (`fetch`) where the text of a large text
-// answer waits, read once.
-type Frame = Answer | { fetch: string };
+// What the program's window replies: the answer, or (`fetch`) where the pieces of a large text
+// answer wait, each read once, in turn.
+type Frame = Answer | { fetch: string[] };
 type Handler = (payload: unknown) => void;
 
+// How a fetched text answer is read: as a string, or kept as bytes in a Blob.
+type Reading = 'text' | 'blob';
+
 interface Transport {
-  call(command: string, args: Record<string, unknown>): Promise<Answer>;
+  call(command: string, args: Record<string, unknown>, reading: Reading): Promise<Answer>;
   listen(event: string, handler: Handler): () => void;
 }
 
@@ -35,13 +38,17 @@ function webkitTransport(bridge: MessageHandler): Transport {
     // cheaply than WebKit carries an object of thousands of rows between its processes.
     // A large text answer is fetched as plain text: no escaped copy to parse, no second copy in
     // the reply.
-    call: async (command, args) => {
+    call: async (command, args, reading) => {
       const reply = await bridge.postMessage({ cmd: command, args });
       const frame = (typeof reply === 'string' ? JSON.parse(reply) : reply) as Frame;
       if (!('fetch' in frame)) return frame;
-      const response = await fetch(frame.fetch);
-      if (!response.ok) throw new Error(`The answer to ${command} could not be read (${response.status})`);
-      return { ok: await response.text() };
+      const pieces: (string | Blob)[] = [];
+      for (const address of frame.fetch) {
+        const response = await fetch(address);
+        if (!response.ok) throw new Error(`The answer to ${command} could not be read (${response.status})`);
+        pieces.push(reading === 'blob' ? await response.blob() : await response.text());
+      }
+      return { ok: reading === 'blob' ? new Blob(pieces) : pieces.join('') };
     },
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set<Handler>();
@@ -80,14 +87,25 @@ function transport(): Transport {
   return chosen;
 }
 
-// Calls a command of the program. Resolves with its result; rejects with an Error whose message
-// is the command's error text.
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const frame = await transport().call(command, args);
+async function result(command: string, args: Record<string, unknown>, reading: Reading): Promise<unknown> {
+  const frame = await transport().call(command, args, reading);
   if ('err' in frame) {
     throw new Error(typeof frame.err === 'string' ? frame.err : JSON.stringify(frame.err));
   }
-  return frame.ok as T;
+  return frame.ok;
+}
+
+// Calls a command of the program. Resolves with its result; rejects with an Error whose message
+// is the command's error text.
+export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return (await result(command, args, 'text')) as T;
+}
+
+// Calls a command whose result is a text and resolves with that text's UTF-8 bytes as a Blob of
+// `type`: a large one (a backup) never becomes a string of the page on its way to a file.
+export async function invokeBlob(command: string, args: Record<string, unknown>, type: string): Promise<Blob> {
+  const text = await result(command, args, 'blob');
+  return new Blob([text instanceof Blob ? text : String(text)], { type });
 }
 
 // Calls `handler` with the payload of every `event` the program sends; returns the unsubscribe.

@@ -26,9 +26,13 @@ TEST(JsonUnescapeTest, AJsonStringBecomesItsTextInTheSameBuffer) {
       {"\"raw \xe2\x80\x94 \xf0\x9f\x98\x80\"", "raw \xe2\x80\x94 \xf0\x9f\x98\x80"},
       {R"("\ud83d\ude00")", "\xf0\x9f\x98\x80"},
       // A surrogate without its pair reads as U+FFFD, as the page's UTF-8 decoder reads it.
-      {R"("a\ud83db")", "a\xef\xbf\xbd" "b"},
+      {R"("a\ud83db")",
+       "a\xef\xbf\xbd"
+       "b"},
       {R"("\ude00")", "\xef\xbf\xbd"},
-      {R"("\ud83d\u0041")", "\xef\xbf\xbd" "A"},
+      {R"("\ud83d\u0041")",
+       "\xef\xbf\xbd"
+       "A"},
       {R"("\ud83d")", "\xef\xbf\xbd"},
   };
   for (const auto& c : cases) {
@@ -40,8 +44,8 @@ TEST(JsonUnescapeTest, AJsonStringBecomesItsTextInTheSameBuffer) {
 
 TEST(JsonUnescapeTest, AnythingButOneStringIsLeftAsItIs) {
   for (const std::string json :
-       {"", "\"", "null", "{\"a\":1}", "[\"a\"]", "\"a\",\"b\"", "\"a\"b\"", "\"a\\\"",
-        "\"\\x\"", "\"\\u12\"", "\"\\u12g4\"", "\"\\ud83d\\u12\"", "\"tab\there\"", " \"a\""}) {
+       {"", R"(")", "null", R"({"a":1})", R"(["a"])", R"("a","b")", R"("a"b")", R"("a\")",
+        R"("\x")", R"("\u12")", R"("\u12g4")", R"("\ud83d\u12")", "\"tab\there\"", R"( "a")"}) {
     std::string copy = json;
     EXPECT_FALSE(unescape_string_in_place(copy)) << json;
     EXPECT_EQ(copy, json);
