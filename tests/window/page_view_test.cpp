@@ -19,8 +19,11 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "common/json_reader.hpp"
+#include "common/json_writer.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
@@ -49,6 +52,25 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "document.body.appendChild(a);\n"
        "a.click();\n"
        "window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {}});\n"},
+      // Calls "big" then "small" as the page's transport does (a frame as JSON text, a large
+      // text answer fetched piece by piece, each decoded on its own, the first read again), and
+      // reports both.
+      {"/answers.html", "<!doctype html><html><body><script src=\"answers.js\"></script>"},
+      {"/answers.js",
+       "const bridge = window.webkit.messageHandlers.quorlane;\n"
+       "async function call(cmd) {\n"
+       "  const frame = JSON.parse(await bridge.postMessage({cmd, args: {}}));\n"
+       "  if (!('fetch' in frame)) return frame;\n"
+       "  const pieces = [];\n"
+       "  for (const address of frame.fetch) pieces.push(await (await fetch(address)).text());\n"
+       "  const again = await fetch(frame.fetch[0]);\n"
+       "  return {ok: pieces.join(''), pieces: pieces.length, again: again.status};\n"
+       "}\n"
+       "(async () => {\n"
+       "  const big = await call('big');\n"
+       "  const small = await call('small');\n"
+       "  bridge.postMessage({cmd: 'done', args: {big, small}});\n"
+       "})();\n"},
       {"/links.html",
        "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
        "<a id=\"out\" href=\"https://example.com/new-window\" target=\"_blank\">out</a>"
@@ -150,13 +172,20 @@ class PageViewTest : public ::testing::Test {
     context_.page_file = &test_page_file;
     context_.web_storage_folder = storage();
     view_ = std::make_unique<PageView>(
-        context_, PageViewHooks{[this](const std::string& command, const Payload&, CallId id) {
-                                  if (command == "done") done_ = true;
-                                  view_->reply(id, Answer{true, "null"});
-                                },
-                                [this](std::string_view url, bool new_window) {
-                                  return shell_.navigate(url, new_window);
-                                }});
+        context_,
+        PageViewHooks{[this](const std::string& command, const Payload& payload, CallId id) {
+                        if (command == "done") {
+                          done_ = true;
+                          if (const auto* args = std::get_if<json::Value>(&payload)) {
+                            reported_ = *args;
+                          }
+                        }
+                        const auto it = answers_.find(command);
+                        view_->reply(id, it != answers_.end() ? it->second : Answer{true, "null"});
+                      },
+                      [this](std::string_view url, bool new_window) {
+                        return shell_.navigate(url, new_window);
+                      }});
     g_signal_connect(
         view_->widget(), "load-changed",
         G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
@@ -188,6 +217,10 @@ class PageViewTest : public ::testing::Test {
   GtkWidget* window_ = nullptr;
   bool done_ = false;
   std::vector<std::string> loads_;
+  // The answer to each command the page calls ("null" for any other), and the arguments of its
+  // "done".
+  std::map<std::string, Answer> answers_;
+  json::Value reported_;
 };
 
 TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAnything) {
@@ -255,6 +288,30 @@ TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
     g_object_unref(download);
   }
   EXPECT_EQ(files_below(downloads()), (Files{{"first.csv", kCsv}}));
+}
+
+// A large text answer reaches the page whole and exact (escapes, characters above U+00FF cut
+// nowhere, NUL) in fetched pieces, each served once; a small one still comes in the reply itself.
+TEST_F(PageViewTest, TextAnswersReachThePageExactlyWhateverTheirSize) {
+  // A four-byte character across 8 MiB, where a piece would end.
+  std::string big((std::size_t{8} << 20U) - 2, 'x');
+  big += "\xf0\x9f\x98\x80";
+  while (big.size() < std::size_t{9} << 20U) {
+    big += "{\"title\":\"caf\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x98\x80 \\ path\",\n\t\"n\":1}\x01";
+  }
+  big += std::string("\0end", 4);
+  const std::string small = "small \xe2\x80\x94 \"quoted\"";
+  for (const auto& [command, text] : {std::pair{"big", big}, std::pair{"small", small}}) {
+    Answer answer{true, ""};
+    json::append_string(answer.json, text);
+    answers_[command] = answer;
+  }
+  open_page("answers.html");
+  ASSERT_EQ(reported_["big"]["ok"].get<std::string>().size(), big.size());
+  EXPECT_TRUE(reported_["big"]["ok"] == big);
+  EXPECT_GT(reported_["big"]["pieces"], 1);
+  EXPECT_EQ(reported_["big"]["again"], 404);
+  EXPECT_EQ(reported_["small"], json::Value({{"ok", small}}));
 }
 
 TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {

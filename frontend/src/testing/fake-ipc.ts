@@ -85,5 +85,7 @@ function active(): FakeIpc {
 
 export const ipcStandIn = {
   invoke: <T>(command: string, args?: Record<string, unknown>) => active().ipc.invoke<T>(command, args),
+  invokeBlob: async (command: string, args: Record<string, unknown>, type: string) =>
+    new Blob([await active().ipc.invoke<string>(command, args)], { type }),
   onEvent: (event: string, handler: (payload: unknown) => void) => active().ipc.onEvent(event, handler),
 };

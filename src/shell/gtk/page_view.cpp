@@ -1,10 +1,13 @@
 #include "shell/gtk/page_view.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "common/file_util.hpp"
+#include "common/json_unescape.hpp"
 #include "common/json_writer.hpp"
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
@@ -19,6 +22,38 @@ namespace {
 
 constexpr const char* kHandlerName = "quorlane";
 
+// Text answers from this size on are fetched by the page from the program's scheme instead of
+// crossing in the reply: the reply's script value and its serialisation would each hold another
+// copy of the whole text in the program, the page another escaped one. Smaller ones (every poll)
+// keep the one-message path.
+constexpr std::size_t kFetchedAnswerBytes = std::size_t{1} << 20U;
+// A fetched answer goes in pieces of about this size, one fetch each in turn: WebKit delivers a
+// response in small chunks at a cost that grows with the chunks already received, and what the
+// page has not yet taken waits in the program.
+constexpr std::size_t kAnswerPieceBytes = std::size_t{2} << 20U;
+// Where the page fetches them: the call's id, "/", the piece's number. Each is served once.
+constexpr std::string_view kAnswerPath = "/answers/";
+
+// The bytes of `text`, which they own from then on.
+GBytes* bytes_owning(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  const std::string& body = *owned;
+  return g_bytes_new_with_free_func(
+      body.data(), body.size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned.release());
+}
+
+// Where the piece after the one starting at `begin` starts: never inside a UTF-8 character, so
+// that each piece decodes on its own.
+std::size_t piece_end(std::string_view text, std::size_t begin) {
+  std::size_t end = std::min(text.size(), begin + kAnswerPieceBytes);
+  while (end < text.size() && end > begin + 1 &&
+         (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) {
+    --end;
+  }
+  return end;
+}
+
 std::string frame_error(std::string_view text) {
   Answer answer;
   json::append_string(answer.json, text);
@@ -29,7 +64,7 @@ std::string frame_error(std::string_view text) {
 // process as one copy, where an object would be built here and rebuilt there value by value.
 void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, std::string frame) {
   JSCValue* value = jsc_value_new_string(context, frame.c_str());
-  // The script value holds its own copy: a large answer (a backup) is not held twice meanwhile.
+  // The script value holds its own copy.
   std::string().swap(frame);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
@@ -109,24 +144,43 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
 }
 
 void PageView::serve(WebKitURISchemeRequest* request, gpointer self) {
-  const auto& context = static_cast<PageView*>(self)->context_;
+  auto& view = *static_cast<PageView*>(self);
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  PageResponse page =
-      uri.starts_with(kPageOrigin)
-          ? serve_page_file(webkit_uri_scheme_request_get_path(request), context.page_file)
-          : PageResponse{404, "text/plain; charset=utf-8", "Not Found"};
-  const gsize length = page.body.size();
-  GBytes* bytes = g_bytes_new(page.body.data(), length);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
+  const std::string_view path = webkit_uri_scheme_request_get_path(request);
+  if (uri.starts_with(kPageOrigin) && path.starts_with(kAnswerPath)) {
+    view.serve_answer(request, path.substr(kAnswerPath.size()));
+    return;
+  }
+  PageResponse page = uri.starts_with(kPageOrigin)
+                          ? serve_page_file(path, view.context_.page_file)
+                          : PageResponse{404, "text/plain; charset=utf-8", "Not Found"};
+  const std::string content_type(page.content_type);
+  view.finish(request, page.status, content_type.c_str(),
+              OwnedBytes(bytes_owning(std::move(page.body))));
+}
+
+void PageView::serve_answer(WebKitURISchemeRequest* request, std::string_view key) {
+  const auto it = fetched_.find(std::string(key));
+  if (it == fetched_.end()) {
+    finish(request, 404, "text/plain; charset=utf-8", OwnedBytes(bytes_owning("Not Found")));
+    return;
+  }
+  OwnedBytes piece = std::move(it->second);
+  fetched_.erase(it);
+  finish(request, 200, "text/plain; charset=utf-8", std::move(piece));
+}
+
+void PageView::finish(WebKitURISchemeRequest* request, int status, const char* content_type,
+                      OwnedBytes body) const {
+  const auto length = static_cast<gint64>(g_bytes_get_size(body.get()));
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(body.get());
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, std::string(page.content_type).c_str());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, content_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy",
-                              context.content_security_policy.c_str());
+                              context_.content_security_policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -164,9 +218,33 @@ void PageView::reply(CallId id, Answer answer) {
   if (it == pending_.end()) return;
   const Pending pending = it->second;
   pending_.erase(it);
-  return_frame(pending.reply, pending.context, frame_answer(std::move(answer)));
+  return_frame(pending.reply, pending.context, frame_for_page(id, std::move(answer)));
   webkit_script_message_reply_unref(pending.reply);
   g_object_unref(pending.context);
+}
+
+std::string PageView::frame_for_page(CallId id, Answer answer) {
+  if (!answer.ok || answer.json.size() < kFetchedAnswerBytes ||
+      !json::unescape_string_in_place(answer.json)) {
+    return frame_answer(std::move(answer));
+  }
+  // The pieces share the text, which goes when the last of them has been served.
+  const std::size_t size = answer.json.size();
+  const OwnedBytes whole(bytes_owning(std::move(answer.json)));
+  const std::string_view text(static_cast<const char*>(g_bytes_get_data(whole.get(), nullptr)),
+                              size);
+  std::string frame = R"({"fetch":[)";
+  for (std::size_t begin = 0, number = 0; begin < size; ++number) {
+    const std::size_t end = piece_end(text, begin);
+    std::string key = std::to_string(id) + "/" + std::to_string(number);
+    if (number > 0) frame.push_back(',');
+    json::append_string(frame, std::string(kPageOrigin).append(kAnswerPath.substr(1)).append(key));
+    fetched_.insert_or_assign(std::move(key),
+                              OwnedBytes(g_bytes_new_from_bytes(whole.get(), begin, end - begin)));
+    begin = end;
+  }
+  frame.append("]}");
+  return frame;
 }
 
 void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {

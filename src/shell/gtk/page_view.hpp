@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,17 @@ class PageView {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   void take_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  struct BytesUnref {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+  };
+  using OwnedBytes = std::unique_ptr<GBytes, BytesUnref>;
+
+  void serve_answer(WebKitURISchemeRequest* request, std::string_view key);
+  void finish(WebKitURISchemeRequest* request, int status, const char* content_type,
+              OwnedBytes body) const;
+  // The frame that goes back for call `id`: the answer itself, or where the page fetches the
+  // text of a large text answer.
+  std::string frame_for_page(CallId id, Answer answer);
 
   struct Pending {
     WebKitScriptMessageReply* reply;
@@ -54,6 +66,8 @@ class PageView {
   PageViewHooks hooks_;
   GtkWidget* view_ = nullptr;
   std::unordered_map<CallId, Pending> pending_;
+  // The pieces of large text answers waiting for the page to fetch them, by "<call id>/<number>".
+  std::unordered_map<std::string, OwnedBytes> fetched_;
   JSCContext* reply_context_ = nullptr;  // one reference, never released
   CallId next_id_ = 1;
 };

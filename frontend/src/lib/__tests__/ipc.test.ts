@@ -48,6 +48,59 @@ describe('inside the program (WebKit message handler)', () => {
     await expect(ipc.invoke('nope')).rejects.toThrow('Command nope not found');
   });
 
+  // The pieces as the program serves them: each once, a missing one answered 404.
+  function stubPieces(pieces: Record<string, string>) {
+    const fetchMock = vi.fn(async (url: string) => {
+      const body = pieces[url];
+      delete pieces[url];
+      return body === undefined
+        ? { ok: false, status: 404, text: async (): Promise<string> => 'Not Found' }
+        : {
+            ok: true,
+            status: 200,
+            text: async (): Promise<string> => body,
+            blob: async () => new Blob([body], { type: 'text/plain' }),
+          };
+    });
+    vi.stubGlobal('fetch', fetchMock);
+    return fetchMock;
+  }
+
+  it('reads a large text answer from its pieces in order, each once', async () => {
+    const fetchMock = stubPieces({
+      'quorlane://app/answers/2/0': 'caf\u00e9 \u2014',
+      'quorlane://app/answers/2/1': ' "q"\n\\',
+    });
+    const addresses = ['quorlane://app/answers/2/0', 'quorlane://app/answers/2/1'];
+    stubBridge(() => JSON.stringify({ fetch: addresses }));
+    const ipc = await loadIpc();
+    await expect(ipc.invoke('export_backup_data')).resolves.toBe('caf\u00e9 \u2014 "q"\n\\');
+    expect(fetchMock.mock.calls.map(([url]) => url)).toEqual(addresses);
+    await expect(ipc.invoke('export_backup_data')).rejects.toThrow(
+      'The answer to export_backup_data could not be read (404)',
+    );
+  });
+
+  it('hands a text answer over as a Blob of the given type, fetched or not', async () => {
+    stubPieces({ 'quorlane://app/answers/1/0': 'caf\u00e9 ', 'quorlane://app/answers/1/1': '\u2014 "quoted"' });
+    stubBridge(({ cmd }) =>
+      JSON.stringify(
+        cmd === 'big'
+          ? { fetch: ['quorlane://app/answers/1/0', 'quorlane://app/answers/1/1'] }
+          : { ok: 'small \u00e9' },
+      ),
+    );
+    const ipc = await loadIpc();
+    for (const [command, text] of [
+      ['big', 'caf\u00e9 \u2014 "quoted"'],
+      ['small', 'small \u00e9'],
+    ]) {
+      const blob = await ipc.invokeBlob(command, {}, 'application/json');
+      expect(blob.type).toBe('application/json');
+      expect(new TextDecoder().decode(await blob.arrayBuffer())).toBe(text);
+    }
+  });
+
   it('delivers dispatched events to subscribers until they unsubscribe', async () => {
     const { win } = stubBridge(() => ({ ok: null }));
     const ipc = await loadIpc();

@@ -1,14 +1,15 @@
-// The backup file commands: the whole database as backup text, and the merge of such a text. A
+// The backup file commands: the whole database as a backup file, and the merge of such a text. A
 // file larger than one piece goes to the program in pieces, each decoded as UTF-8 in turn (a
 // character cut between two pieces is joined again), then merged as a whole.
-import { invoke } from '@/lib/ipc';
+import { invoke, invokeBlob } from '@/lib/ipc';
 import type { ImportResult } from '@/types/ipc';
 
 // Larger files than this do not fit in one message the web view carries.
 export const importPieceBytes = 64 * 1024 * 1024;
 
-export function exportBackupData(): Promise<string> {
-  return invoke<string>('export_backup_data', { startMs: null, endMs: null });
+// The backup text as the bytes of the file to save.
+export function exportBackupFile(): Promise<Blob> {
+  return invokeBlob('export_backup_data', { startMs: null, endMs: null }, 'application/json');
 }
 
 export function importBackupData(jsonContent: string): Promise<ImportResult> {

@@ -1,9 +1,9 @@
 // Backup file export (a download named by the local time) and import (a chosen file read as
 // text, merged by the program; a large one in pieces). Failures are alerted with the program's text.
 import { useCallback, useState, type ChangeEvent } from 'react';
-import { exportBackupData, importBackupFile } from '@/features/settings/api/backup-file';
+import { exportBackupFile, importBackupFile } from '@/features/settings/api/backup-file';
 import { backupFileName, errorText } from '@/features/settings/lib/settings-rules';
-import { downloadText } from '@/lib/download';
+import { downloadBlob } from '@/lib/download';
 import type { ImportResult } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
 
@@ -20,8 +20,7 @@ export function useBackupFile({ onImportResult, onDataImported, now = () => new 
   const exportFile = useCallback(async () => {
     setExporting(true);
     try {
-      const text = await exportBackupData();
-      downloadText(text, backupFileName(now()), 'application/json');
+      downloadBlob(await exportBackupFile(), backupFileName(now()));
     } catch (error) {
       reportFailure('Failed to export .qlbak:', error);
       window.alert(`Export failed: ${errorText(error, String(error))}`);
