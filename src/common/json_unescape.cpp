@@ -1,5 +1,7 @@
 #include "common/json_unescape.hpp"
 
+#include <unicode/utf8.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,31 +29,6 @@ std::optional<std::uint32_t> hex4(std::string_view text, std::size_t at) {
     }
   }
   return value;
-}
-
-// Writes `code` as UTF-8 at `out`; returns the bytes written.
-std::size_t put_utf8(char* out, std::uint32_t code) {
-  const auto byte = [](std::uint32_t bits) { return static_cast<char>(bits); };
-  if (code < 0x80) {
-    out[0] = byte(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = byte(0xC0 | (code >> 6U));
-    out[1] = byte(0x80 | (code & 0x3FU));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = byte(0xE0 | (code >> 12U));
-    out[1] = byte(0x80 | ((code >> 6U) & 0x3FU));
-    out[2] = byte(0x80 | (code & 0x3FU));
-    return 3;
-  }
-  out[0] = byte(0xF0 | (code >> 18U));
-  out[1] = byte(0x80 | ((code >> 12U) & 0x3FU));
-  out[2] = byte(0x80 | ((code >> 6U) & 0x3FU));
-  out[3] = byte(0x80 | (code & 0x3FU));
-  return 4;
 }
 
 // The character of the \u escape at `at` (the backslash), joined with a following low surrogate
@@ -116,8 +93,7 @@ std::optional<std::size_t> decoded_length(std::string_view json) {
     std::size_t escape = 0;
     const auto code = unicode_escape(json.substr(0, end), i, escape);
     if (!code) return std::nullopt;
-    char utf8[4];
-    length += put_utf8(utf8, *code);
+    length += U8_LENGTH(*code);
     i += escape;
   }
   return length;
@@ -139,7 +115,8 @@ bool unescape_string_in_place(std::string& json) {
       i += 2;
     } else {
       std::size_t escape = 0;
-      out += put_utf8(&json[out], *unicode_escape(text, i, escape));
+      U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(json.data()), out,
+                       *unicode_escape(text, i, escape));
       i += escape;
     }
   }
