@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,13 +37,19 @@
 #include "backup/backup_file.hpp"
 #include "backup/backup_import.hpp"
 #include "backup/backup_reader.hpp"
+#include "commands/app_state.hpp"
+#include "commands/command_table.hpp"
+#include "commands/task_runtime.hpp"
 #include "common/clock.hpp"
 #include "db/recording/interval_writer.hpp"
 #include "db/schema/open_database.hpp"
 #include "db/settings/settings.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
+#include "platform/platform.hpp"
 #include "reports/dashboard.hpp"
+#include "shell/app_context.hpp"
+#include "shell/fakes/fake_shell.hpp"
 #include "support/generated_history.hpp"
 
 namespace {
@@ -185,6 +192,30 @@ class LocalDrive {
   std::thread thread_;
 };
 
+// The export command's answer as the shell hands it to the window: through the program's command
+// table on its task runtime, with a shell loop running. Answers the size of the text.
+std::size_t answered_export_bytes(const Database& db) {
+  namespace commands = quorlane::commands;
+  namespace shell = quorlane::shell;
+  const quorlane::platform::Platform platform;
+  // Its idle threads wait forever: it lives as long as the process, as in the program.
+  auto& tasks = *new commands::TaskRuntime;
+  shell::FakeShell fake;
+  fake.manage(std::make_shared<commands::AppState>(commands::AppState{db, {}}));
+  fake.set_command_handler([&](shell::CommandRequest& request) {
+    return commands::invoke_handler(request, commands::CommandEnv{&platform, &tasks, nullptr, {}});
+  });
+  std::thread loop(
+      [&] { (void)fake.run(shell::AppContext{}, [](shell::Shell&, shell::RunEvent) {}); });
+  auto answer = fake.take_answer(fake.call("export_backup_data"));
+  fake.post([&] { fake.exit(0); });
+  loop.join();
+  if (!answer || !answer->ok || answer->form != shell::AnswerForm::text) {
+    throw std::runtime_error("export_backup_data did not answer its text");
+  }
+  return answer->body.size();
+}
+
 // One phase in this process; prints the milliseconds of its timed part.
 int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path& file) {
   quorlane::FixedClock clock(kNowMs);
@@ -203,9 +234,9 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     std::ofstream(file, std::ios::binary)
         .write(text->data(), static_cast<std::streamsize>(text->size()));
   } else if (phase == "export-answer") {
-    quorlane::Result<std::string> answer;
-    ms = timed_ms([&] { answer = quorlane::backup::export_backup_answer(db, {}, {}); });
-    if (!answer) throw std::runtime_error(answer.error());
+    std::size_t bytes = 0;
+    ms = timed_ms([&] { bytes = answered_export_bytes(db); });
+    std::cerr << "answer bytes " << bytes << "\n";
   } else if (phase == "import-stream" || phase == "import-untriggered") {
     // The span triggers make every insert open a statement journal; the second form measures the
     // import without them.

@@ -3,8 +3,8 @@
 // before (peak resident set, as a multiple of the text). Beside it, in the same run, the two
 // floors any export that holds its text pays: the plain scan of the same rows (stepping and
 // reading every column) and the first touch of fresh memory of the text's size (on some virtual
-// machines the slower of the two); then the CSV text alone, and the whole reply the page
-// receives (command handler, JSON string, framing).
+// machines the slower of the two); then the CSV text alone, and the command's answer as the shell
+// hands it to the window (command handler, shell).
 // Each measurement runs in a child process of its own, so that peaks do not mix.
 // The histories are generated once and kept beside this program ("csv-histories/"); pass
 // "--rows N" (repeatable) to choose other sizes.
@@ -116,7 +116,8 @@ std::int64_t plain_scan(db::Database& db) {
   return bytes;
 }
 
-// The whole reply as the page gets it: through the command handler and the shell, framed.
+// The command's answer as the shell hands it to the window, through the command handler and the
+// shell: the text as it stands, which the window serves to the page in pieces.
 std::int64_t reply_bytes(db::Database& db) {
   platform::Platform platform;
   commands::TaskRuntime tasks;
@@ -128,9 +129,10 @@ std::int64_t reply_bytes(db::Database& db) {
   const auto id = fake.call("export_csv_data");
   fake.drain();
   auto answer = fake.take_answer(id);
-  if (!answer || !answer->ok) throw std::runtime_error("export_csv_data failed");
-  const std::string frame = shell::frame_answer(std::move(*answer));
-  return static_cast<std::int64_t>(frame.size());
+  if (!answer || !answer->ok || answer->form != shell::AnswerForm::text) {
+    throw std::runtime_error("export_csv_data did not answer its text");
+  }
+  return static_cast<std::int64_t>(answer->body.size());
 }
 
 // Writes every page of a fresh buffer of `bytes`.

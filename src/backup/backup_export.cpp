@@ -6,14 +6,12 @@
 
 namespace quorlane::backup {
 
-namespace {
-
-Result<std::string> export_backup(db::Database& db, std::optional<std::int64_t> start_ms,
-                                  std::optional<std::int64_t> end_ms, BackupWriter::Form form) {
+Result<std::string> export_backup_json(db::Database& db, std::optional<std::int64_t> start_ms,
+                                       std::optional<std::int64_t> end_ms) {
   std::optional<db::IntervalWindow> window;
   if (start_ms && end_ms) window = db::IntervalWindow{*start_ms, *end_ms};
   auto conn = db.conn->lock();
-  BackupWriter writer(form);
+  BackupWriter writer;
   auto read = db::for_each_interval_by_start(
       *conn, window, [&writer](const db::ActivityInterval& interval) { writer.add(interval); });
   if (!read) return fail(read.error());
@@ -24,18 +22,6 @@ Result<std::string> export_backup(db::Database& db, std::optional<std::int64_t> 
   metadata.export_platform = db::kRecordingPlatform;
   metadata.total_intervals = writer.count();
   return std::move(writer).finish(metadata);
-}
-
-}  // namespace
-
-Result<std::string> export_backup_json(db::Database& db, std::optional<std::int64_t> start_ms,
-                                       std::optional<std::int64_t> end_ms) {
-  return export_backup(db, start_ms, end_ms, BackupWriter::Form::file);
-}
-
-Result<std::string> export_backup_answer(db::Database& db, std::optional<std::int64_t> start_ms,
-                                         std::optional<std::int64_t> end_ms) {
-  return export_backup(db, start_ms, end_ms, BackupWriter::Form::json_string);
 }
 
 }  // namespace quorlane::backup

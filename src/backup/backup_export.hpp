@@ -22,11 +22,4 @@ namespace quorlane::backup {
                                                      std::optional<std::int64_t> start_ms,
                                                      std::optional<std::int64_t> end_ms);
 
-// The same text written as a JSON string, the answer of the export command, built in one piece:
-// no escaped copy of a large text is made beside it.
-// REQUIRES: `conn` not locked by the caller.
-[[nodiscard]] Result<std::string> export_backup_answer(db::Database& db,
-                                                       std::optional<std::int64_t> start_ms,
-                                                       std::optional<std::int64_t> end_ms);
-
 }  // namespace quorlane::backup

@@ -1,6 +1,5 @@
 #include "backup/backup_file.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -94,71 +93,25 @@ std::string head_of(const BackupMetadata& metadata) {
 
 }  // namespace
 
-BackupWriter::BackupWriter(Form form) : form_(form) {}
-
 void BackupWriter::add(const db::ActivityInterval& interval) {
   element_.clear();
   if (count_ > 0) element_.append(",\n");
   append_interval(element_, interval);
-  put(element_);
+  list_.append(element_);
   ++count_;
 }
 
-void BackupWriter::put(std::string_view piece) {
-  // An escape writes at most six characters for one.
-  const std::size_t room = form_ == Form::json_string ? 6 * piece.size() : piece.size();
-  if (chunks_.empty() || chunks_.back().size() + room > chunks_.back().capacity()) {
-    // Growing chunks, never moved once made: a large text grows without being copied, and the
-    // large ones come straight from the system, which takes them back when they are freed.
-    const std::size_t next =
-        std::min(kLargestChunk, kFirstChunk << std::min<std::size_t>(chunks_.size(), 16));
-    chunks_.emplace_back().reserve(std::max(next, room));
-  }
-  std::string& chunk = chunks_.back();
-  const std::size_t before = chunk.size();
-  if (form_ == Form::json_string) {
-    json::append_escaped(chunk, piece);
-  } else {
-    chunk.append(piece);
-  }
-  size_ += chunk.size() - before;
-}
-
 std::string BackupWriter::finish(const BackupMetadata& metadata) && {
-  std::string open = head_of(metadata);
+  std::string out = head_of(metadata);
   std::string_view close = "[]\n}";
   if (count_ > 0) {
-    open.append("[\n");
+    out.append("[\n");
     close = "\n  ]\n}";
   }
-  std::string out;
-  if (form_ == Form::json_string) {
-    std::string escaped_open;
-    json::append_escaped(escaped_open, open);
-    std::string escaped_close;
-    json::append_escaped(escaped_close, close);
-    out.reserve(escaped_open.size() + size_ + escaped_close.size() + 2 + kAnswerHeadroom);
-    out.push_back('"');
-    out.append(escaped_open);
-    take_chunks(out);
-    out.append(escaped_close);
-    out.push_back('"');
-  } else {
-    out.reserve(open.size() + size_ + close.size());
-    out.append(open);
-    take_chunks(out);
-    out.append(close);
-  }
+  out.reserve(out.size() + list_.size() + close.size());
+  list_.move_into(out);
+  out.append(close);
   return out;
-}
-
-void BackupWriter::take_chunks(std::string& out) {
-  // Each chunk is freed as soon as it is copied: the text is held about once, not twice.
-  for (std::string& chunk : chunks_) {
-    out.append(chunk);
-    std::string().swap(chunk);
-  }
-  chunks_.clear();
 }
 
 std::string write_backup(const BackupMetadata& metadata,

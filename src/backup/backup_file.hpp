@@ -4,13 +4,11 @@
 // the end. Intervals are appended one at a time, so that an export never holds its rows twice,
 // and the text is held about once at its peak.
 // Thread: one writer per thread; no shared state.
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "backup/text_chunks.hpp"
 #include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::backup {
@@ -27,35 +25,20 @@ struct BackupMetadata {
   std::uint64_t total_intervals = 0;
 };
 
-// Builds the text of one backup file, as it stands or already written as a JSON string (quoted
-// and escaped), the form a command answers with: then no second, escaped copy is ever made.
+// Builds the text of one backup file.
 class BackupWriter {
  public:
-  enum class Form : std::uint8_t { file, json_string };
-
-  explicit BackupWriter(Form form = Form::file);
-
   // Appends the next interval of the `intervals` list.
   void add(const db::ActivityInterval& interval);
   // The number of intervals added so far.
   [[nodiscard]] std::uint64_t count() const { return count_; }
-  // The whole file: `metadata` first, then the intervals in the order added ("[]" when none), in
-  // the writer's form; the JSON string keeps spare room for the frame of a command's answer. The
+  // The whole file: `metadata` first, then the intervals in the order added ("[]" when none). The
   // writer is used up.
   [[nodiscard]] std::string finish(const BackupMetadata& metadata) &&;
 
  private:
-  static constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
-  static constexpr std::size_t kLargestChunk = std::size_t{64} << 20;
-  static constexpr std::size_t kAnswerHeadroom = 16;
-
-  void put(std::string_view piece);
-  void take_chunks(std::string& out);
-
-  Form form_;
-  std::string element_;              // one interval as it stands, before `put`
-  std::vector<std::string> chunks_;  // the list's elements in the writer's form
-  std::size_t size_ = 0;             // characters in `chunks_`
+  std::string element_;  // one interval, before it joins the list
+  TextChunks list_;      // the list's elements
   std::uint64_t count_ = 0;
 };
 

@@ -14,7 +14,7 @@ Result<std::string> export_backup_data(CommandCall& call) {
   if (!start) return fail(std::move(start.error()));
   auto end = call.args().optional_i64("endMs");
   if (!end) return fail(std::move(end.error()));
-  return backup::export_backup_answer((*state)->db, *start, *end);
+  return backup::export_backup_json((*state)->db, *start, *end);
 }
 
 Result<std::string> import_backup_data(CommandCall& call) {

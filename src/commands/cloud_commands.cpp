@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "commands/command_bodies.hpp"
 #include "db/settings/settings.hpp"
@@ -70,7 +71,7 @@ Result<std::string> google_backup_now(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto file_name = google_drive::upload_backup_to_drive((*state)->db, call.cloud());
   if (!file_name) return fail(std::move(file_name.error()));
-  return text_answer(*file_name);
+  return std::move(*file_name);
 }
 
 Result<std::string> google_restore_latest(CommandCall& call) {

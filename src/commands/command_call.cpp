@@ -1,7 +1,5 @@
 #include "commands/command_call.hpp"
 
-#include "common/json_writer.hpp"
-
 namespace quorlane::commands {
 
 Result<AppState*> CommandCall::state() const {
@@ -16,12 +14,6 @@ Result<AppState*> CommandCall::state() const {
 }
 
 std::string bool_answer(bool value) { return value ? "true" : "false"; }
-
-std::string text_answer(std::string_view text) {
-  std::string out = answer_buffer();
-  json::append_string(out, text);
-  return out;
-}
 
 std::string answer_buffer() {
   std::string out;

@@ -50,15 +50,13 @@ class CommandCall {
   ArgReader args_;
 };
 
-// A body: reads its parameters in the table's order, runs, and answers the result's JSON text or
-// an error text.
+// A body: reads its parameters in the table's order, runs, and answers the result in its table
+// entry's form (JSON text, or a plain text) or an error text.
 using CommandBody = Result<std::string> (*)(CommandCall& call);
 
 // Answer texts of bodies without a record to write.
 inline constexpr std::string_view kNullAnswer = "null";
 [[nodiscard]] std::string bool_answer(bool value);
-// A JSON string holding `text`.
-[[nodiscard]] std::string text_answer(std::string_view text);
 // A fresh answer buffer of the first capacity every answer starts with.
 [[nodiscard]] std::string answer_buffer();
 

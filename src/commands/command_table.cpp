@@ -9,6 +9,8 @@
 namespace quorlane::commands {
 namespace {
 
+constexpr auto kText = shell::AnswerForm::text;
+
 constexpr CommandEntry kTable[] = {
     {"get_current_status", get_current_status, {}},
     {"get_settings", get_settings, {}},
@@ -28,9 +30,9 @@ constexpr CommandEntry kTable[] = {
     {"get_lifetime_overview", get_lifetime_overview, {}},
     {"get_available_devices", get_available_devices, {}},
     {"get_earliest_timestamp", get_earliest_timestamp, {}},
-    {"export_csv_data", export_csv_data, {}},
+    {"export_csv_data", export_csv_data, {}, kText},
     {"clear_all_data", clear_all_data, {}},
-    {"export_backup_data", export_backup_data, "Backup export task failed: "},
+    {"export_backup_data", export_backup_data, "Backup export task failed: ", kText},
     {"import_backup_data", import_backup_data, "Backup import task failed: "},
     {"import_backup_piece", import_backup_piece, {}},
     {"import_backup_pieces", import_backup_pieces, "Backup import task failed: "},
@@ -42,9 +44,9 @@ constexpr CommandEntry kTable[] = {
     {"google_save_settings", google_save_settings, {}},
     {"google_disconnect", google_disconnect, {}},
     {"google_start_auth", google_start_auth, "Google auth task failed: "},
-    {"google_backup_now", google_backup_now, "Google backup task failed: "},
+    {"google_backup_now", google_backup_now, "Google backup task failed: ", kText},
     {"google_restore_latest", google_restore_latest, "Google restore task failed: "},
-    {"enterprise_enroll", enterprise_enroll, {}},
+    {"enterprise_enroll", enterprise_enroll, {}, kText},
     {"get_enterprise_status", get_enterprise_status, {}},
     {"enterprise_sync_now", enterprise_sync_now, "Enterprise sync task failed: "},
 };
@@ -84,13 +86,13 @@ bool dispatch(shell::CommandRequest& request, std::span<const CommandEntry> tabl
   if (entry == nullptr) return false;
   if (!entry->task_failure_prefix) {
     CommandCall call(request, env);
-    request.responder.answer(run_body(*entry, call));
+    request.responder.answer(run_body(*entry, call), entry->answer_form);
     return true;
   }
   auto moved = std::make_shared<shell::CommandRequest>(std::move(request));
   env.tasks->spawn([entry, moved, env](std::uint64_t task_id) {
     CommandCall call(*moved, env);
-    moved->responder.answer(run_task_body(*entry, call, task_id));
+    moved->responder.answer(run_task_body(*entry, call, task_id), entry->answer_form);
   });
   return true;
 }

@@ -20,6 +20,8 @@ struct CommandEntry {
   // None for a command that runs at once; for a task, the text put before the runtime's
   // description when the task fails unexpectedly ("Backup import task failed: ").
   std::optional<std::string_view> task_failure_prefix;
+  // How the body's answer is written: JSON text, or one plain text (a file's content, a name).
+  shell::AnswerForm answer_form = shell::AnswerForm::json;
 };
 
 // The program's fixed table.

@@ -38,7 +38,7 @@ Result<std::string> enterprise_enroll(CommandCall& call) {
   auto path = enterprise::save_enterprise_config(enterprise::config_places(call.platform()),
                                                  *server_url, *token, *organization, *allow_pause);
   if (!path) return fail(std::move(path.error()));
-  return text_answer(text::to_valid_utf8(*path));
+  return text::to_valid_utf8(*path);
 }
 
 }  // namespace quorlane::commands

@@ -174,7 +174,7 @@ Result<std::string> get_available_devices(CommandCall& call) {
 Result<std::string> export_csv_data(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  return reports::build_csv_export_json((*state)->db);
+  return reports::build_csv_export((*state)->db);
 }
 
 }  // namespace quorlane::commands

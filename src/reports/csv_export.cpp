@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/json_writer.hpp"
 #include "common/local_time.hpp"
 #include "db/database.hpp"
 #include "db/sqlite/row_reader.hpp"
@@ -27,52 +26,20 @@ constexpr std::string_view kTableShape =
 constexpr std::string_view kSampleFilter = "WHERE id >= ?1 ORDER BY id LIMIT ?2";
 constexpr std::int64_t kSamplePoints = 16;
 constexpr std::int64_t kRowsPerSamplePoint = 32;
-// Bytes added to the estimate: for lines longer than the sampled ones, and for the answer's frame.
+// Bytes added to the estimate, for lines longer than the sampled ones.
 constexpr double kEstimateMargin = 1.25;
-constexpr std::size_t kFrameRoom = 64;
 
-// The two forms the text is written in. Both double a double quote inside a field; the JSON one
-// writes every character a JSON string escapes as its escape, the CSV's own quotes and line ends
-// included, so that the text and the JSON string are made in the same single pass.
-struct PlainText {
-  static constexpr std::string_view kQuote = "\"";
-  static constexpr std::string_view kLineEnd = "\n";
-  static constexpr bool special(char c) { return c == '"'; }
-  static void escape(std::string& out, char c) { out.push_back(c); }
-};
-
-struct JsonInside {
-  static constexpr std::string_view kQuote = "\\\"";
-  static constexpr std::string_view kLineEnd = "\\n";
-  static constexpr bool special(char c) { return json::is_escaped(c); }
-  static void escape(std::string& out, char c) { json::append_escaped(out, {&c, 1}); }
-};
-
-// Appends `text` with inner double quotes doubled when `quoted`, in `Form`; long runs of plain
+// Appends `field` between double quotes, inner double quotes doubled; long runs of other
 // characters go in whole.
-template <typename Form>
-void append_text(std::string& out, std::string_view text, bool quoted) {
+void append_quoted(std::string& out, std::string_view field) {
+  out.push_back('"');
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (!Form::special(c)) continue;
-    out.append(text.substr(run, i - run));
-    if (c == '"') {
-      out.append(Form::kQuote);
-      if (quoted) out.append(Form::kQuote);
-    } else {
-      Form::escape(out, c);
-    }
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '"') continue;
+    out.append(field.substr(run, i + 1 - run)).push_back('"');
     run = i + 1;
   }
-  out.append(text.substr(run));
-}
-
-template <typename Form>
-void append_quoted(std::string& out, std::string_view field) {
-  out.append(Form::kQuote);
-  append_text<Form>(out, field, true);
-  out.append(Form::kQuote);
+  out.append(field.substr(run)).push_back('"');
 }
 
 void append_int(std::string& out, std::int64_t n) {
@@ -90,8 +57,7 @@ char* put_digits(char* p, unsigned value, int width) {
   return p + width;
 }
 
-// The local time of `utc_ms` as local_rfc3339 writes it (digits and punctuation only, the same in
-// both forms); nothing outside the calendar.
+// The local time of `utc_ms` as local_rfc3339 writes it; nothing outside the calendar.
 void append_local_time(std::string& out, std::int64_t utc_ms) {
   if (!within_local_calendar(utc_ms)) return;
   const LocalFields t = local_fields(utc_ms);
@@ -120,27 +86,22 @@ void append_local_time(std::string& out, std::int64_t utc_ms) {
   out.append(buf, p);
 }
 
-template <typename Form>
 void append_line(std::string& out, const CsvRow& row) {
   append_int(out, row.id);
-  out.push_back(',');
-  out.append(Form::kQuote);
+  out.append(",\"");
   append_local_time(out, row.start_time);
-  out.append(Form::kQuote);
-  out.push_back(',');
-  out.append(Form::kQuote);
+  out.append("\",\"");
   append_local_time(out, row.end_time);
-  out.append(Form::kQuote);
-  out.push_back(',');
+  out.append("\",");
   append_int(out, row.duration_seconds);
   for (const std::string_view text : {row.process_name, row.app_name, row.window_title,
                                       row.site_domain.value_or(""), row.category}) {
     out.push_back(',');
-    append_quoted<Form>(out, text);
+    append_quoted(out, text);
   }
   out.push_back(',');
   append_int(out, row.is_idle);
-  out.append(Form::kLineEnd);
+  out.push_back('\n');
 }
 
 // Calls `on_row` with every readable row of `stmt`; the texts live until it returns. The error is
@@ -156,10 +117,9 @@ Result<void> for_each_csv_row(db::Statement& stmt, OnRow&& on_row) {
   });
 }
 
-// A generous guess of the text's size in `Form`: the row count times the mean line of rows
+// A generous guess of the text's size: the row count times the mean line of rows
 // sampled across the id range, with a margin. Reserved pages the text never reaches are never
 // touched, so a guess on the high side costs address space, not memory. 0 when it cannot be read.
-template <typename Form>
 std::size_t estimated_size(db::Connection& conn) {
   auto shape = conn.prepare(kTableShape);
   if (!shape) return 0;
@@ -178,7 +138,7 @@ std::size_t estimated_size(db::Connection& conn) {
     sample->bind(1, first + point * step).bind(2, kRowsPerSamplePoint);
     auto sampled = for_each_csv_row(*sample, [&](const CsvRow& row) {
       line.clear();
-      append_line<Form>(line, row);
+      append_line(line, row);
       sampled_bytes += line.size();
       ++sampled_rows;
     });
@@ -202,23 +162,6 @@ void prefer_huge_pages(std::string& out) {
   (void)madvise(out.data() + skip, length, MADV_HUGEPAGE);
 }
 
-// The export in `Form` between `open` and `close`, in a buffer reserved once.
-template <typename Form>
-Result<std::string> build_export(db::Database& db, std::string_view open, std::string_view close) {
-  auto conn = db.conn->lock();
-  auto stmt = conn->prepare(std::string(kCsvColumns).append(kCsvOrder));
-  if (!stmt) return fail(stmt.error());
-  std::string out;
-  out.reserve(estimated_size<Form>(*conn) + kCsvHeader.size() * 2 + kFrameRoom);
-  prefer_huge_pages(out);
-  out.append(open);
-  append_text<Form>(out, kCsvHeader, false);
-  auto walked = for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line<Form>(out, row); });
-  if (!walked) return fail(std::move(walked.error()));
-  out.append(close);
-  return out;
-}
-
 }  // namespace
 
 std::string local_rfc3339(std::int64_t utc_ms) {
@@ -227,18 +170,21 @@ std::string local_rfc3339(std::int64_t utc_ms) {
   return out;
 }
 
-void append_csv_quoted(std::string& out, std::string_view field) {
-  append_quoted<PlainText>(out, field);
-}
+void append_csv_quoted(std::string& out, std::string_view field) { append_quoted(out, field); }
 
-void append_csv_line(std::string& out, const CsvRow& row) { append_line<PlainText>(out, row); }
+void append_csv_line(std::string& out, const CsvRow& row) { append_line(out, row); }
 
 Result<std::string> build_csv_export(db::Database& db) {
-  return build_export<PlainText>(db, "", "");
-}
-
-Result<std::string> build_csv_export_json(db::Database& db) {
-  return build_export<JsonInside>(db, "\"", "\"");
+  auto conn = db.conn->lock();
+  auto stmt = conn->prepare(std::string(kCsvColumns).append(kCsvOrder));
+  if (!stmt) return fail(stmt.error());
+  std::string out;
+  out.reserve(estimated_size(*conn) + kCsvHeader.size());
+  prefer_huge_pages(out);
+  out.append(kCsvHeader);
+  auto walked = for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line(out, row); });
+  if (!walked) return fail(std::move(walked.error()));
+  return out;
 }
 
 }  // namespace quorlane::reports

@@ -47,14 +47,10 @@ void append_csv_line(std::string& out, const CsvRow& row);
 // The whole CSV text: header, then every stored row of every device by start time (the open
 // interval only as far as the checkpoint stored it). Fields starting with "=", "+", "-" or "@" are
 // written as they stand. A row that cannot be read as the listed types is left out. Error:
-// SQLite's text when the query cannot be prepared or fails while running.
+// SQLite's text when the query cannot be prepared or fails while running. Written once into a
+// buffer reserved up front from the row count and a sample of rows, so that it is neither copied
+// nor grown on its way to the page.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::string> build_csv_export(db::Database& db);
-
-// The same text as one JSON string (quotation marks included, escaped as json::append_string
-// escapes), written once: its buffer is reserved up front from the row count and a sample of rows,
-// with room for the frame the shell puts around an answer, so that the reply is neither copied nor
-// grown on its way to the page. Errors and locks as build_csv_export.
-[[nodiscard]] Result<std::string> build_csv_export_json(db::Database& db);
 
 }  // namespace quorlane::reports

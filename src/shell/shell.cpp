@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "common/json_writer.hpp"
@@ -21,9 +22,19 @@ void write_fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_
 }  // namespace
 
 std::string frame_answer(Answer answer) {
-  answer.json.insert(0, answer.ok ? R"({"ok":)" : R"({"err":)");
-  answer.json.push_back('}');
-  return std::move(answer.json);
+  constexpr std::string_view kOk = R"({"ok":)";
+  if (answer.ok && answer.form == AnswerForm::text) {
+    std::string frame;
+    // Room for the frame and the text as it stands: the usual text has nothing to escape.
+    frame.reserve(kOk.size() + answer.body.size() + 3);
+    frame.append(kOk);
+    json::append_string(frame, answer.body);
+    frame.push_back('}');
+    return frame;
+  }
+  answer.body.insert(0, answer.ok ? kOk : R"({"err":)");
+  answer.body.push_back('}');
+  return std::move(answer.body);
 }
 
 Responder::Responder(Responder&& other) noexcept
@@ -35,9 +46,9 @@ Responder& Responder::operator=(Responder&& other) noexcept {
   return *this;
 }
 
-void Responder::answer(Result<std::string> result) {
+void Responder::answer(Result<std::string> result, AnswerForm form) {
   if (shell_ == nullptr) return;
-  std::exchange(shell_, nullptr)->answer(id_, std::move(result));
+  std::exchange(shell_, nullptr)->answer(id_, std::move(result), form);
 }
 
 void Shell::manage_erased(std::type_index type, std::shared_ptr<void> value) {
@@ -66,13 +77,14 @@ int Shell::run(const AppContext& context, RunEventCallback on_event) {
   return code;
 }
 
-void Shell::answer(CallId id, Result<std::string> result) {
+void Shell::answer(CallId id, Result<std::string> result, AnswerForm form) {
   Answer framed;
   framed.ok = result.has_value();
   if (framed.ok) {
-    framed.json = std::move(*result);
+    framed.body = std::move(*result);
+    framed.form = form;
   } else {
-    json::append_string(framed.json, result.error());
+    json::append_string(framed.body, result.error());
   }
   post_impl([this, id, framed = std::move(framed)]() mutable {
     deliver_answer_impl(id, std::move(framed));

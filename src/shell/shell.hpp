@@ -60,15 +60,22 @@ using CallId = std::uint64_t;
 using Bytes = std::vector<std::uint8_t>;
 using Payload = std::variant<json::Value, Bytes>;
 
-// An answer as it travels to the page: `json` is the result's JSON text when `ok`, else the error
-// text written as a JSON string.
+// What a successful answer's body holds: the result's JSON text, or one plain text that the page
+// receives as a JSON string. A large text (a backup, a CSV export) travels as it stands, so that
+// no escaped copy of it is ever made unless a backend writes it into a frame.
+enum class AnswerForm : std::uint8_t { json, text };
+
+// An answer as it travels to the page: `body` is the result in its `form` when `ok`, else the
+// error text written as a JSON string.
 struct Answer {
   bool ok = false;
-  std::string json;
+  std::string body;
+  AnswerForm form = AnswerForm::json;
 };
 
-// The wire form the page reads: {"ok":<json>} or {"err":<json>}. Built in the answer's own buffer,
-// so that an answer handed over (moved) is not copied.
+// The wire form the page reads: {"ok":<json>} or {"err":<json>}, a text answer written as a JSON
+// string. A JSON answer is framed in its own buffer, so that an answer handed over (moved) is not
+// copied.
 [[nodiscard]] std::string frame_answer(Answer answer);
 
 // The one-shot means to answer a page call. Movable, usable from any thread; only the first answer
@@ -81,8 +88,8 @@ class Responder {
   Responder& operator=(const Responder&) = delete;
 
   [[nodiscard]] CallId id() const { return id_; }
-  // Answers with the result's JSON text, or rejects the call with the error text.
-  void answer(Result<std::string> result);
+  // Answers with the result in `form`, or rejects the call with the error text.
+  void answer(Result<std::string> result, AnswerForm form = AnswerForm::json);
 
  private:
   friend class Shell;
@@ -202,9 +209,8 @@ class Shell : public EventSink {
 
   // --- any thread ---
 
-  // Answers page call `id` with a result's JSON text or an error text; delivered on the loop
-  // thread.
-  void answer(CallId id, Result<std::string> result);
+  // Answers page call `id` with a result in `form` or an error text; delivered on the loop thread.
+  void answer(CallId id, Result<std::string> result, AnswerForm form = AnswerForm::json);
   // Sends the event with a null payload to the page, on the loop thread; errors are dropped.
   // While window "main" is hidden the event is dropped: nothing there can show it, and showing
   // the window sends its own catch-up event (emit_on_showing).

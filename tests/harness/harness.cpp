@@ -54,9 +54,9 @@ Result<tracker::TrackerEvent> parse_event(const json::Value& args) {
 std::string frame(Result<std::string> result) {
   shell::Answer answer{result.has_value(), {}};
   if (result) {
-    answer.json = std::move(*result);
+    answer.body = std::move(*result);
   } else {
-    json::append_string(answer.json, result.error());
+    json::append_string(answer.body, result.error());
   }
   return shell::frame_answer(std::move(answer));
 }

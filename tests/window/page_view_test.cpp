@@ -52,9 +52,9 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "document.body.appendChild(a);\n"
        "a.click();\n"
        "window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {}});\n"},
-      // Calls "big" then "small" as the page's transport does (a frame as JSON text, a large
-      // text answer fetched piece by piece, each decoded on its own, the first read again), and
-      // reports both.
+      // Calls "big", "small" and "listing" as the page's transport does (a frame as JSON text, a
+      // large text answer fetched piece by piece, each decoded on its own, the first read again),
+      // and reports them.
       {"/answers.html", "<!doctype html><html><body><script src=\"answers.js\"></script>"},
       {"/answers.js",
        "const bridge = window.webkit.messageHandlers.quorlane;\n"
@@ -69,7 +69,8 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "(async () => {\n"
        "  const big = await call('big');\n"
        "  const small = await call('small');\n"
-       "  bridge.postMessage({cmd: 'done', args: {big, small}});\n"
+       "  const listing = await call('listing');\n"
+       "  bridge.postMessage({cmd: 'done', args: {big, small, listing}});\n"
        "})();\n"},
       {"/links.html",
        "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
@@ -291,7 +292,8 @@ TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
 }
 
 // A large text answer reaches the page whole and exact (escapes, characters above U+00FF cut
-// nowhere, NUL) in fetched pieces, each served once; a small one still comes in the reply itself.
+// nowhere, NUL) in fetched pieces, each served once; a small one still comes in the reply itself,
+// and so does a JSON answer of any size.
 TEST_F(PageViewTest, TextAnswersReachThePageExactlyWhateverTheirSize) {
   // A four-byte character across 8 MiB, where a piece would end.
   std::string big((std::size_t{8} << 20U) - 2, 'x');
@@ -302,16 +304,20 @@ TEST_F(PageViewTest, TextAnswersReachThePageExactlyWhateverTheirSize) {
   big += std::string("\0end", 4);
   const std::string small = "small \xe2\x80\x94 \"quoted\"";
   for (const auto& [command, text] : {std::pair{"big", big}, std::pair{"small", small}}) {
-    Answer answer{true, ""};
-    json::append_string(answer.json, text);
-    answers_[command] = answer;
+    answers_[command] = Answer{true, text, AnswerForm::text};
   }
+  // A JSON list of more than a piece's worth of strings.
+  json::Value listing = json::Value::array();
+  while (listing.size() < 60'000)
+    listing.push_back("item \xe2\x80\x94 \"" + std::to_string(listing.size()));
+  answers_["listing"] = Answer{true, listing.dump()};
   open_page("answers.html");
   ASSERT_EQ(reported_["big"]["ok"].get<std::string>().size(), big.size());
   EXPECT_TRUE(reported_["big"]["ok"] == big);
   EXPECT_GT(reported_["big"]["pieces"], 1);
   EXPECT_EQ(reported_["big"]["again"], 404);
   EXPECT_EQ(reported_["small"], json::Value({{"ok", small}}));
+  EXPECT_TRUE(reported_["listing"] == json::Value({{"ok", listing}}));
 }
 
 TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {

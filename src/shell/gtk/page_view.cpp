@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "common/file_util.hpp"
-#include "common/json_unescape.hpp"
 #include "common/json_writer.hpp"
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
@@ -56,7 +55,7 @@ std::size_t piece_end(std::string_view text, std::size_t begin) {
 
 std::string frame_error(std::string_view text) {
   Answer answer;
-  json::append_string(answer.json, text);
+  json::append_string(answer.body, text);
   return frame_answer(answer);
 }
 
@@ -224,13 +223,12 @@ void PageView::reply(CallId id, Answer answer) {
 }
 
 std::string PageView::frame_for_page(CallId id, Answer answer) {
-  if (!answer.ok || answer.json.size() < kFetchedAnswerBytes ||
-      !json::unescape_string_in_place(answer.json)) {
+  if (!answer.ok || answer.form != AnswerForm::text || answer.body.size() < kFetchedAnswerBytes) {
     return frame_answer(std::move(answer));
   }
   // The pieces share the text, which goes when the last of them has been served.
-  const std::size_t size = answer.json.size();
-  const OwnedBytes whole(bytes_owning(std::move(answer.json)));
+  const std::size_t size = answer.body.size();
+  const OwnedBytes whole(bytes_owning(std::move(answer.body)));
   const std::string_view text(static_cast<const char*>(g_bytes_get_data(whole.get(), nullptr)),
                               size);
   std::string frame = R"({"fetch":[)";

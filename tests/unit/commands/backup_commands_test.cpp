@@ -9,10 +9,17 @@
 #include "backup/backup_import.hpp"
 #include "command_fixture.hpp"
 #include "common/json_reader.hpp"
+#include "common/json_writer.hpp"
 #include "support/interval_rows.hpp"
 
 namespace quorlane::commands {
 namespace {
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  json::append_string(out, text);
+  return out;
+}
 
 class BackupCommandsTest : public CommandFixture {
  protected:
@@ -69,16 +76,20 @@ TEST_F(BackupCommandsTest, ExportAnswersTheBackupTextAsOneString) {
       {R"({"startMs":1773140400000,"endMs":1773144000000})", *window},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(answer("export_backup_data", c.args), R"({"ok":)" + text_answer(c.text) + "}")
+    EXPECT_EQ(answer("export_backup_data", c.args), R"({"ok":)" + json_string(c.text) + "}")
         << c.args;
   }
+  // The window gets the text as it stands: no escaped copy is made on the way.
+  const shell::Answer delivered = shell_.wait_answer(start("export_backup_data", "{}"));
+  EXPECT_EQ(delivered.form, shell::AnswerForm::text);
+  EXPECT_EQ(delivered.body, *whole);
 }
 
 TEST_F(BackupCommandsTest, ImportAnswersItsResultOrTheBodysOwnText) {
   add_row(kNow - 7'200'000, 60);
   const auto text = backup::export_backup_json(db(), std::nullopt, std::nullopt);
   ASSERT_TRUE(text);
-  const std::string args = R"({"jsonContent":)" + text_answer(*text) + "}";
+  const std::string args = R"({"jsonContent":)" + json_string(*text) + "}";
   EXPECT_EQ(answer("import_backup_data", args),
             R"({"ok":{"total_records":1,"imported_count":0,"skipped_duplicates":1,)"
             R"("days_recalculated":0}})");
@@ -116,7 +127,7 @@ TEST_F(BackupCommandsTest, ArgumentFaultsAreTheDispatchersTexts) {
        "expected a string"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(answer(c.command, c.args), std::string(R"({"err":)") + text_answer(c.error) + "}")
+    EXPECT_EQ(answer(c.command, c.args), std::string(R"({"err":)") + json_string(c.error) + "}")
         << c.args;
   }
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals"), 0);
@@ -145,7 +156,7 @@ TEST_F(BackupCommandsTest, WaitingTasksHoldUpNoOtherCommand) {
         R"([{"start_time":1,"end_time":2,"duration_seconds":0,"process_name":"p","app_name":"a",)"
         R"("window_title":"t","category":"c","is_idle":false}])";
     import_call =
-        start("import_backup_data", R"({"jsonContent":)" + text_answer(one_interval) + "}");
+        start("import_backup_data", R"({"jsonContent":)" + json_string(one_interval) + "}");
     export_call = start("export_backup_data", "{}");
     const std::string info = answer("get_platform_info", "{}");
     EXPECT_TRUE(info.starts_with(R"({"ok":{)")) << info;

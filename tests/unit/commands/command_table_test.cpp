@@ -92,7 +92,7 @@ Result<std::string> echo_body(CommandCall& call) {
   if (!text) return fail(std::move(text.error()));
   if (*text == "throw") throw std::runtime_error("boom");
   if (*text == "error") return fail("the body's own error");
-  return text_answer(*text);
+  return std::move(*text);
 }
 
 std::atomic<int> waiting{0};
@@ -104,7 +104,8 @@ Result<std::string> rendezvous_body(CommandCall&) {
 }
 
 constexpr CommandEntry kTaskTable[] = {
-    {"echo_task", echo_body, "Echo task failed: "},
+    {"echo", echo_body, {}, shell::AnswerForm::text},
+    {"echo_task", echo_body, "Echo task failed: ", shell::AnswerForm::text},
     {"rendezvous_task", rendezvous_body, "Rendezvous task failed: "},
 };
 
@@ -121,7 +122,13 @@ TEST(CommandTableTaskTest, TasksAnswerFromTheRuntimeWithTheirOwnTexts) {
   const auto answer = [&](const char* name, const char* args) {
     return shell::frame_answer(shell.wait_answer(shell.call(name, *json::parse_strict(args))));
   };
-  EXPECT_EQ(answer("echo_task", R"({"text":"hi"})"), R"({"ok":"hi"})");
+  // A text answer is written as a JSON string, whether its command runs at once or as a task.
+  for (const char* name : {"echo", "echo_task"}) {
+    EXPECT_EQ(answer(name, R"({"text":"hi"})"), R"({"ok":"hi"})");
+    EXPECT_EQ(answer(name, R"({"text":"say \"h\u00e9\"\n\\ \u0001"})"), R"({"ok":"say \"h)"
+                                                                        "\u00e9"
+                                                                        R"(\"\n\\ \u0001"})");
+  }
   EXPECT_EQ(answer("echo_task", R"({"text":"error"})"), R"({"err":"the body's own error"})");
   EXPECT_EQ(answer("echo_task", R"({})"),
             R"({"err":"invalid args `text` for command `echo_task`: command echo_task missing )"

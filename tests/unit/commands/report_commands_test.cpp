@@ -61,7 +61,7 @@ TEST_F(ReportCommandsTest, CsvExportAnswersTheTextAsOneJsonString) {
   insert_rows(3);
   testing::TestRow row =
       testing::span_row(kDay + (std::int64_t{9} * 3'600'000), 5, "Ed\"it,or", "Core Work");
-  row.window_title = "\"q\", x\r\ny\t\x02\\ Vi\u1ec7t \u65e5\u672c";
+  row.window_title = "\"q\", x\r\ny\t\x02\\ Vi\u1ec7t \u65e5\u672c \x1f\x7f\b\f \U0001F600";
   row.site_domain = "a\"b";
   testing::insert_row(*db().conn->lock(), row);
 
@@ -72,6 +72,7 @@ TEST_F(ReportCommandsTest, CsvExportAnswersTheTextAsOneJsonString) {
   expected += '}';
   EXPECT_EQ(call("export_csv_data"), expected);
   EXPECT_NE(expected.find(R"(\"\"\"q\"\", x\r\ny\t\u0002\\ Vi)"), std::string::npos);
+  EXPECT_NE(expected.find("\\u001f\x7f\\b\\f \U0001F600"), std::string::npos);
 }
 
 TEST_F(ReportCommandsTest, DashboardFiltersByTheNormalisedDevice) {

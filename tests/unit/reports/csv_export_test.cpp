@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/json_writer.hpp"
 #include "report_fixture.hpp"
 
 namespace quorlane::reports {
@@ -71,14 +70,11 @@ TEST(CsvExportTest, ExportsEveryRowInStartOrderWithQuotedTexts) {
 TEST(CsvExportTest, EmptyTableGivesTheHeaderAlone) {
   ReportFixture f;
   EXPECT_EQ(build_csv_export(f.db()), std::string(kCsvHeader));
-  std::string header_json;
-  json::append_string(header_json, kCsvHeader);
-  EXPECT_EQ(build_csv_export_json(f.db()), header_json);
 }
 
-// The reply form is written in one pass with its own escaping; it must be exactly the text put
-// into a JSON string afterwards, whatever the stored texts hold.
-TEST(CsvExportTest, JsonFormIsTheTextAsOneJsonString) {
+// Only double quotes are doubled; every other character, control ones and backslashes included,
+// is written as it stands, whatever the stored texts hold.
+TEST(CsvExportTest, StoredTextsAreWrittenAsTheyStand) {
   ReportFixture f("Europe/Berlin");
   const std::int64_t t0 = utc_ms(2024, 7, 1, 10, 0);
   TestRow tricky = active(t0, 60, "App \"Q\"", "Core, Work", "x\"y.com");
@@ -99,10 +95,9 @@ TEST(CsvExportTest, JsonFormIsTheTextAsOneJsonString) {
             "1,\"2024-07-01T12:00:00+02:00\",\"2024-07-01T12:01:00+02:00\",60,\"p,\"\"q\"\"\","
             "\"App \"\"Q\"\"\",\"a \"\"b\"\", c\nd\re\tf\x01g\x1fh\\i\x7f Ti\u1ebfng Vi\u1ec7t "
             "\u65e5\u672c \U0001F600 \"\"\"\"\",\"x\"\"y.com\",\"Core, Work\",0\n");
-  std::string expected;
-  json::append_string(expected, *csv);
-  EXPECT_EQ(build_csv_export_json(f.db()), expected);
-  EXPECT_NE(expected.find(R"(\"a \"\"b\"\", c\nd\re\tf\u0001g\u001fh\\i)"), std::string::npos);
+  for (const char* title : {"\"\"", "\\", "\n", "\b\f", "trailing \\\"\"", "plain"}) {
+    EXPECT_NE(csv->find(std::string(",\"") + title + "\","), std::string::npos) << title;
+  }
 }
 
 }  // namespace

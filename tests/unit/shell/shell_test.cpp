@@ -39,7 +39,7 @@ TEST(ShellTest, WithoutHandlerEveryCallIsRejected) {
   FakeShell shell;
   const CallId id = shell.call("get_current_status");
   shell.drain();
-  EXPECT_EQ(shell.answer_of(id)->json, R"("Command get_current_status not found")");
+  EXPECT_EQ(shell.answer_of(id)->body, R"("Command get_current_status not found")");
 }
 
 TEST(ShellTest, ErrorTextsAreFramedAsJsonStrings) {
@@ -50,6 +50,38 @@ TEST(ShellTest, ErrorTextsAreFramedAsJsonStrings) {
   shell.drain();
   EXPECT_EQ(frame_answer(*shell.answer_of(7)), R"({"err":"line \"one\"\nback\\slash"})");
   EXPECT_EQ(frame_answer(*shell.answer_of(8)), R"({"ok":null})");
+}
+
+// A text answer travels as it stands and becomes a JSON string only in the frame; an error keeps
+// its own framing whatever form the command answers in.
+TEST(ShellTest, TextAnswersAreFramedAsJsonStrings) {
+  struct Case {
+    Result<std::string> result;
+    const char* frame;
+  };
+  const Case cases[] = {
+      {std::string("quorlane_backup_20260310_120000.qlbak"),
+       R"({"ok":"quorlane_backup_20260310_120000.qlbak"})"},
+      {std::string("b\xc3\xa1o \"c\xc3\xa1o\".qlbak"),
+       "{\"ok\":\"b\xc3\xa1o \\\"c\xc3\xa1o\\\".qlbak\"}"},
+      {std::string("a\nb\\c\td\x01\xf0\x9f\x98\x80"),
+       "{\"ok\":\"a\\nb\\\\c\\td\\u0001\xf0\x9f\x98\x80\"}"},
+      {std::string(), R"({"ok":""})"},
+      {std::string("{\"a\":1}"), R"({"ok":"{\"a\":1}"})"},
+      {fail("no \"drive\""), R"({"err":"no \"drive\""})"},
+  };
+  FakeShell shell;
+  CallId id = 0;
+  for (const Case& c : cases) shell.answer(++id, c.result, AnswerForm::text);
+  shell.drain();
+  id = 0;
+  for (const Case& c : cases) {
+    const Answer answer = *shell.answer_of(++id);
+    if (c.result) {
+      EXPECT_EQ(answer.body, *c.result);
+    }
+    EXPECT_EQ(frame_answer(answer), c.frame);
+  }
 }
 
 TEST(ShellTest, ResponderAnswersOnceFromAnyThread) {
@@ -69,7 +101,7 @@ TEST(ShellTest, ResponderAnswersOnceFromAnyThread) {
   });
   worker.join();
   shell.drain();
-  EXPECT_EQ(shell.answer_of(id)->json, "1");
+  EXPECT_EQ(shell.answer_of(id)->body, "1");
 }
 
 TEST(ShellTest, EventsHopToTheLoopWithNullPayload) {
