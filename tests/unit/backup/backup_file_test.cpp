@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backup/backup_reader.hpp"
+
 #include <string>
 #include <vector>
 
@@ -96,6 +98,25 @@ TEST(BackupFileTest, IntervalsAreIndentedWithMinimalEscapesAndRawUtf8) {
             "    }\n"
             "  ]\n"
             "}");
+}
+
+// A file far larger than the writer's pieces of memory, with titles longer than one of them, reads
+// back as exactly the intervals written.
+TEST(BackupFileTest, LargeFilesReadBackAsWritten) {
+  std::vector<db::ActivityInterval> intervals;
+  for (std::int64_t i = 0; i < 20'000; ++i) {
+    db::ActivityInterval interval{
+        i + 1, i * 1000,     i * 1000 + 900, 0,        "linux", "box",        "code", "Code",
+        "",    std::nullopt, "Development",  "normal", 1,       "app_switch", false};
+    interval.window_title = "title " + std::to_string(i) + " \"q\" \u00e9";
+    if (i % 7'000 == 3) interval.window_title = std::string(std::size_t{5} << 20U, 'a' + i % 26);
+    intervals.push_back(std::move(interval));
+  }
+  const std::string file = write_backup(metadata(intervals.size()), intervals);
+  ASSERT_GT(file.size(), std::size_t{15} << 20U);
+  const auto read = read_backup(file, "box");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(*read == intervals);
 }
 
 }  // namespace
