@@ -66,7 +66,7 @@ struct World {
   std::size_t call(const char* command, const json::Value& args) {
     const auto id = shell.call(command, args);
     shell.drain();
-    return shell.answer_of(id)->json.size();
+    return shell.answer_of(id)->body.size();
   }
 
   fs::path dir;

@@ -109,7 +109,8 @@ TEST(BackupFileTest, LargeFilesReadBackAsWritten) {
         i + 1, i * 1000,     i * 1000 + 900, 0,        "linux", "box",        "code", "Code",
         "",    std::nullopt, "Development",  "normal", 1,       "app_switch", false};
     interval.window_title = "title " + std::to_string(i) + " \"q\" \u00e9";
-    if (i % 7'000 == 3) interval.window_title = std::string(std::size_t{5} << 20U, 'a' + i % 26);
+    if (i % 7'000 == 3)
+      interval.window_title = std::string(std::size_t{5} << 20U, static_cast<char>('a' + i % 26));
     intervals.push_back(std::move(interval));
   }
   const std::string file = write_backup(metadata(intervals.size()), intervals);

@@ -95,7 +95,7 @@ TEST(CsvExportTest, StoredTextsAreWrittenAsTheyStand) {
             "1,\"2024-07-01T12:00:00+02:00\",\"2024-07-01T12:01:00+02:00\",60,\"p,\"\"q\"\"\","
             "\"App \"\"Q\"\"\",\"a \"\"b\"\", c\nd\re\tf\x01g\x1fh\\i\x7f Ti\u1ebfng Vi\u1ec7t "
             "\u65e5\u672c \U0001F600 \"\"\"\"\",\"x\"\"y.com\",\"Core, Work\",0\n");
-  for (const char* title : {"\"\"", "\\", "\n", "\b\f", "trailing \\\"\"", "plain"}) {
+  for (const char* title : {"\"\"", "\\", "\n", "\b\f", R"(trailing \"")", "plain"}) {
     EXPECT_NE(csv->find(std::string(",\"") + title + "\","), std::string::npos) << title;
   }
 }
