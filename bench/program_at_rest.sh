@@ -4,9 +4,10 @@
 # and network processes). First the floor of the stack (floor_window, beside x_close_window: the
 # same window and web view polling one command a second from a static page); then the program with
 # a fresh home folder and its window shown; then, started again over a working day of activity
-# (written by fill_day), with the dashboard of that day shown, with the window sent to the tray,
-# and in the tray while the user switches between windows every second. Nothing is asserted; the
-# figures are printed beside the aims.
+# (written by fill_day), with the dashboard of that day shown, with the window sent to the tray
+# (the first period after hiding, while the web process gives back what the shown page held, and
+# the period after it), and in the tray while the user switches between windows every second.
+# Nothing is asserted; the figures are printed beside the aims.
 # Usage: program_at_rest.sh <quorlane program> <x_close_window tool> [seconds]
 # BENCH_ENV="NAME=value ..." adds to the program's environment, to compare a setting.
 set -euo pipefail
@@ -117,6 +118,7 @@ measure dashboard
 is_hidden() { [[ $(xwininfo -id "$window" 2>/dev/null | awk '/Map State:/ {print $3}') == IsUnMapped ]]; }
 wait_for 20 is_hidden || fail "the window did not go to the tray"
 sleep 5
+measure hiding
 measure hidden
 
 # Another window to switch to: the floor's, outside the measured tree. Each switch is a tracker
