@@ -72,6 +72,22 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "  const listing = await call('listing');\n"
        "  bridge.postMessage({cmd: 'done', args: {big, small, listing}});\n"
        "})();\n"},
+      // Asks for "big" and leaves for after.html without reading it; after.html tries the first
+      // piece and reports what it got.
+      {"/leave.html", "<!doctype html><html><body><script src=\"leave.js\"></script>"},
+      {"/leave.js",
+       "(async () => {\n"
+       "  const frame = JSON.parse(await window.webkit.messageHandlers.quorlane.postMessage(\n"
+       "      {cmd: 'big', args: {}}));\n"
+       "  location.href = 'after.html#' + encodeURIComponent(frame.fetch[0]);\n"
+       "})();\n"},
+      {"/after.html", "<!doctype html><html><body><script src=\"after.js\"></script>"},
+      {"/after.js",
+       "(async () => {\n"
+       "  const left = await fetch(decodeURIComponent(location.hash.slice(1)));\n"
+       "  window.webkit.messageHandlers.quorlane.postMessage(\n"
+       "      {cmd: 'done', args: {left: left.status}});\n"
+       "})();\n"},
       {"/links.html",
        "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
        "<a id=\"out\" href=\"https://example.com/new-window\" target=\"_blank\">out</a>"
@@ -318,6 +334,14 @@ TEST_F(PageViewTest, TextAnswersReachThePageExactlyWhateverTheirSize) {
   EXPECT_EQ(reported_["big"]["again"], 404);
   EXPECT_EQ(reported_["small"], json::Value({{"ok", small}}));
   EXPECT_TRUE(reported_["listing"] == json::Value({{"ok", listing}}));
+}
+
+// The pieces of a large answer go with the page that left them unread: they do not wait in the
+// program for a fetch that will never come.
+TEST_F(PageViewTest, PiecesThePageLeftUnreadGoWithIt) {
+  answers_["big"] = Answer{true, std::string(std::size_t{3} << 20U, 'x'), AnswerForm::text};
+  open_page("leave.html");
+  EXPECT_EQ(reported_["left"], 404);
 }
 
 TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {

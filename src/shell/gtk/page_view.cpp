@@ -138,6 +138,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
   paint_page_background(WEBKIT_WEB_VIEW(view_), context.window);
   choose_files_natively(WEBKIT_WEB_VIEW(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&PageView::on_load_changed), this);
   const std::string address = std::string(kPageOrigin) + context.window.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
 }
@@ -208,7 +209,7 @@ void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   }
   const CallId id = next_id_++;
   pending_.emplace(id, Pending{webkit_script_message_reply_ref(reply),
-                               static_cast<JSCContext*>(g_object_ref(context))});
+                               static_cast<JSCContext*>(g_object_ref(context)), documents_});
   hooks_.call(std::move(message->name), Payload(std::move(message->args)), id);
 }
 
@@ -217,7 +218,11 @@ void PageView::reply(CallId id, Answer answer) {
   if (it == pending_.end()) return;
   const Pending pending = it->second;
   pending_.erase(it);
-  return_frame(pending.reply, pending.context, frame_for_page(id, std::move(answer)));
+  // Nothing is left to fetch the pieces of an answer to a document that is gone.
+  std::string frame = pending.document == documents_
+                          ? frame_for_page(id, std::move(answer))
+                          : frame_error("The page was left before the answer came");
+  return_frame(pending.reply, pending.context, std::move(frame));
   webkit_script_message_reply_unref(pending.reply);
   g_object_unref(pending.context);
 }
@@ -247,6 +252,15 @@ std::string PageView::frame_for_page(CallId id, Answer answer) {
 
 void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {
   dispatch_page_event(WEBKIT_WEB_VIEW(view_), event, payload_json);
+}
+
+void PageView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  // Committed, not started: a navigation that ends as a download, or not at all, leaves the
+  // document in place.
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& view = *static_cast<PageView*>(self);
+  ++view.documents_;
+  view.fetched_.clear();
 }
 
 gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -44,6 +44,7 @@ class PageView {
                              WebKitScriptMessageReply* reply, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   void take_message(JSCValue* value, WebKitScriptMessageReply* reply);
   struct BytesUnref {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
@@ -60,6 +61,7 @@ class PageView {
   struct Pending {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
+    std::uint64_t document;  // `documents_` when the call was made
   };
 
   const AppContext& context_;
@@ -68,6 +70,9 @@ class PageView {
   std::unordered_map<CallId, Pending> pending_;
   // The pieces of large text answers waiting for the page to fetch them, by "<call id>/<number>".
   std::unordered_map<std::string, OwnedBytes> fetched_;
+  // Documents the view has shown: an answer to a document that is gone leaves no pieces behind,
+  // and the pieces a document left unread go with it.
+  std::uint64_t documents_ = 0;
   JSCContext* reply_context_ = nullptr;  // one reference, never released
   CallId next_id_ = 1;
 };
