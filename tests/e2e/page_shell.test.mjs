@@ -96,9 +96,14 @@ describe('frame', () => {
     await cdp.send('DOM.enable');
     await cdp.send('CSS.enable');
     const { root } = await cdp.send('DOM.getDocument');
+    // A node has fonts once it has been laid out, which a busy machine may not have done yet.
     const fontsOf = async (selector) => {
       const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
-      return (await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts.map((f) => f.familyName);
+      for (let tries = 0; ; tries++) {
+        const fonts = (await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts.map((f) => f.familyName);
+        if (fonts.length > 0 || tries === 50) return fonts;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
     };
     const textFonts = await fontsOf('#probe-text');
     assert.ok(textFonts.length > 0 && textFonts.every((f) => !/emoji/i.test(f)), textFonts.join(', '));
