@@ -23,14 +23,7 @@ void shortest_digits(double value, std::string& digits, int& exponent) {
                   exponent);
 }
 
-}  // namespace
-
-void append_string(std::string& out, std::string_view s) {
-  out.push_back('"');
-  append_escaped(out, s);
-  out.push_back('"');
-}
-
+// The characters of `s` as the inside of a JSON string.
 void append_escaped(std::string& out, std::string_view s) {
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
@@ -66,6 +59,14 @@ void append_escaped(std::string& out, std::string_view s) {
         }
     }
   }
+}
+
+}  // namespace
+
+void append_string(std::string& out, std::string_view s) {
+  out.push_back('"');
+  append_escaped(out, s);
+  out.push_back('"');
 }
 
 void append_double(std::string& out, double value) {

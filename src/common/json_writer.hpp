@@ -14,16 +14,6 @@ namespace quorlane::json {
 // Appends `s` as a JSON string: quotation mark and backslash escaped, \b \t \n \f \r for those
 // control characters, \u00xx (lower-case hex) for the other ones below U+0020, all else unchanged.
 void append_string(std::string& out, std::string_view s);
-// True for the characters append_string writes as an escape rather than as they stand.
-[[nodiscard]] constexpr bool is_escaped(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  return c == '"' || c == '\\' || c < 0x20;
-}
-
-// Appends the escaped characters of `s` alone, without the quotation marks around them: the inside
-// of a JSON string that its writer builds piece by piece.
-void append_escaped(std::string& out, std::string_view s);
-
 // Appends a finite double in its shortest round-trip form with ".0" on whole values and exponent
 // notation outside 1e-5 .. 1e16; NaN and the infinities as null.
 void append_double(std::string& out, double value);

@@ -7,6 +7,7 @@
 // Thread: the GTK main thread.
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
