@@ -13,7 +13,3 @@ export function downloadBlob(blob: Blob, fileName: string): void {
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), releaseAfterMs);
 }
-
-export function downloadText(text: string, fileName: string, mimeType: string): void {
-  downloadBlob(new Blob([text], { type: mimeType }), fileName);
-}

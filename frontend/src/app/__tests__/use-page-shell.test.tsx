@@ -2,7 +2,7 @@
 // The page shell against a fake program, on a fake clock in a zone with daylight-saving changes.
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
+import { createFakeIpc, installFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
 import { dayStats } from '@/features/history/utils/history-filter';
 import {
   makeDevice,
@@ -15,10 +15,7 @@ import {
 import type { ActivityInterval, TimelineChange } from '@/types/ipc';
 
 const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
-vi.mock('@/lib/ipc', () => ({
-  invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
-  onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
-}));
+vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn));
 
 const { usePageShell } = await import('@/app/use-page-shell');
 
@@ -78,7 +75,7 @@ beforeEach(() => {
   vi.stubEnv('TZ', 'Europe/Berlin');
   vi.useFakeTimers({ now: startAt });
   localStorage.clear();
-  fake.current = createFakeIpc(defaultReplies());
+  fake.current = installFakeIpc(createFakeIpc(defaultReplies()));
   vi.stubGlobal('matchMedia', () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
 });
 

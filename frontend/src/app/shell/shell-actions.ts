@@ -1,11 +1,11 @@
 // The actions the header and the settings view start. Each settles its own failure (written to
 // the console) except saving settings, whose promise rejects with the program's error text.
 import { utcDateText } from '@/lib/dates';
-import { downloadText } from '@/lib/download';
+import { downloadBlob } from '@/lib/download';
 import { clearPageCaches } from '@/lib/page-caches';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { emptySummary } from '@/app/shell/empty-summary';
-import { clearAllData, exportCsvData, saveSettings, toggleTracking } from '@/features/settings/api/data-and-settings';
+import { clearAllData, exportCsvFile, saveSettings, toggleTracking } from '@/features/settings/api/data-and-settings';
 import { exitApp } from '@/lib/api/shell-data';
 import type { ActivityInterval, CurrentStatus, DashboardSummary, SettingsSnapshot } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
@@ -65,8 +65,7 @@ function shellActions(read: () => ActionInputs) {
 
     onExportCsv: async () => {
       try {
-        const csv = await exportCsvData();
-        downloadText(csv, csvFileName(now()), 'text/csv;charset=utf-8;');
+        downloadBlob(await exportCsvFile(), csvFileName(now()));
       } catch (error) {
         reportFailure('Failed to export CSV:', error);
       }

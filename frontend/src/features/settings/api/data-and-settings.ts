@@ -1,5 +1,5 @@
 // The settings view's own writes: the settings, pausing, the CSV export and clearing the data.
-import { invoke } from '@/lib/ipc';
+import { invoke, invokeBlob } from '@/lib/ipc';
 import type { SettingsSnapshot } from '@/types/ipc';
 
 export function saveSettingsArgs(settings: SettingsSnapshot): Record<string, unknown> {
@@ -21,9 +21,9 @@ export function toggleTracking(paused: boolean): Promise<void> {
   return invoke<void>('toggle_tracking', { paused });
 }
 
-// Resolves with the whole CSV text.
-export function exportCsvData(): Promise<string> {
-  return invoke<string>('export_csv_data');
+// The whole CSV text as the bytes of the file to save.
+export function exportCsvFile(): Promise<Blob> {
+  return invokeBlob('export_csv_data', {}, 'text/csv;charset=utf-8;');
 }
 
 export function clearAllData(): Promise<void> {
