@@ -13,6 +13,7 @@
 #include "reports/periodic_report.hpp"
 #include "reports/timeline.hpp"
 #include "reports/timeline_change.hpp"
+#include "reports/timeline_memo.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -119,10 +120,12 @@ Result<std::string> get_day_timeline(CommandCall& call) {
     return interval_list_answer(reports::query_day_timeline((*state)->db, window->start_ms,
                                                             window->end_ms, *limit, filter));
   }
-  const auto day = reports::query_day_timeline_parts((*state)->db, window->start_ms, window->end_ms,
-                                                     *limit, filter);
+  const std::string question = timeline_question(*window, *limit, filter);
+  const auto day =
+      reports::remembered_day_timeline((*state)->db, *(*state)->timeline_memo, window->start_ms,
+                                       window->end_ms, *limit, filter, question);
   if (!day) return fail(day.error());
-  return timeline_change_answer(*day, timeline_question(*window, *limit, filter), **known_key);
+  return timeline_change_answer(*day, question, **known_key);
 }
 
 Result<std::string> get_recent_activities(CommandCall& call) {

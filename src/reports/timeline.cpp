@@ -134,25 +134,40 @@ Result<DayTimeline> query_day_timeline_parts(db::Database& db, std::int64_t star
                                              std::int64_t end_ms, std::uint32_t limit,
                                              const std::optional<std::string>& device) {
   DayTimeline day;
-  std::vector<ActivityInterval>& list = day.entries;
   {
     auto conn = db.conn->lock();
-    db::WindowFilter filter;
-    filter.lo = start_ms;
-    filter.hi = end_ms;
-    filter.device_name = device;
-    auto stmt = db::prepare_window_query(*conn, db::kIntervalColumns, filter, kTimelineOrder);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(5, static_cast<std::int64_t>(limit));
-    auto walked = db::for_each_row(*stmt, [&](const db::Statement& s) {
-      if (auto row = db::map_interval_row(s))
-        add_timeline_row(list, std::move(*row), start_ms, end_ms);
-    });
-    if (!walked) return fail(std::move(walked.error()));
+    auto stored = read_timeline_rows(*conn, start_ms, end_ms, limit, device);
+    if (!stored) return fail(std::move(stored.error()));
+    day.entries = std::move(*stored);
   }
-  day.stored_entries = list.size();
-  add_timeline_live(db, list, start_ms, end_ms, device);
+  add_live_part(db, day, start_ms, end_ms, device);
   return day;
+}
+
+Result<std::vector<ActivityInterval>> read_timeline_rows(db::Connection& conn,
+                                                         std::int64_t start_ms, std::int64_t end_ms,
+                                                         std::uint32_t limit,
+                                                         const std::optional<std::string>& device) {
+  std::vector<ActivityInterval> list;
+  db::WindowFilter filter;
+  filter.lo = start_ms;
+  filter.hi = end_ms;
+  filter.device_name = device;
+  auto stmt = db::prepare_window_query(conn, db::kIntervalColumns, filter, kTimelineOrder);
+  if (!stmt) return fail(stmt.error());
+  stmt->bind(5, static_cast<std::int64_t>(limit));
+  auto walked = db::for_each_row(*stmt, [&](const db::Statement& s) {
+    if (auto row = db::map_interval_row(s))
+      add_timeline_row(list, std::move(*row), start_ms, end_ms);
+  });
+  if (!walked) return fail(std::move(walked.error()));
+  return list;
+}
+
+void add_live_part(db::Database& db, DayTimeline& day, std::int64_t start_ms, std::int64_t end_ms,
+                   const std::optional<std::string>& device) {
+  day.stored_entries = day.entries.size();
+  add_timeline_live(db, day.entries, start_ms, end_ms, device);
 }
 
 Result<std::vector<ActivityInterval>> query_recent_activities(db::Database& db,

@@ -14,8 +14,9 @@
 #include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::db {
+class Connection;
 struct Database;
-}
+}  // namespace quorlane::db
 
 namespace quorlane::reports {
 
@@ -35,10 +36,21 @@ namespace quorlane::reports {
 struct DayTimeline {
   std::vector<db::ActivityInterval> entries;
   std::size_t stored_entries = 0;
+  // The change key of the settled entries when it is already known (see timeline_change.hpp);
+  // empty when not.
+  std::string settled_key;
 };
 [[nodiscard]] Result<DayTimeline> query_day_timeline_parts(
     db::Database& db, std::int64_t start_ms, std::int64_t end_ms, std::uint32_t limit,
     const std::optional<std::string>& device);
+
+// The two halves of that list. The entries from stored rows, read on a connection the caller
+// holds; then the live part, added to `day` (whose entries are all stored) with `conn` not held.
+[[nodiscard]] Result<std::vector<db::ActivityInterval>> read_timeline_rows(
+    db::Connection& conn, std::int64_t start_ms, std::int64_t end_ms, std::uint32_t limit,
+    const std::optional<std::string>& device);
+void add_live_part(db::Database& db, DayTimeline& day, std::int64_t start_ms, std::int64_t end_ms,
+                   const std::optional<std::string>& device);
 
 // The newest `limit` stored rows of every device, as stored, joined newest first: a row joins
 // the previous (newer) entry when it is of the same application and idle state (and site, for

@@ -50,6 +50,9 @@ std::optional<KnownKey> parse_key(std::string_view key) {
 TimelineChange timeline_since(const DayTimeline& day, std::string_view window,
                               std::string_view known_key) {
   const std::size_t settled = day.stored_entries == 0 ? 0 : day.stored_entries - 1;
+  if (!day.settled_key.empty() && day.settled_key == known_key) {
+    return {day.settled_key, settled, std::span(day.entries).subspan(settled)};
+  }
   const auto known = parse_key(known_key);
   std::uint64_t hash = kFnvOffset;
   mix(hash, window);

@@ -26,7 +26,8 @@ struct TimelineChange {
 
 // The change from the answer whose key is `known_key` to `day`. `window` names the question (day,
 // device, limit), so that a key given for another window never matches. A key that is empty,
-// malformed or no longer true keeps nothing. The result points into `day`.
+// malformed or no longer true keeps nothing. A key equal to `day.settled_key` keeps every settled
+// entry without hashing them again. The result points into `day`.
 [[nodiscard]] TimelineChange timeline_since(const DayTimeline& day, std::string_view window,
                                             std::string_view known_key);
 

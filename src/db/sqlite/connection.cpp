@@ -75,4 +75,13 @@ std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 
+Result<StoreVersion> Connection::store_version() {
+  auto statement = prepare_cached("PRAGMA data_version");
+  if (!statement) return fail(statement.error());
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string("no data version"));
+  return StoreVersion{sqlite3_total_changes64(handle_), (*statement)->column_int64(0)};
+}
+
 }  // namespace quorlane::db

@@ -37,6 +37,13 @@ struct RowSpanBound {
   std::int64_t walked_before = 0;
 };
 
+// See Connection::store_version.
+struct StoreVersion {
+  std::int64_t own_changes = 0;
+  std::int64_t data_version = 0;
+  bool operator==(const StoreVersion&) const = default;
+};
+
 // A statement lent by the connection's cache: used like a Statement, and given back (reset, its
 // bindings cleared) when it goes away. It must not outlive the connection, nor the connection be
 // moved while it is lent.
@@ -97,6 +104,11 @@ class Connection {
   [[nodiscard]] std::int64_t last_insert_rowid() const;
   // Rows changed by the last INSERT, UPDATE or DELETE.
   [[nodiscard]] std::int64_t changes() const;
+
+  // Differs from every earlier reading once a row may have changed since: rows this connection
+  // changed, and the file's data version, which other connections' commits move. The error is
+  // SQLite's message.
+  [[nodiscard]] Result<StoreVersion> store_version();
 
   // What the store knows of the longest stored row span (see db/intervals/row_span.hpp). It lives
   // here because the `conn` lock guards it together with the rows it describes; its address stays

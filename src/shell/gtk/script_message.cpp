@@ -31,9 +31,14 @@ std::optional<json::Value> json_of(JSCValue* value) {
   return std::move(*parsed);
 }
 
+// Asked of a value that is not an object, JavaScriptCore raises and discards an error, and
+// resolves a native stack trace for it: about half a millisecond for each null argument.
+bool is_function(JSCValue* value) {
+  return jsc_value_is_object(value) && jsc_value_is_function(value);
+}
+
 bool is_plain_object(JSCValue* value) {
-  return jsc_value_is_object(value) && !jsc_value_is_array(value) &&
-         !jsc_value_is_function(value) && !jsc_value_is_null(value);
+  return jsc_value_is_object(value) && !jsc_value_is_array(value) && !jsc_value_is_function(value);
 }
 
 // Member by member, leaving out what JSON text leaves out (undefined values and functions).
@@ -42,7 +47,7 @@ std::optional<json::Value> object_of(JSCValue* object) {
   const std::unique_ptr<gchar*, Free> names(jsc_value_object_enumerate_properties(object));
   for (gchar** name = names.get(); name != nullptr && *name != nullptr; ++name) {
     const OwnedValue member(jsc_value_object_get_property(object, *name));
-    if (jsc_value_is_undefined(member.get()) || jsc_value_is_function(member.get())) continue;
+    if (jsc_value_is_undefined(member.get()) || is_function(member.get())) continue;
     auto value = json_of(member.get());
     if (!value) return std::nullopt;
     out[*name] = std::move(*value);
