@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "db/database.hpp"
+#include "reports/dashboard.hpp"
 #include "reports/timeline_memo.hpp"
 #include "tracker/tracker_state.hpp"
 
@@ -14,8 +15,10 @@ namespace quorlane::commands {
 struct AppState {
   db::Database db;
   tracker::TrackerControl tracker;
-  // The stored part of the day timeline last asked for with a change key.
+  // What the page's refresh of its day last read from stored rows.
   std::shared_ptr<reports::TimelineMemo> timeline_memo = std::make_shared<reports::TimelineMemo>();
+  std::shared_ptr<reports::DashboardMemo> dashboard_memo =
+      std::make_shared<reports::DashboardMemo>();
 };
 
 }  // namespace quorlane::commands

@@ -95,8 +95,9 @@ Result<std::string> get_dashboard_summary(CommandCall& call) {
   if (!window) return fail(std::move(window.error()));
   auto device = call.args().optional_text("deviceName");
   if (!device) return fail(std::move(device.error()));
-  auto summary = reports::build_dashboard_summary((*state)->db, window->start_ms, window->end_ms,
-                                                  device_filter(*device));
+  auto summary =
+      reports::build_dashboard_summary((*state)->db, window->start_ms, window->end_ms,
+                                       device_filter(*device), (*state)->dashboard_memo.get());
   if (!summary) return fail(std::move(summary.error()));
   std::string out = answer_buffer();
   json::Writer w(out);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "common/saturating.hpp"
@@ -20,25 +21,15 @@ namespace {
 
 constexpr std::size_t kListedApps = 15;
 
-// What the scan of one window gathers before the lists are built.
-struct Scan {
-  Scan(std::int64_t lo, std::int64_t hi) : walk(lo, hi) {}
-
-  db::WindowTotals totals;
-  std::vector<HourlyStat> hours = empty_hours();
-  HourlySplitter splitter{hours};
-  std::int64_t sessions = 0;
-  db::WindowMetricWalk walk;
-};
-
-Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
-  auto conn = db.conn->lock();
+Result<DashboardRows> scan_rows(db::Connection& conn, const db::WindowFilter& filter) {
+  DashboardRows scan(filter.lo, filter.hi);
+  HourlySplitter splitter{scan.hours};
   // The streak and switch walk needs the rows in start order; the totals take any order.
   db::WindowFilter ordered = filter;
   ordered.in_start_order = true;
-  auto stmt = db::prepare_window_query(*conn, db::kAggregationColumns, ordered, "");
+  auto stmt = db::prepare_window_query(conn, db::kAggregationColumns, ordered, "");
   if (!stmt) return fail(stmt.error());
-  return db::for_each_row(*stmt, [&](const db::Statement& s) {
+  auto walked = db::for_each_row(*stmt, [&](const db::Statement& s) {
     scan.walk.add_row(s);
     const auto row = db::read_aggregation_row(s);
     if (!row) return;
@@ -48,13 +39,27 @@ Result<void> scan_rows(db::Database& db, const db::WindowFilter& filter, Scan& s
                                                        filter.lo, filter.hi);
     if (!counted) return;
     scan.totals.add(*row, counted->seconds);
-    scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, row->is_idle,
-                        row->category);
+    splitter.split(counted->start_ms, counted->end_ms, counted->seconds, row->is_idle,
+                   row->category);
     scan.sessions += 1;
   });
+  if (!walked) return fail(std::move(walked.error()));
+  return scan;
 }
 
-void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
+Result<DashboardRows> read_rows(db::Database& db, const db::WindowFilter& filter,
+                                DashboardMemo* memo) {
+  const auto read = [&](db::Connection& conn) { return scan_rows(conn, filter); };
+  if (memo != nullptr) {
+    const std::string question = std::to_string(filter.lo) + "|" + std::to_string(filter.hi) + "|" +
+                                 (filter.device_name ? "=" + *filter.device_name : "");
+    return memo->get(db, question, read);
+  }
+  auto conn = db.conn->lock();
+  return read(*conn);
+}
+
+void add_live(db::Database& db, const db::WindowFilter& filter, DashboardRows& scan) {
   const std::int64_t now = db.clock->now_ms();
   const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
   if (!live || (filter.device_name && live->interval.device_name != *filter.device_name)) return;
@@ -64,8 +69,8 @@ void add_live(db::Database& db, const db::WindowFilter& filter, Scan& scan) {
   if (!counted) return;
   add_live_share(scan.totals, *live, counted->seconds, LiveSiteRule::kWebsiteKey);
   if (!live->already_stored) scan.sessions += 1;
-  scan.splitter.split(counted->start_ms, counted->end_ms, counted->seconds, false,
-                      live->interval.category);
+  HourlySplitter(scan.hours)
+      .split(counted->start_ms, counted->end_ms, counted->seconds, false, live->interval.category);
   if (live->interval.category == tracker::parser::category::kCoreWork) {
     scan.walk.add_live_core(db::LiveCoreSpan{counted->start_ms, counted->end_ms});
   }
@@ -117,13 +122,15 @@ void cap_hour(HourlyStat& hour) {
 
 Result<DashboardSummary> build_dashboard_summary(db::Database& db, std::int64_t start_ms,
                                                  std::int64_t end_ms,
-                                                 const std::optional<std::string>& device) {
+                                                 const std::optional<std::string>& device,
+                                                 DashboardMemo* memo) {
   db::WindowFilter filter;
   filter.lo = start_ms;
   filter.hi = end_ms;
   filter.device_name = device;
-  Scan scan(start_ms, end_ms);
-  if (auto scanned = scan_rows(db, filter, scan); !scanned) return fail(scanned.error());
+  auto read = read_rows(db, filter, memo);
+  if (!read) return fail(std::move(read.error()));
+  DashboardRows& scan = *read;
   add_live(db, filter, scan);
 
   DashboardSummary summary;

@@ -2,9 +2,9 @@
 // The dashboard summary of a time window, for one device or all: totals, productive share, focus
 // streak, context switches, the top applications, categories and websites, the 24 local hours
 // and the number of counted intervals, from the stored rows plus the open interval's live part.
-// Thread: any command thread. Locks: takes `conn` for the row scan (one query feeds the totals,
-// the streak and the switches), releases it, then takes the open-interval snapshot (its cells
-// one at a time).
+// Thread: any command thread. Locks: the memo's when one is given, then `conn` for the row scan
+// (one query feeds the totals, the streak and the switches); then, with neither held, the
+// open-interval snapshot (its cells one at a time).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,11 +12,10 @@
 
 #include "common/json_writer.hpp"
 #include "common/result.hpp"
+#include "db/aggregation/aggregation_rules.hpp"
+#include "db/aggregation/window_metric_walk.hpp"
 #include "reports/report_records.hpp"
-
-namespace quorlane::db {
-struct Database;
-}
+#include "reports/store_memo.hpp"
 
 namespace quorlane::reports {
 
@@ -36,14 +35,27 @@ struct DashboardSummary {
   bool operator==(const DashboardSummary&) const = default;
 };
 
+// What the scan of a window's stored rows gathers before the live part and the lists.
+struct DashboardRows {
+  DashboardRows(std::int64_t lo, std::int64_t hi) : walk(lo, hi) {}
+
+  db::WindowTotals totals;
+  std::vector<HourlyStat> hours = empty_hours();
+  std::int64_t sessions = 0;
+  db::WindowMetricWalk walk;
+};
+// Keeps the scan of the window last asked for while the store is unchanged (see store_memo.hpp).
+using DashboardMemo = StoreMemo<DashboardRows>;
+
 // The summary of [start_ms, end_ms) for `device` (every device when none; compared byte for byte
 // with device_name). A window that ends before it starts, or holds nothing, gives zero totals,
-// empty lists and 24 empty hours. Unreadable rows are skipped. The error is SQLite's text when
-// the row query cannot be prepared or fails while running.
+// empty lists and 24 empty hours. Unreadable rows are skipped. With a memo, the stored rows are
+// read only when it holds no scan of this window at the store's present version. The error is
+// SQLite's text when the row query cannot be prepared or fails while running.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<DashboardSummary> build_dashboard_summary(
     db::Database& db, std::int64_t start_ms, std::int64_t end_ms,
-    const std::optional<std::string>& device);
+    const std::optional<std::string>& device, DashboardMemo* memo = nullptr);
 
 // Writes the summary as one JSON object, members in field order.
 void serialize_dashboard_summary(json::Writer& w, const DashboardSummary& summary);

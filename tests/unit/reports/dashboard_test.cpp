@@ -1,6 +1,7 @@
 #include "reports/dashboard.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -110,6 +111,35 @@ TEST_F(DashboardTest, TheOpenIntervalAddsItsLivePart) {
     EXPECT_EQ(s->total_sessions, c.sessions);
     EXPECT_EQ(s->longest_core_work_streak_seconds, c.streak);
   }
+}
+
+// Through a memo, the summary is what a fresh scan gives: while the live part moves, and after
+// the store changes, by this connection or by another program.
+TEST_F(DashboardTest, AMemoAnswersWhatAFreshScanAnswers) {
+  DashboardMemo memo;
+  f_.insert(active(berlin(9, 0), 600, "VS Code", "Core Work"));
+  f_.open(active(berlin(11, 59), 0, "VS Code", "Core Work"));
+  const auto same = [&](const char* step, const std::optional<std::string>& device) {
+    SCOPED_TRACE(step);
+    auto remembered = build_dashboard_summary(f_.db(), kDayStart, kDayEnd, device, &memo);
+    ASSERT_TRUE(remembered.has_value()) << remembered.error();
+    EXPECT_EQ(*remembered, summary(device));
+  };
+  same("first asking", std::nullopt);
+  f_.clock().advance(30'000);
+  same("the live part moved", std::nullopt);
+  f_.insert(active(berlin(10, 0), 300, "Chat", "Communication"));
+  same("a row stored", std::nullopt);
+  same("another device", "laptop");
+  same("every device again", std::nullopt);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(f_.store().path().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  const int rc = sqlite3_exec(other, "UPDATE activity_intervals SET category = 'Communication'",
+                              nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_EQ(rc, SQLITE_OK);
+  same("rows changed by another program", std::nullopt);
 }
 
 TEST_F(DashboardTest, EmptyOrBackwardWindowsGiveTheEmptySummary) {
