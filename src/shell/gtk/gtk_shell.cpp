@@ -193,6 +193,11 @@ Result<void> GtkShell::set_focus_impl(std::string_view label) {
 
 Result<std::unique_ptr<Shell>> make_gtk_shell() {
   g_set_prgname("quorlane");
+  // The web and network processes that WebKit starts inherit the environment: there they
+  // allocate with the C library rather than WebKit's own allocator, whose scavenger wakes ten
+  // times a second to return memory: at rest, the shown window's web process costs a quarter
+  // less. (This process made its choice when WebKit's libraries loaded, and keeps it.)
+  g_setenv("Malloc", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display; set DISPLAY to an X11 display");
   }
