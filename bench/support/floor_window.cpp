@@ -1,7 +1,8 @@
 // The floor of the program's stack at rest: the same GTK window and WebKit view (hardware
-// acceleration off, as the program sets it) showing a static page that asks one command a second
-// through a script-message handler with reply and prints the answer's time into one line. What
-// this costs is the least the program's shown window can cost with its one-second status poll.
+// acceleration off and the web process on the C library's allocator, as the program sets them)
+// showing a static page that asks one command a second through a script-message handler with
+// reply and prints the answer's time into one line. What this costs is the least the program's
+// shown window can cost with its one-second status poll.
 // Usage: floor_window    (the window is titled "Quorlane floor")
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
@@ -45,6 +46,7 @@ setInterval(async () => {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_setenv("Malloc", "1", FALSE);
   gtk_init(&argc, &argv);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::floor", G_CALLBACK(on_message),
