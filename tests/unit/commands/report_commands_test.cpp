@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "command_fixture.hpp"
 #include "commands/command_bodies.hpp"
@@ -178,16 +177,7 @@ TEST_F(ReportCommandsTest, TimelineChangeKeySendsOnlyWhatFollowsTheKeptEntries) 
   store_.exec("UPDATE activity_intervals SET window_title = 'edited' WHERE id = 2");
   EXPECT_EQ(refresh(), 0U) << "an edit before the kept entries sends everything";
   EXPECT_EQ(refresh(), 7U);
-  {
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(store_.path().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    const int rc =
-        sqlite3_exec(other, "UPDATE activity_intervals SET window_title = 'elsewhere' WHERE id = 3",
-                     nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    ASSERT_EQ(rc, SQLITE_OK);
-  }
+  store_.exec_elsewhere("UPDATE activity_intervals SET window_title = 'elsewhere' WHERE id = 3");
   EXPECT_EQ(refresh(), 0U) << "so does an edit by another program";
   EXPECT_EQ(refresh(R"(,"deviceName":"box")"), 0U) << "a key of another question keeps nothing";
   EXPECT_EQ(refresh(R"(,"deviceName":"box")"), 7U);

@@ -1,7 +1,6 @@
 #include "reports/dashboard.hpp"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -132,13 +131,7 @@ TEST_F(DashboardTest, AMemoAnswersWhatAFreshScanAnswers) {
   same("a row stored", std::nullopt);
   same("another device", "laptop");
   same("every device again", std::nullopt);
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(f_.store().path().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-  const int rc = sqlite3_exec(other, "UPDATE activity_intervals SET category = 'Communication'",
-                              nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  ASSERT_EQ(rc, SQLITE_OK);
+  f_.store().exec_elsewhere("UPDATE activity_intervals SET category = 'Communication'");
   same("rows changed by another program", std::nullopt);
 }
 

@@ -1,8 +1,10 @@
 #include "support/test_database.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "db/intervals/interval_row.hpp"
 #include "db/schema/open_database.hpp"
@@ -33,6 +35,16 @@ void TestDatabase::reopen() {
 void TestDatabase::exec(std::string_view sql) {
   auto done = db_.conn->lock()->exec_batch(sql);
   ASSERT_TRUE(done.has_value()) << done.error();
+}
+
+void TestDatabase::exec_elsewhere(std::string_view sql) {
+  sqlite3* other = nullptr;
+  const int opened = sqlite3_open_v2(path().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc = opened == SQLITE_OK
+                     ? sqlite3_exec(other, std::string(sql).c_str(), nullptr, nullptr, nullptr)
+                     : opened;
+  sqlite3_close(other);
+  ASSERT_EQ(rc, SQLITE_OK) << sql;
 }
 
 std::int64_t TestDatabase::query_int(std::string_view sql) {

@@ -30,6 +30,8 @@ class TestDatabase {
 
   // Runs SQL text that returns nothing; the test fails when it errs.
   void exec(std::string_view sql);
+  // The same on a connection of its own to the file, as another program would write it.
+  void exec_elsewhere(std::string_view sql);
   // The integer in the first column of the first row; the test fails when there is none.
   [[nodiscard]] std::int64_t query_int(std::string_view sql);
   // Every stored interval, in id order; throws when a row cannot be mapped.
