@@ -25,19 +25,21 @@ class StoreMemo {
   template <typename Read>
   [[nodiscard]] Result<T> get(db::Database& db, std::string_view question, Read&& read) {
     auto kept = kept_.lock();
-    auto conn = db.conn->lock();
-    auto version = conn->store_version();
-    if (!version) return fail(std::move(version.error()));
-    if (kept->value && kept->question == question && kept->version == *version) {
-      return *kept->value;
+    {
+      auto conn = db.conn->lock();
+      auto version = conn->store_version();
+      if (!version) return fail(std::move(version.error()));
+      if (!kept->value || kept->question != question || kept->version != *version) {
+        kept->value.reset();
+        Result<T> value = std::forward<Read>(read)(*conn);
+        if (!value) return value;
+        kept->question = question;
+        kept->version = *version;
+        kept->value = std::move(*value);
+      }
     }
-    kept->value.reset();
-    Result<T> value = std::forward<Read>(read)(*conn);
-    if (!value) return value;
-    kept->question = question;
-    kept->version = *version;
-    kept->value = *value;
-    return value;
+    // Copied with `conn` released, so that the tracker's writes do not wait for the copy.
+    return *kept->value;
   }
 
  private:
