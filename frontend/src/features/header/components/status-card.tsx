@@ -81,5 +81,9 @@ function TickingDuration({
   field: keyof StatusSeconds;
   status: CurrentStatus;
 }) {
-  return formatDurationLong(useStatusSeconds(clock, field, status[field]));
+  const text = formatDurationLong(useStatusSeconds(clock, field, status[field]));
+  // Keyed by its text, so that each tick puts in a new node instead of editing the text of the old
+  // one: WebKit answers an edited text node by running its display link for a burst of about
+  // twenty frames, every second, while a new node is only painted.
+  return <span key={text}>{text}</span>;
 }

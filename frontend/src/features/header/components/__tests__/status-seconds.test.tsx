@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The status card's ticking seconds come from the status clock and redraw only their own text:
-// the header and the card around them do not render again for a tick.
+// the header and the card around them do not render again for a tick, and the text comes as a new
+// node rather than as an edit of the shown one.
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Header } from '@/features/header/components/header';
@@ -51,11 +52,14 @@ describe('status seconds', () => {
     renderHeader(status, clock);
     expect(screen.getByTestId(testId).textContent).toContain(shown);
     const before = renders.count;
+    const shownNode = screen.getByTestId(testId).querySelector('span');
     act(() =>
       clock.set({ elapsed_seconds: status.elapsed_seconds + 1, current_idle_seconds: status.current_idle_seconds + 1 }),
     );
     expect(screen.getByTestId(testId).textContent).toContain(ticked);
     expect(renders.count).toBe(before);
+    // The tick's text is a new node, not an edit of the shown one.
+    expect(shownNode?.isConnected).toBe(false);
   });
 
   it("without a clock shows the status's own seconds", () => {
