@@ -36,7 +36,10 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
       data-state={paused ? 'paused' : idle ? 'idle' : 'active'}
     >
       <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} data-testid="status-dot" />
-      <div className="min-w-0 flex-1">
+      {/* The parts whose seconds tick are sized by their own classes and contain their layout, so
+          that a tick lays out and repaints their text alone: otherwise WebKit lays out the window's
+          column again and repaints the footer with it, every second. Idle, the headline is one line. */}
+      <div className={`min-w-0 flex-1 ${idle && !paused ? 'h-9 [contain:strict]' : ''}`}>
         <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-0.5">
           <span className="max-w-full truncate text-sm font-bold" title={headline} data-testid="status-app">
             {headline}
@@ -61,7 +64,7 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
         </div>
       </div>
       {!paused && (
-        <div className="shrink-0 text-right">
+        <div className="h-8 w-20 shrink-0 text-right [contain:strict]">
           <div className="text-[10px] tracking-wide text-slate-400 uppercase">{t('session')}</div>
           <div className="font-mono text-xs font-semibold" data-testid="status-elapsed">
             <TickingDuration clock={clock} field="elapsed_seconds" status={status} />
