@@ -88,6 +88,13 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "  window.webkit.messageHandlers.quorlane.postMessage(\n"
        "      {cmd: 'done', args: {left: left.status}});\n"
        "})();\n"},
+      // Reports whether its first script could hand a task to `setImmediate` and the task ran.
+      {"/tasks.html", "<!doctype html><html><head><script src=\"tasks.js\"></script></head>"},
+      {"/tasks.js",
+       "const report = (ran) =>\n"
+       "  window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {ran}});\n"
+       "if (typeof window.setImmediate === 'function') window.setImmediate(() => report(true));\n"
+       "else report(false);\n"},
       {"/links.html",
        "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
        "<a id=\"out\" href=\"https://example.com/new-window\" target=\"_blank\">out</a>"
@@ -342,6 +349,12 @@ TEST_F(PageViewTest, PiecesThePageLeftUnreadGoWithIt) {
   answers_["big"] = Answer{true, std::string(std::size_t{3} << 20U, 'x'), AnswerForm::text};
   open_page("leave.html");
   EXPECT_EQ(reported_["left"], 404);
+}
+
+// React's scheduler takes `setImmediate` only when it is there as its module loads.
+TEST_F(PageViewTest, ThePagesFirstScriptCanScheduleAZeroDelayTask) {
+  open_page("tasks.html");
+  EXPECT_EQ(reported_["ran"], true);
 }
 
 TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {

@@ -69,6 +69,23 @@ void return_frame(WebKitScriptMessageReply* reply, JSCContext* context, std::str
   g_object_unref(value);
 }
 
+// React runs its scheduled work from a MessageChannel message unless the window has
+// `setImmediate`, and WebKit carries those messages through its network process: three messages
+// between processes for each update of the page, every second at rest. A zero-delay timer stays in
+// the web process.
+constexpr const char* kZeroDelayTasks =
+    "if (typeof window.setImmediate !== 'function') {"
+    "  window.setImmediate = function (task) { return window.setTimeout(task, 0); };"
+    "}";
+
+void schedule_page_tasks_in_process(WebKitUserContentManager* content) {
+  WebKitUserScript* script =
+      webkit_user_script_new(kZeroDelayTasks, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 // A web context of our own: the default one would keep its data in a folder named after the
 // program's lower-case name, beside the program's own folder.
 WebKitWebContext* make_web_context(const std::filesystem::path& storage) {
@@ -126,6 +143,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
                    G_CALLBACK(&PageView::on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName,
                                                                          nullptr);
+  schedule_page_tasks_in_process(content);
   view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager",
                                   content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
