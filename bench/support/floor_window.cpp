@@ -46,7 +46,9 @@ setInterval(async () => {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The same stack as the program: its allocator and its garbage collector's settings.
   g_setenv("Malloc", "1", FALSE);
+  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
   gtk_init(&argc, &argv);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::floor", G_CALLBACK(on_message),

@@ -198,6 +198,9 @@ Result<std::unique_ptr<Shell>> make_gtk_shell() {
   // times a second to return memory: at rest, the shown window's web process costs a quarter
   // less. (This process made its choice when WebKit's libraries loaded, and keeps it.)
   g_setenv("Malloc", "1", FALSE);
+  // The page's heap is a few megabytes: one thread marks it in less time than it takes to wake
+  // and park a helper for each core, at every collection, about three a minute at rest.
+  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display; set DISPLAY to an X11 display");
   }
