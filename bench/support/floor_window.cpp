@@ -1,5 +1,5 @@
 // The floor of the program's stack at rest: the same GTK window and WebKit view (hardware
-// acceleration off and the web process on the C library's allocator, as the program sets them)
+// acceleration off and the web processes' environment, as the program sets them)
 // showing a static page that asks one command a second through a script-message handler with
 // reply and prints the answer's time into one line. What this costs is the least the program's
 // shown window can cost with its one-second status poll.
@@ -9,6 +9,8 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+
+#include "shell/gtk/web_process_environment.hpp"
 
 namespace {
 
@@ -46,9 +48,7 @@ setInterval(async () => {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The same stack as the program: its allocator and its garbage collector's settings.
-  g_setenv("Malloc", "1", FALSE);
-  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  quorlane::shell::gtk::choose_web_process_environment();
   gtk_init(&argc, &argv);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::floor", G_CALLBACK(on_message),

@@ -13,6 +13,7 @@
 #include "shell/gtk/compat.hpp"
 #include "shell/gtk/page_view.hpp"
 #include "shell/gtk/tray_icon.hpp"
+#include "shell/gtk/web_process_environment.hpp"
 
 namespace quorlane::shell::gtk {
 
@@ -193,14 +194,7 @@ Result<void> GtkShell::set_focus_impl(std::string_view label) {
 
 Result<std::unique_ptr<Shell>> make_gtk_shell() {
   g_set_prgname("quorlane");
-  // The web and network processes that WebKit starts inherit the environment: there they
-  // allocate with the C library rather than WebKit's own allocator, whose scavenger wakes ten
-  // times a second to return memory: at rest, the shown window's web process costs a quarter
-  // less. (This process made its choice when WebKit's libraries loaded, and keeps it.)
-  g_setenv("Malloc", "1", FALSE);
-  // The page's heap is a few megabytes: one thread marks it in less time than it takes to wake
-  // and park a helper for each core, at every collection, about three a minute at rest.
-  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  choose_web_process_environment();
   if (!gtk_init_check(nullptr, nullptr)) {
     return fail("cannot open the display; set DISPLAY to an X11 display");
   }
