@@ -5,10 +5,10 @@
 // defaults, the device name that of the reading computer. One bad interval rejects the text, and
 // so does a NUL byte or anything but blanks after the value.
 // The text is read in one pass without building a document, so memory follows the intervals
-// kept, and without recursion, so nesting cannot exhaust the stack. Nesting inside an unknown
-// member is passed over at any depth: it costs one bit per level while it is open.
+// kept, whatever the blanks between tokens (see backup/parser_feed.hpp), and without recursion,
+// so nesting cannot exhaust the stack. Nesting inside an unknown member is passed over at any
+// depth: it costs one bit per level while it is open.
 // Thread: any; no shared state.
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -19,9 +19,6 @@
 #include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::backup {
-
-// Containers deeper than this make the text unreadable.
-inline constexpr std::size_t kMaxBackupNesting = 512;
 
 // Receives each interval as soon as it is read; false stops the reading, which then fails with
 // `kReadingStopped`.
@@ -34,7 +31,7 @@ inline constexpr std::string_view kReadingStopped = "reading stopped by its rece
 [[nodiscard]] Result<std::uint64_t> read_backup_each(std::string_view text,
                                                      std::string_view reading_device,
                                                      const IntervalSink& take);
-// The same from a stream (a file), read to its end.
+// The same from a stream (a file), read to its end, with the same refusals.
 [[nodiscard]] Result<std::uint64_t> read_backup_each(std::istream& in,
                                                      std::string_view reading_device,
                                                      const IntervalSink& take);

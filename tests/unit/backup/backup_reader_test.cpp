@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,18 @@ db::ActivityInterval expected_interval() {
           "main.cpp", std::nullopt, "Core Work", "normal", 2,       "app_switch", false};
 }
 
+// The intervals of `text` read from a stream, as a restore reads its download.
+Result<std::vector<db::ActivityInterval>> read_streamed(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<db::ActivityInterval> intervals;
+  auto read = read_backup_each(in, kReader, [&](db::ActivityInterval&& interval) {
+    intervals.push_back(std::move(interval));
+    return true;
+  });
+  if (!read) return fail(std::move(read.error()));
+  return intervals;
+}
+
 TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
   db::ActivityInterval defaults = expected_interval();
   defaults.id.reset();
@@ -86,6 +99,9 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
   big.start_time = INT64_MIN;
   big.end_time = INT64_MAX;
   big.monitor_count = 4294967295u;
+  db::ActivityInterval spaced = expected_interval();
+  spaced.window_title = "a  \t\\";
+  spaced.app_name = "\"  ";
 
   struct Case {
     const char* label;
@@ -118,6 +134,12 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
        R"("process_name":"code","device_name":"box","os_platform":"linux",)"
        R"("duration_seconds":60,"end_time":61000,"start_time":1000,"id":7}])",
        {reordered}},
+      {"runs of blanks between tokens, kept inside strings",
+       "\n\t [ \r\n " +
+           interval(R"("window_title" :  "a  \t\\" , "app_name":"\"  ",)",
+                    {"window_title", "app_name"}) +
+           "    \n  ]  \r\n\t  ",
+       {spaced}},
       {"integer limits",
        "[" +
            interval(R"("start_time":-9223372036854775808,"end_time":9223372036854775807,)"
@@ -125,7 +147,6 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
                     {"start_time", "end_time", "monitor_count"}) +
            "]",
        {big}},
-      // Refused once an unknown member nested deeper than 512 levels.
       {"100,000-deep nesting in skipped members of an interval, the metadata and the payload",
        R"({"x":)" + nested_objects(100'000) + R"(,"metadata":)" +
            metadata("1", R"(,"note":)" + nested(100'000)) + R"(,"intervals":[)" +
@@ -136,6 +157,9 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
     auto read = read_backup(c.text, kReader);
     ASSERT_TRUE(read.has_value()) << c.label << ": " << read.error();
     EXPECT_EQ(*read, c.expected) << c.label;
+    auto streamed = read_streamed(c.text);
+    ASSERT_TRUE(streamed.has_value()) << c.label << " (stream): " << streamed.error();
+    EXPECT_EQ(*streamed, c.expected) << c.label << " (stream)";
   }
 }
 
@@ -158,6 +182,10 @@ TEST(BackupReaderTest, RejectsTheWholeTextForAnyFault) {
       {"a second backup after a NUL byte", backup(good) + std::string(1, '\0') + backup(good)},
       {"a NUL byte after the value", backup(good) + std::string(1, '\0')},
       {"a NUL byte between intervals", "[" + good + std::string(1, '\0') + "," + good + "]"},
+      {"a NUL byte inside a string", member("window_title", std::string("\"a\0b\"", 5))},
+      {"a NUL byte after blanks after the value", backup(good) + "   \n" + std::string(1, '\0')},
+      {"blanks inside a number", member("start_time", "10   00")},
+      {"blanks inside a literal", member("is_idle", "tr  ue")},
       {"two values", "[] []"},
       {"byte-order mark", "\xEF\xBB\xBF[]"},
       {"ill-formed UTF-8", "[" + interval(R"("window_title":"\xC3\x28",)", {"window_title"}) + "]"},
@@ -202,6 +230,7 @@ TEST(BackupReaderTest, RejectsTheWholeTextForAnyFault) {
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(read_backup(c.text, kReader).has_value()) << c.label;
+    EXPECT_FALSE(read_streamed(c.text).has_value()) << c.label << " (stream)";
   }
 }
 
