@@ -46,7 +46,8 @@ Result<ImportResult> import_with(db::Database& db, Read read) {
   if (!merged) return fail(std::move(merged.error()));
   ImportResult result;
   result.total_records = *total;
-  result.imported_count = merged->imported;
+  // A stored row that the file extends was taken from the file as much as a new one.
+  result.imported_count = merged->imported + merged->extended;
   result.skipped_duplicates = merged->skipped_duplicates;
   result.days_recalculated = merged->days_cleared;
   return result;

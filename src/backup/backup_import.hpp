@@ -1,7 +1,9 @@
 #pragma once
-// Backup import: merges the intervals of a backup text into the store, never replacing or
-// deleting anything. Intervals already stored are skipped; the others are added as new rows; the
-// day caches of the dates that gained rows are cleared and rebuilt.
+// Backup import: merges the intervals of a backup text into the store, never shortening or
+// deleting anything. Intervals already stored are skipped, those that a stored row is in a
+// shorter state (same start, process and device, an earlier end) extend it, and the others are
+// added as new rows; the day caches of the dates that gained or changed rows are cleared and
+// rebuilt.
 // Thread: any (the task runtime for the commands). Locks: the `conn` lock of the database, taken
 // and released by the store once per batch; no other lock.
 #include <cstdint>
@@ -19,9 +21,9 @@ inline constexpr std::string_view kUnreadableBackup =
     "Dữ liệu sao lưu không đúng định dạng JSON hợp lệ";
 
 struct ImportResult {
-  std::uint64_t total_records = 0;       // intervals in the text
-  std::uint64_t imported_count = 0;      // added as new rows
-  std::uint64_t skipped_duplicates = 0;  // already stored (or earlier in the same text)
+  std::uint64_t total_records = 0;       // intervals in the text: the sum of the next two
+  std::uint64_t imported_count = 0;      // added as new rows, or extending a stored row
+  std::uint64_t skipped_duplicates = 0;  // stored, as long or longer (or earlier in the text)
   std::uint64_t days_recalculated = 0;   // distinct local dates whose cache rows were cleared
 
   bool operator==(const ImportResult&) const = default;

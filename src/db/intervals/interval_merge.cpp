@@ -20,14 +20,15 @@
 namespace quorlane::db {
 namespace {
 
-// Two seeks on the whole identity: the stored device, or a NULL one when the file's device is
-// this computer's (?5), which a stored NULL reads as. One lookup with COALESCE would seek on the
-// start, end and process only and walk every row sharing them.
-constexpr std::string_view kFindDuplicate =
-    "SELECT EXISTS (SELECT 1 FROM activity_intervals WHERE start_time = ?1 AND end_time = ?2 "
-    "AND process_name = ?3 AND device_name = ?4) "
-    "OR (?4 = ?5 AND EXISTS (SELECT 1 FROM activity_intervals WHERE start_time = ?1 "
-    "AND end_time = ?2 AND process_name = ?3 AND device_name IS NULL))";
+// The stored row an interval is: the same start, process and device (a stored NULL device reads
+// as this computer's, ?4), the one reaching furthest when several do. Each arm is one seek on
+// the import key index, however many rows share the start.
+constexpr std::string_view kFindSameStart =
+    "SELECT id, end_time FROM activity_intervals WHERE start_time = ?1 AND process_name = ?2 "
+    "AND device_name = ?3 "
+    "UNION ALL SELECT id, end_time FROM activity_intervals WHERE ?3 = ?4 AND start_time = ?1 "
+    "AND process_name = ?2 AND device_name IS NULL "
+    "ORDER BY end_time DESC LIMIT 1";
 
 constexpr std::string_view kInsert =
     "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
@@ -35,17 +36,27 @@ constexpr std::string_view kInsert =
     "monitor_count, end_reason, is_idle, sync_status) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
 
-Result<bool> is_stored(Statement& find, const ActivityInterval& interval,
-                       std::string_view this_device) {
+// The longer copy's end stands for the whole interval; the row waits to be uploaded again.
+constexpr std::string_view kExtend =
+    "UPDATE activity_intervals SET end_time = ?2, duration_seconds = ?3, end_reason = ?4, "
+    "sync_status = 0 WHERE id = ?1";
+
+struct StoredRow {
+  std::int64_t id = 0;
+  std::int64_t end_time = 0;
+};
+
+Result<std::optional<StoredRow>> stored_row(Statement& find, const ActivityInterval& interval,
+                                            std::string_view this_device) {
   find.reset();
   find.bind(1, interval.start_time)
-      .bind(2, interval.end_time)
-      .bind_borrowed(3, interval.process_name)
-      .bind_borrowed(4, interval.device_name)
-      .bind_borrowed(5, this_device);
+      .bind_borrowed(2, interval.process_name)
+      .bind_borrowed(3, interval.device_name)
+      .bind_borrowed(4, this_device);
   auto row = find.step();
   if (!row) return fail(row.error());
-  return *row && find.column_int64(0) != 0;
+  if (!*row) return std::optional<StoredRow>();
+  return std::optional<StoredRow>(StoredRow{find.column_int64(0), find.column_int64(1)});
 }
 
 Result<void> insert(Statement& insert, const ActivityInterval& interval) {
@@ -79,34 +90,69 @@ constexpr std::size_t kRebuiltDaysPerStep = 8;
 struct BatchOutcome {
   std::size_t taken = 0;  // intervals looked at, from the front of the pending ones
   std::uint64_t imported = 0;
+  std::uint64_t extended = 0;
   std::uint64_t skipped = 0;
+  // The merge's journal id: kept from an earlier batch, or given with this batch's first change.
+  std::optional<std::int64_t> import_id;
   std::optional<std::int64_t> first_id;
   std::int64_t last_id = 0;
   std::set<std::string> dates;
 };
 
+Result<std::int64_t> journal_id(Connection& conn, BatchOutcome& out) {
+  if (!out.import_id) {
+    auto id = new_import_id(conn);
+    if (!id) return fail(id.error());
+    out.import_id = *id;
+  }
+  return *out.import_id;
+}
+
+Result<void> extend(Connection& conn, Statement& extend, std::int64_t row_id,
+                    const ActivityInterval& interval, BatchOutcome& out) {
+  auto import_id = journal_id(conn, out);
+  if (!import_id) return fail(import_id.error());
+  if (auto noted = record_extension(conn, *import_id, row_id, interval.end_time); !noted) {
+    return noted;
+  }
+  extend.reset();
+  extend.bind(1, row_id)
+      .bind(2, interval.end_time)
+      .bind(3, interval.duration_seconds)
+      .bind_borrowed(4, interval.end_reason);
+  return extend.run();
+}
+
 // Writes intervals from the front until all are written or `deadline` has passed.
 Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                         std::string_view this_device,
                         std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
-  auto find = conn.prepare(kFindDuplicate);
+  auto find = conn.prepare(kFindSameStart);
   if (!find) return fail(find.error());
   auto add = conn.prepare(kInsert);
   if (!add) return fail(add.error());
+  auto lengthen = conn.prepare(kExtend);
+  if (!lengthen) return fail(lengthen.error());
   for (const ActivityInterval& interval : intervals) {
     if (out.taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
     ++out.taken;
-    auto stored = is_stored(*find, interval, this_device);
+    auto stored = stored_row(*find, interval, this_device);
     if (!stored) return fail(stored.error());
-    if (*stored) {
+    if (*stored && (*stored)->end_time >= interval.end_time) {
       ++out.skipped;
       continue;
     }
-    if (auto inserted = insert(*add, interval); !inserted) return inserted;
-    // No other writer runs while the lock is held, so the batch's ids follow each other.
-    out.last_id = conn.last_insert_rowid();
-    if (!out.first_id) out.first_id = out.last_id;
-    ++out.imported;
+    if (*stored) {
+      auto extended = extend(conn, *lengthen, (*stored)->id, interval, out);
+      if (!extended) return extended;
+      ++out.extended;
+    } else {
+      if (auto inserted = insert(*add, interval); !inserted) return inserted;
+      // No other writer runs while the lock is held, so the batch's ids follow each other.
+      out.last_id = conn.last_insert_rowid();
+      if (!out.first_id) out.first_id = out.last_id;
+      ++out.imported;
+    }
     if (within_local_calendar(interval.start_time)) {
       out.dates.insert(local_date_text(interval.start_time));
     }
@@ -114,7 +160,10 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   for (const std::string& date : out.dates) {
     if (auto cleared = clear_daily_cache_day(conn, date); !cleared) return cleared;
   }
-  return {};
+  if (!out.first_id) return {};
+  auto import_id = journal_id(conn, out);
+  if (!import_id) return fail(import_id.error());
+  return record_import_batch(conn, *import_id, *out.first_id, out.last_id);
 }
 
 // One batch in the caller's transaction, with the cached-day insert trigger set aside: the
@@ -182,25 +231,22 @@ void IntervalMerge::abandon() {
 Result<void> IntervalMerge::write_batch() {
   if (pending_.empty()) return {};
   BatchOutcome batch;
+  batch.import_id = import_id_;
   Result<void> written;
   {
     auto conn = conn_.lock();
     if (!checkpoints_aside_) checkpoints_aside_.emplace(*conn);
     const auto deadline = std::chrono::steady_clock::now() + batch_time_;
     const BulkRowInsert bulk(*conn);
-    written = run_in_transaction(*conn, [&]() -> Result<void> {
-      auto rows = write_batch_rows(*conn, pending_, this_device_, deadline, batch);
-      if (!rows) return rows;
-      if (!batch.first_id) return {};
-      const std::int64_t import_id = import_id_.value_or(*batch.first_id);
-      return record_import_batch(*conn, import_id, *batch.first_id, batch.last_id);
-    });
+    written = run_in_transaction(
+        *conn, [&] { return write_batch_rows(*conn, pending_, this_device_, deadline, batch); });
   }
   // The undo takes the lock itself.
   if (!written) return failed(written.error());
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken));
-  if (batch.first_id && !import_id_) import_id_ = batch.first_id;
+  import_id_ = batch.import_id;
   counts_.imported += batch.imported;
+  counts_.extended += batch.extended;
   counts_.skipped_duplicates += batch.skipped;
   touched_dates_.merge(batch.dates);
   checkpoints_aside_->checkpoint();

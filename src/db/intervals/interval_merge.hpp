@@ -1,10 +1,10 @@
 #pragma once
-// Merging intervals from outside (a backup file) into the store: an interval already stored, by
-// start, end, process and device, is skipped; every other one becomes a new row with a new id,
-// waiting for the enterprise upload. The per-day caches of the local dates that gained rows are
-// cleared with each batch and rebuilt at the end, so that reports of past days include the merged
-// rows. Nothing is ever replaced or deleted, and a merge that does not end well leaves the store
-// as it was (see db/intervals/import_journal.hpp).
+// Merging intervals from outside (a backup file) into the store: an interval with the start,
+// process and device of a stored row is that row, grown or not since; every other one becomes a
+// new row with a new id, waiting for the enterprise upload. The per-day caches of the local dates
+// that gained or changed rows are cleared with each batch and rebuilt at the end, so that reports
+// of past days include the merged rows. Nothing is ever shortened or deleted, and a merge that
+// does not end well leaves the store as it was (see db/intervals/import_journal.hpp).
 // Thread: one merge per thread. Locks: takes the `conn` lock itself, once per batch, so that the
 // tracker's writes and the page's reads wait at most one batch.
 #include <chrono>
@@ -26,15 +26,20 @@ namespace quorlane::db {
 
 struct MergeCounts {
   std::uint64_t imported = 0;            // rows added
+  std::uint64_t extended = 0;            // stored rows given a later end
   std::uint64_t skipped_duplicates = 0;  // intervals found already stored
   std::uint64_t days_cleared = 0;        // distinct local dates whose cache rows were cleared
 };
 
-// One merge, fed an interval at a time. An interval is a duplicate when a row (stored before, or
-// added earlier by this merge) has the same start_time, end_time, process_name and device_name,
-// texts compared exactly; a stored row without a device name counts as this computer's, as it
-// reads back. Each lookup is one index seek, however many rows share the start. Added rows get
-// `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
+// One merge, fed an interval at a time. An interval is the row (stored before, or added earlier by
+// this merge) with the same start_time, process_name and device_name, texts compared exactly; a
+// stored row without a device name counts as this computer's, as it reads back. Where several
+// rows match, the one ending last stands for them. An interval that ends later than its row
+// extends it (end, duration and end reason from the interval, `sync_status` 0, so that the
+// enterprise upload sends it again); one that ends no later is a duplicate. That is how the
+// interval that was open when a backup was made comes back: the store's row has grown since, or
+// the file's has. Each lookup is one index seek, however many rows share the start. Added rows
+// get `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
 // `batch_rows` and of `batch_time`, each in one transaction with the clearing of the cached days
 // (by local start date, when within the calendar the program writes) it touches, and each
 // followed by a short pause in which waiting threads take the lock; the log is copied into the

@@ -9,7 +9,8 @@ namespace {
 // Rows of an import still running (see db/intervals/import_journal.hpp) wait until it ends well.
 #define NOT_ON_PROBATION                                                                       \
   "NOT EXISTS (SELECT 1 FROM import_batches b WHERE activity_intervals.id BETWEEN b.first_id " \
-  "AND b.last_id)"
+  "AND b.last_id) AND NOT EXISTS (SELECT 1 FROM import_extensions e "                          \
+  "WHERE e.row_id = activity_intervals.id)"
 
 constexpr std::string_view kSelectPending =
     "SELECT id, start_time, end_time, duration_seconds, os_platform, device_name, process_name, "

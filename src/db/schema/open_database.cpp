@@ -82,8 +82,8 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   // Without them a row changed after its day was cached leaves that day's figures as they were.
   (void)track_cached_day_changes(*db.conn->lock());
   run_startup_migrations(db, tracker::device_name());
-  // Without it an import still finds its duplicates, only slower.
-  (void)create_identity_index(*db.conn->lock());
+  // Without it an import still finds the stored rows, only slower.
+  (void)create_import_key_index(*db.conn->lock());
   // A failure leaves the rows on probation (never uploaded) for the next open to undo.
   (void)undo_unfinished_imports(*db.conn);
   return db;

@@ -81,6 +81,16 @@ CREATE TABLE IF NOT EXISTS import_batches (
     first_id INTEGER NOT NULL,
     last_id INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS import_extensions (
+    row_id INTEGER NOT NULL,
+    import_id INTEGER NOT NULL,
+    old_end_time INTEGER NOT NULL,
+    old_duration_seconds INTEGER NOT NULL,
+    old_end_reason TEXT,
+    old_sync_status INTEGER NOT NULL,
+    new_end_time INTEGER NOT NULL,
+    PRIMARY KEY (row_id, import_id)
+) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS idx_daily_app_cache_date ON daily_app_cache(date_str);
 CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str);
 )sql";
@@ -89,10 +99,12 @@ CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str)
 
 Result<void> create_schema(Connection& conn) { return conn.exec_batch(kSchemaBatch); }
 
-Result<void> create_identity_index(Connection& conn) {
+Result<void> create_import_key_index(Connection& conn) {
+  // The index of an earlier program (start, end, process, device) served the same lookup.
   return conn.exec_batch(
-      "CREATE INDEX IF NOT EXISTS idx_intervals_identity "
-      "ON activity_intervals(start_time, end_time, process_name, device_name)");
+      "DROP INDEX IF EXISTS idx_intervals_identity;"
+      "CREATE INDEX IF NOT EXISTS idx_intervals_import_key "
+      "ON activity_intervals(start_time, process_name, device_name, end_time)");
 }
 
 }  // namespace quorlane::db

@@ -106,12 +106,64 @@ TEST_F(BackupImportTest, MergesSkippingDuplicatesAndCountsTouchedDays) {
   longer.end_time += 1;
   EXPECT_EQ(import({renamed, elsewhere, other_process, longer}), (ImportResult{4, 3, 1, 1}));
 
-  // New ids, waiting for upload, the file's device kept.
+  // New ids, waiting for upload, the file's device kept; the longer copy of `a` is its row.
   const auto stored = store_.intervals();
-  ASSERT_EQ(stored.size(), 6u);
+  ASSERT_EQ(stored.size(), 5u);
+  EXPECT_EQ(stored[0].end_time, longer.end_time);
   EXPECT_EQ(stored[3].device_name, "desktop");
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals WHERE sync_status = 0"), 6);
-  EXPECT_EQ(store_.query_int("SELECT MAX(id) FROM activity_intervals"), 6);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals WHERE sync_status = 0"), 5);
+  EXPECT_EQ(store_.query_int("SELECT MAX(id) FROM activity_intervals"), 5);
+}
+
+// The interval that was open when a backup was made comes back with the start, process and device
+// of its row, which has grown since, or the file's copy has. It stays one row as long as the
+// longer of the two; a row that grows waits to be uploaded again and its day is counted afresh.
+TEST_F(BackupImportTest, AnIntervalWithAStoredStartIsThatRow) {
+  const auto stored = editor(kMarch10, 240);
+  ASSERT_TRUE(import({stored}));
+  fill_caches();
+  store_.exec("UPDATE activity_intervals SET sync_status = 1");
+  ASSERT_EQ(cached_active("2026-03-10"), 240);
+
+  auto grown = editor(kMarch10, 360);
+  grown.end_reason = "screen_locked";
+  grown.window_title = "other.cpp";
+  struct Case {
+    const char* what;
+    std::vector<db::ActivityInterval> file;
+    ImportResult expected;
+    std::int64_t seconds;  // the row's end and duration after the import
+    std::int64_t sync_status;
+  };
+  const Case cases[] = {
+      {"a shorter copy, as in a backup made two minutes in",
+       {editor(kMarch10, 120)},
+       ImportResult{1, 0, 1, 0},
+       240,
+       1},
+      {"an exact duplicate", {stored}, ImportResult{1, 0, 1, 0}, 240, 1},
+      {"a grown copy, after a shorter one",
+       {editor(kMarch10, 60), grown},
+       ImportResult{2, 1, 1, 1},
+       360,
+       0},
+      {"the grown copy again", {grown}, ImportResult{1, 0, 1, 0}, 360, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(import(c.file), c.expected) << c.what;
+    ASSERT_EQ(rows(), 1) << c.what;
+    const auto row = store_.intervals().front();
+    EXPECT_EQ(row.end_time, kMarch10 + c.seconds * 1000) << c.what;
+    EXPECT_EQ(row.duration_seconds, c.seconds) << c.what;
+    EXPECT_EQ(store_.query_int("SELECT sync_status FROM activity_intervals"), c.sync_status)
+        << c.what;
+    EXPECT_EQ(cached_active("2026-03-10"), c.seconds) << c.what;
+  }
+  // The grown copy brought its end reason; the row keeps what it was otherwise.
+  const auto row = store_.intervals().front();
+  EXPECT_EQ(row.end_reason, "screen_locked");
+  EXPECT_EQ(row.window_title, "main.cpp");
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_extensions"), 0);
 }
 
 TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {

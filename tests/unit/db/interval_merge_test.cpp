@@ -145,6 +145,63 @@ TEST_F(IntervalMergeTest, UnfinishedMergesLeaveNothingBehind) {
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
 }
 
+// A stored row extended by a merge that does not end well, whether it fails, is dropped or is
+// killed, gets its end, duration, end reason and upload mark back; until a merge ends well the
+// upload does not send the row it extended.
+TEST_F(IntervalMergeTest, ExtendedRowsGoBackUnlessTheMergeEndsWell) {
+  const ActivityInterval stored = numbered(1);
+  ASSERT_TRUE(merge({stored}));
+  store_.exec("UPDATE activity_intervals SET sync_status = 1");
+  ActivityInterval grown = stored;
+  grown.end_time += 60'000;
+  grown.duration_seconds += 60;
+  grown.end_reason = "screen_locked";
+  auto row_is = [&](const ActivityInterval& as, std::int64_t sync_status) {
+    const auto row = store_.intervals().front();
+    EXPECT_EQ(row.end_time, as.end_time);
+    EXPECT_EQ(row.duration_seconds, as.duration_seconds);
+    EXPECT_EQ(row.end_reason, as.end_reason);
+    EXPECT_EQ(store_.query_int("SELECT sync_status FROM activity_intervals"), sync_status);
+  };
+
+  // The second batch fails after the first extended the row.
+  store_.exec(
+      "CREATE TEMP TRIGGER fail_insert BEFORE INSERT ON activity_intervals "
+      "BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+  EXPECT_EQ(merge({grown, numbered(2)}, 1), fail(std::string("disk is full")));
+  store_.exec("DROP TRIGGER fail_insert");
+  row_is(stored, 1);
+
+  {
+    IntervalMerge dropped(*store_.db().conn, store_.clock(), 1);
+    ASSERT_TRUE(dropped.add(grown));
+    row_is(grown, 0);
+    const auto pending = read_pending_batch(store_.db(), -1, kNow, 100);
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(pending->empty());
+  }
+  row_is(stored, 1);
+
+  // A killed program leaves the extension in the journal; the next open undoes it.
+  store_.exec(
+      "UPDATE activity_intervals SET end_time = end_time + 60000, sync_status = 0;"
+      "INSERT INTO import_extensions SELECT id, 9, end_time - 60000, duration_seconds, "
+      "end_reason, 1, end_time FROM activity_intervals");
+  store_.reopen();
+  row_is(stored, 1);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_extensions"), 0);
+
+  const auto merged = merge({grown, grown});
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->extended, 1U);
+  EXPECT_EQ(merged->skipped_duplicates, 1U);
+  EXPECT_EQ(merged->imported, 0U);
+  row_is(grown, 0);
+  const auto pending = read_pending_batch(store_.db(), -1, kNow, 100);
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->size(), 1U);
+}
+
 // Batches end on time as well as on rows: with no time at all each batch writes one interval,
 // yet the merge still adds every new one, skips the stored ones and can be undone as a whole.
 TEST_F(IntervalMergeTest, BatchesCutShortByTimeStillMergeEveryInterval) {

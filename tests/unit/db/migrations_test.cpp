@@ -146,7 +146,7 @@ TEST_F(MigrationsTest, OldestLayoutIsBroughtUpToDateAndASecondOpenChangesNothing
                    "SELECT name FROM pragma_index_list('activity_intervals') "
                    "WHERE origin = 'c'"),
             (std::set<std::string>{
-                "idx_intervals_start|", "idx_intervals_identity|", "idx_intervals_end|",
+                "idx_intervals_start|", "idx_intervals_import_key|", "idx_intervals_end|",
                 "idx_intervals_app|", "idx_intervals_category|", "idx_intervals_idle|",
                 "idx_intervals_sync|", "idx_intervals_device|", "idx_intervals_platform|"}));
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"),

@@ -58,10 +58,11 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(names_of(t, "SELECT name FROM sqlite_master WHERE type = 'table'"),
             (std::set<std::string>{"activity_intervals", "app_settings", "daily_summary_cache",
                                    "daily_app_cache", "daily_web_cache", "daily_hour_cache",
-                                   "import_batches", "row_span_mark", "sqlite_sequence"}));
+                                   "import_batches", "import_extensions", "row_span_mark",
+                                   "sqlite_sequence"}));
   EXPECT_EQ(
       names_of(t, "SELECT name FROM pragma_index_list('activity_intervals') WHERE origin = 'c'"),
-      (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_identity",
+      (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_import_key",
                              "idx_intervals_app", "idx_intervals_category", "idx_intervals_idle",
                              "idx_intervals_sync"}));
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('activity_intervals')"), 16);
