@@ -3,14 +3,19 @@
 // file, with and without the connection's span triggers), import of the same file again (all
 // duplicates), and a restore from a drive on 127.0.0.1, each beside a plain SQLite dump of the same
 // rows into memory measured in the same run; then 50,000 intervals sharing one start and end
-// against 50,000 different ones. Every phase runs in a process of its own, so that its peak memory
-// (the kernel's maximum resident size of that process) is its own. The streamed imports also
-// report the longest tracker write and dashboard read that ran beside them.
+// against 50,000 different ones; and restores of blank padding, alone and inside the backup. Every
+// phase runs in a process of its own, so that its peak memory (the kernel's maximum resident size
+// of that process) is its own. The streamed imports also report the longest tracker write and
+// dashboard read that ran beside them.
 //
 // Usage: backup_bench             runs every phase and prints the figures
 //        backup_bench --write FILE [INTERVALS]  writes the backup of the generated history
 //                                   (about INTERVALS rows, a million unless given) to FILE, for
 //                                   timing its import elsewhere, in the program's window
+//        backup_bench --pad OUT BYTES [FILE]  writes BYTES of blanks to OUT, inside FILE's
+//                                   interval list when given (the list must open in its head)
+//        backup_bench --restore FILE  restores FILE from a local drive into an empty database
+//                                   and prints its time and peak, whatever the restore answers
 //        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -59,6 +64,8 @@ using quorlane::db::Database;
 
 // After the generated history: its days are all in the past, so an import rebuilds them.
 constexpr std::int64_t kNowMs = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
+// Blanks restored alone and inside the backup: a reader that kept them would grow by as much.
+constexpr std::uintmax_t kPaddingBytes = std::uintmax_t{256} << 20U;
 
 Database open_in(const fs::path& dir, const quorlane::Clock& clock) {
   quorlane::platform::FakeKnownFolders folders(dir);
@@ -249,7 +256,7 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     });
     if (!result) throw std::runtime_error(result.error());
     std::cerr << "  " << phase << " " << quorlane::backup::import_result_json(*result) << "\n";
-  } else if (phase == "restore") {
+  } else if (phase == "restore" || phase == "restore-any") {
     LocalDrive drive(file);
     quorlane::google_drive::CloudConfig cloud{quorlane::google_drive::endpoints_at(drive.base()),
                                               "bench-id", "bench-secret"};
@@ -257,8 +264,9 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     (void)quorlane::db::set_setting(*db.conn, "google_client_id", "bench-id");
     quorlane::Result<quorlane::backup::ImportResult> result;
     ms = timed_ms([&] { result = quorlane::google_drive::restore_latest_from_drive(db, cloud); });
-    if (!result) throw std::runtime_error(result.error());
-    std::cerr << "  restore " << quorlane::backup::import_result_json(*result) << "\n";
+    if (!result && phase == "restore") throw std::runtime_error(result.error());
+    std::cerr << "  " << phase << " "
+              << (result ? quorlane::backup::import_result_json(*result) : result.error()) << "\n";
   } else if (phase == "read") {
     const std::string text = read_file(file);
     std::size_t count = 0;
@@ -356,6 +364,33 @@ int write_backup_file(const fs::path& file, double intervals) {
   return 0;
 }
 
+// Writes `bytes` of blanks (spaces, tabs and line ends) to `out`, after the opening of the
+// interval list of the backup at `inside` when given, so that the padding stands between tokens.
+void write_padded(const fs::path& out, std::uintmax_t bytes, const fs::path& inside) {
+  std::ofstream to(out, std::ios::binary);
+  std::ifstream from;
+  std::vector<char> piece(std::size_t{1} << 20U);
+  if (!inside.empty()) {
+    from.open(inside, std::ios::binary);
+    from.read(piece.data(), 4096);
+    const std::string head(piece.data(), static_cast<std::size_t>(from.gcount()));
+    const std::size_t list = head.find("\"intervals\": [");
+    if (list == std::string::npos) throw std::runtime_error("no interval list in the head");
+    const std::size_t cut = list + std::string_view("\"intervals\": [").size();
+    to.write(head.data(), static_cast<std::streamsize>(cut));
+    from.seekg(static_cast<std::streamoff>(cut));
+  }
+  constexpr std::string_view kBlanks = " \t\r\n";
+  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = kBlanks[i % kBlanks.size()];
+  for (std::uintmax_t left = bytes; left > 0;) {
+    const auto n = static_cast<std::streamsize>(std::min<std::uintmax_t>(left, piece.size()));
+    to.write(piece.data(), n);
+    left -= static_cast<std::uintmax_t>(n);
+  }
+  if (from.is_open()) to << from.rdbuf();
+  if (!to.flush()) throw std::runtime_error("cannot write " + out.string());
+}
+
 fs::path fresh(const fs::path& root, const char* name) {
   fs::create_directories(root / name);
   return root / name;
@@ -388,6 +423,19 @@ void equal_starts(const fs::path& root) {
               shared / different);
 }
 
+int restore_alone(const fs::path& file) {
+  const fs::path root =
+      fs::temp_directory_path() / ("quorlane-restore-bench-" + std::to_string(::getpid()));
+  const PhaseFigures open = spawn_phase("open", fresh(root, "open"), file);
+  const PhaseFigures restored = spawn_phase("restore-any", fresh(root, "restored"), file);
+  std::printf("%.1f MiB file: restore %.0f ms, %.1f MiB peak (%.1f above an open database)\n",
+              static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0), restored.ms,
+              restored.peak_mib, restored.peak_mib - open.peak_mib);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}
+
 int run_all() {
   const fs::path root =
       fs::temp_directory_path() / ("quorlane-backup-bench-" + std::to_string(::getpid()));
@@ -415,6 +463,14 @@ int run_all() {
       spawn_phase("import-untriggered", fresh(root, "untriggered"), file);
   const PhaseFigures restored = spawn_phase("restore", fresh(root, "restored"), file);
   const double file_mib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
+  // Blanks alone are refused, but only once read to their end.
+  write_padded(root / "blanks.qlbak", kPaddingBytes, {});
+  const PhaseFigures blanks =
+      spawn_phase("restore-any", fresh(root, "blanks"), root / "blanks.qlbak");
+  fs::remove(root / "blanks.qlbak");
+  write_padded(root / "padded.qlbak", kPaddingBytes, file);
+  const PhaseFigures padded = spawn_phase("restore", fresh(root, "padded"), root / "padded.qlbak");
+  fs::remove(root / "padded.qlbak");
 
   auto line = [&](const char* name, const PhaseFigures& f) {
     std::printf(
@@ -431,6 +487,8 @@ int run_all() {
   line("import streamed from the file", streamed);
   line("the same without span triggers", untriggered);
   line("restore from a local drive", restored);
+  line("restore of 256 MiB of blanks", blanks);
+  line("the backup padded by 256 MiB", padded);
   std::printf("export time / dump time:            %.2f\n", exported.ms / dump.ms);
   std::printf("export CPU / dump CPU:                %.2f\n", exported.cpu_ms / dump.cpu_ms);
   std::printf("re-import CPU / first import CPU:    %.2f\n", again.cpu_ms / imported.cpu_ms);
@@ -443,6 +501,7 @@ int run_all() {
               exported.peak_mib / file_mib, answered.peak_mib / file_mib);
   std::printf("streamed import peak / file size:    %.2f\n", streamed.peak_mib / file_mib);
   std::printf("restore peak / file size:            %.2f\n", restored.peak_mib / file_mib);
+  std::printf("padded restore peak / restore peak:  %.2f\n", padded.peak_mib / restored.peak_mib);
   equal_starts(root);
   std::error_code ec;
   fs::remove_all(root, ec);
@@ -456,6 +515,11 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--phase") {
       return run_phase(argv[2], argv[3], argv[4]);
     }
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--pad") {
+      write_padded(argv[2], std::stoull(argv[3]), argc == 5 ? fs::path(argv[4]) : fs::path());
+      return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--restore") return restore_alone(argv[2]);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
       return write_backup_file(argv[2], argc == 4 ? std::stod(argv[3]) : 1'000'000.0);
     }
