@@ -89,6 +89,11 @@ void sleep_for(std::chrono::milliseconds pause) { std::this_thread::sleep_for(pa
 
 }  // namespace
 
+commands::TaskRuntime& task_runtime() {
+  static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
+  return tasks;
+}
+
 int run(shell::Shell& shell, const platform::Platform& platform,
         const google_drive::CloudConfig& cloud) {
   InstanceCheck instance = check_single_instance(*platform.folders);
@@ -125,11 +130,9 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   if (auto path = db::database_path(*platform.folders)) {
     context.web_storage_folder = path->parent_path() / kWebStorageFolder;
   }
-  // Process-wide: task threads may still run when the loop has ended.
-  static commands::TaskRuntime& tasks = *new commands::TaskRuntime;
-  const commands::CommandEnv env{&platform, &tasks, &cloud, [&platform, &cloud](db::Database& db) {
-                                   shutdown_flush(db, platform, cloud);
-                                 }};
+  const commands::CommandEnv env{
+      &platform, &task_runtime(), &cloud,
+      [&platform, &cloud](db::Database& db) { shutdown_flush(db, platform, cloud); }};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
   const shell::TrayHooks hooks{[app_handle](EventSink& app) { app_handle->set(&app); },

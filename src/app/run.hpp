@@ -8,6 +8,9 @@
 #include "google_drive/cloud_config.hpp"
 #include "platform/platform.hpp"
 
+namespace quorlane::commands {
+class TaskRuntime;
+}
 namespace quorlane::shell {
 class Shell;
 }
@@ -27,5 +30,9 @@ inline constexpr std::string_view kStartupErrorLog = "startup_error.log";
 // a line break), starts nothing and returns 0.
 [[nodiscard]] int run(shell::Shell& shell, const platform::Platform& platform,
                       const google_drive::CloudConfig& cloud);
+
+// The runtime of the program's task commands: one per process and never destroyed, as task
+// threads may still run when the loop has ended. The test harness abandons its waits as it ends.
+[[nodiscard]] commands::TaskRuntime& task_runtime();
 
 }  // namespace quorlane::app

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "commands/command_bodies.hpp"
+#include "commands/task_runtime.hpp"
 #include "db/settings/settings.hpp"
 #include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_restore.hpp"
@@ -59,8 +60,10 @@ Result<std::string> google_start_auth(CommandCall& call) {
   if (!client_id) return fail(std::move(client_id.error()));
   auto client_secret = call.args().optional_text("customClientSecret");
   if (!client_secret) return fail(std::move(client_secret.error()));
-  const google_drive::SignInContext context{&call.cloud(), opener, google_drive::real_wait_clock(),
-                                            google_drive::kLoopbackPort};
+  const TaskRuntime* tasks = call.env().tasks;
+  const google_drive::SignInContext context{
+      &call.cloud(), opener, google_drive::real_wait_clock(), google_drive::kLoopbackPort,
+      [tasks] { return tasks != nullptr && tasks->waits_abandoned(); }};
   auto result = google_drive::google_sign_in(context, (*state)->db, *client_id, *client_secret);
   if (!result) return fail(std::move(result.error()));
   return google_drive::google_auth_result_json(*result);

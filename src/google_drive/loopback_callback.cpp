@@ -234,10 +234,12 @@ std::uint16_t LoopbackListener::port() const {
 }
 
 Result<std::string> LoopbackListener::wait_for_code(std::string_view expected_state,
-                                                    const WaitClock& clock) {
+                                                    const WaitClock& clock,
+                                                    const std::function<bool()>& abandoned) {
   net::RequestReader reader(fd_, kRequestLimits);
   const std::int64_t start = clock.monotonic_ms();
   for (;;) {
+    if (abandoned && abandoned()) return end_wait(reader, fail(std::string(kAbandonedSignIn)));
     if (clock.monotonic_ms() - start > kWaitLimitMs) {
       return end_wait(reader, fail("Hết thời gian chờ đăng nhập Google (Timeout 120s)"));
     }

@@ -41,6 +41,10 @@ struct CallbackRequest {
 [[nodiscard]] std::string error_answer(std::string_view error_text);
 [[nodiscard]] std::string success_answer();
 
+// The wait's error when the program ends while the browser has not answered.
+inline constexpr std::string_view kAbandonedSignIn =
+    "Đăng nhập Google đã bị hủy vì ứng dụng đang thoát";
+
 // Time as the wait loop sees it: a monotonic clock and a sleep, real in the program and scripted
 // in tests.
 struct WaitClock {
@@ -69,10 +73,12 @@ class LoopbackListener {
   // "state_mismatch" and the wait goes on; the first matching callback ends it: with its code
   // (success page), else with "Không nhận được mã xác thực từ Google (<error>)" (error answer;
   // "missing_code" when it named none). Other failures: the time-out text, or
-  // "Lỗi kết nối socket: <system text>". Connections still being read when the wait ends get the
+  // "Lỗi kết nối socket: <system text>", or kAbandonedSignIn once `abandoned` (checked at every
+  // poll) says the program is ending. Connections still being read when the wait ends get the
   // not-found answer.
   [[nodiscard]] Result<std::string> wait_for_code(std::string_view expected_state,
-                                                  const WaitClock& clock);
+                                                  const WaitClock& clock,
+                                                  const std::function<bool()>& abandoned = {});
 
  private:
   explicit LoopbackListener(int fd) : fd_(fd) {}

@@ -115,7 +115,7 @@ Result<std::string> receive_code(const SignInContext& context, const std::string
   }
   // A browser that cannot be opened is no reason to stop: the user may open the page by hand.
   if (context.opener != nullptr) (void)context.opener->open(url);
-  return listener->wait_for_code(state, context.clock);
+  return listener->wait_for_code(state, context.clock, context.abandoned);
 }
 
 }  // namespace

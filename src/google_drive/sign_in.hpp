@@ -7,6 +7,7 @@
 // Thread: a blocking-pool thread; it blocks for the whole flow. Locks: none held while waiting;
 // each settings read and write takes `conn` for its own statement.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ struct SignInContext {
   platform::UrlOpener* opener = nullptr;
   WaitClock clock;
   std::uint16_t port = kLoopbackPort;
+  // True once the program is ending: a wait for the browser gives up, and nothing is stored.
+  std::function<bool()> abandoned;
 };
 
 // "http://127.0.0.1:<port>/callback".

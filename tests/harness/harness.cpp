@@ -3,8 +3,11 @@
 #include <chrono>
 #include <future>
 
+#include "app/run.hpp"
 #include "app/shutdown_flush.hpp"
 #include "commands/app_state.hpp"
+#include "commands/command_table.hpp"
+#include "commands/task_runtime.hpp"
 #include "common/json_decode.hpp"
 #include "common/json_writer.hpp"
 #include "db/recording/interval_writer.hpp"
@@ -14,6 +17,7 @@ namespace quorlane::harness {
 namespace {
 
 constexpr auto kEventTimeout = std::chrono::seconds(10);
+constexpr std::string_view kProgramExited = "the program has exited";
 
 // A member of `args` decoded by `decode`, with the reason when missing or mistyped.
 template <typename T>
@@ -120,28 +124,46 @@ std::string Harness::request(std::string_view command, json::Value args) {
 }
 
 std::function<std::string()> Harness::start_request(std::string_view command, json::Value args) {
+  // Nothing would handle it: the loop is ending or has ended.
+  if (program_exited_.load()) return [] { return frame(fail(std::string(kProgramExited))); };
   if (command.starts_with("harness_")) {
     return [answer = frame(harness_request(command, args))]() mutable { return std::move(answer); };
   }
+  const bool exits = command == "exit_app";
   const shell::CallId id = shell_.call(std::string(command), std::move(args));
-  return [this, id] {
+  return [this, id, exits] {
     auto answer = shell_.take_answer(id);
-    if (!answer) return frame(fail("the program has exited"));
+    if (!answer) return frame(fail(std::string(kProgramExited)));
+    if (exits && answer->ok) program_exited_.store(true);
     return shell::frame_answer(std::move(*answer));
   };
 }
 
-Harness::Answering::Answering(Harness& harness) : harness_(harness) {
+bool Harness::is_task(std::string_view command) {
+  const commands::CommandEntry* entry = commands::find_command(commands::command_table(), command);
+  return entry != nullptr && entry->task_failure_prefix.has_value();
+}
+
+Harness::Answering::Answering(Harness& harness, std::string_view command)
+    : harness_(harness), task_(is_task(command)) {
   std::lock_guard lock(harness_.mutex_);
   ++harness_.answers_in_flight_;
+  if (task_) ++harness_.task_answers_in_flight_;
 }
 
 Harness::Answering::~Answering() {
   {
     std::lock_guard lock(harness_.mutex_);
     --harness_.answers_in_flight_;
+    if (task_) --harness_.task_answers_in_flight_;
   }
   harness_.changed_.notify_all();
+}
+
+void Harness::finish_tasks() {
+  app::task_runtime().abandon_waits();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return task_answers_in_flight_ == 0; });
 }
 
 void Harness::wait_for_answers() {
@@ -177,6 +199,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
   }
   if (command == "harness_opened") return opened();
   if (command == "harness_exit") {
+    finish_tasks();
     exiting_.store(true);
     return "null";
   }
@@ -184,6 +207,7 @@ Result<std::string> Harness::harness_request(std::string_view command, const jso
 }
 
 void Harness::begin_exit(int code) {
+  if (program_exited_.load()) return;
   shell_.post([this, code] {
     app::shutdown_flush(shell_.state<commands::AppState>()->db, platform_, cloud_);
     shell_.exit(code);

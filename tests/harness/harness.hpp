@@ -64,28 +64,38 @@ class Harness {
   [[nodiscard]] std::function<std::string()> start_request(std::string_view command,
                                                            json::Value args);
 
-  // Held by a transport from taking a request until its answer is written out; the process waits
-  // for every one before it ends, so that the answer to exit_app reaches its caller.
+  // Held by a transport from taking a request for `command` until its answer is written out; the
+  // process waits for every one before it ends, so that the answer to exit_app reaches its
+  // caller, and finish_tasks() waits for those of task commands.
   class Answering {
    public:
-    explicit Answering(Harness& harness);
+    Answering(Harness& harness, std::string_view command);
     ~Answering();
     Answering(const Answering&) = delete;
     Answering& operator=(const Answering&) = delete;
 
    private:
     Harness& harness_;
+    bool task_;
   };
   // Blocks until no answer is on its way out.
   void wait_for_answers();
 
+  // Whether the program runs `command` as a task, answered when it finishes.
+  [[nodiscard]] static bool is_task(std::string_view command);
+  // Blocks until every task command taken so far has finished and its answer is written out; a
+  // sign-in still waiting for the browser gives up at once, storing nothing. Tasks still running
+  // when the program has exited are answered "the program has exited" as its loop ends.
+  void finish_tasks();
+
   // Calls `listener` (on the loop thread) with the name of every later event.
   void add_event_listener(std::function<void(std::string_view)> listener);
 
-  // True once harness_exit has been asked for; the transports stop taking requests and call
-  // begin_exit() once its answer has gone out.
+  // True once harness_exit has been answered (after finish_tasks()); the transports stop taking
+  // requests and call begin_exit() once its answer has gone out.
   [[nodiscard]] bool exiting() const { return exiting_.load(); }
-  // Runs the shutdown flush on the loop, then ends the loop with `code`.
+  // Runs the shutdown flush on the loop, then ends the loop with `code`; nothing once exit_app
+  // has ended the program, which runs its own flush.
   void begin_exit(int code = 0);
 
  private:
@@ -107,8 +117,11 @@ class Harness {
   std::vector<std::string> event_names_;                          // guarded by mutex_
   std::vector<std::function<void(std::string_view)>> listeners_;  // guarded by mutex_
   int answers_in_flight_ = 0;                                     // guarded by mutex_
+  int task_answers_in_flight_ = 0;                                // guarded by mutex_
   platform::FakeDesktop* desktop_ = nullptr;
   std::atomic<bool> exiting_{false};
+  // Set once exit_app has been answered: every later request is answered at once.
+  std::atomic<bool> program_exited_{false};
 };
 
 }  // namespace quorlane::harness

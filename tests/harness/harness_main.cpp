@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
   const int code = app::run(shell, platform, cloud);
   // Answers on their way out (exit_app's among them) are written before the process ends.
   if (http) http->stop();
+  if (options->stdio) harness::wait_until_stdin_taken();
   harness.wait_for_answers();
   std::cout.flush();
   // Worker threads still run: end without destroying anything they might use.

@@ -81,7 +81,7 @@ class HarnessProcess {
     serves_stdio_ = mode.size() == 1 && mode[0] == "--stdio";
   }
   ~HarnessProcess() {
-    ::close(to_child_);
+    if (to_child_ >= 0) ::close(to_child_);
     ::close(from_child_);
     // Over HTTP the end of its input does not end the harness.
     if (pid_ > 0 && !serves_stdio_) ::kill(pid_, SIGKILL);
@@ -120,6 +120,16 @@ class HarnessProcess {
 
   // The next line the harness writes (empty on timeout or end).
   std::string next_line() { return read_line(); }
+
+  // Closes its standard input, as the end of a file of requests does.
+  void end_input() { ::close(std::exchange(to_child_, -1)); }
+
+  // Every line the harness writes until its output ends (or a read times out).
+  std::vector<std::string> lines_until_end() {
+    std::vector<std::string> lines;
+    for (std::string line = read_line(); !line.empty(); line = read_line()) lines.push_back(line);
+    return lines;
+  }
 
   // What the harness wrote to standard error so far.
   std::string error_output() const {

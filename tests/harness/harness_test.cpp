@@ -175,6 +175,74 @@ TEST(HarnessTest, ExitAppAnswersThenFlushesAndExits) {
   EXPECT_EQ(stored_end_reasons(dir.path()), std::vector<std::string>{"shutdown"});
 }
 
+// The arguments of an import of `count` one-minute intervals from kStart on, as the page sends
+// them.
+std::string import_arguments(int count) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t start = kStart + std::int64_t{i} * 60'000;
+    rows.push_back({{"start_time", start},
+                    {"end_time", start + 60'000},
+                    {"duration_seconds", 60},
+                    {"process_name", "code"},
+                    {"app_name", "Code"},
+                    {"window_title", "a.cpp"},
+                    {"category", "Core Work"},
+                    {"is_idle", false}});
+  }
+  return nlohmann::json{{"jsonContent", rows.dump()}}.dump();
+}
+
+// A file of requests fed to --stdio, as outside tests drive the harness: the harness ended at the
+// end of input or at harness_exit while an import it had started still ran, which then answered
+// "the program has exited" and stored nothing; after exit_app a harness_event waited 10 s for a
+// consumer that no longer answers. Every request is answered before the harness ends, a task's
+// before harness_exit's, and after exit_app every request is answered at once.
+TEST(HarnessTest, AFileOfRequestsIsAnsweredWholeBeforeTheHarnessEnds) {
+  // Long enough to be still running when the end of input is read.
+  constexpr int kRows = 300;
+  const std::string import = import_arguments(kRows);
+  const std::string imported = R"({"ok":{"total_records":300,"imported_count":300,)"
+                               R"("skipped_duplicates":0,"days_recalculated":1}})";
+  const std::string exited = R"({"err":"the program has exited"})";
+  const std::string done = R"({"ok":null})";
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> requests;  // command and arguments
+    std::vector<std::string> answers;  // in the order written, with the ids 1, 2, ...
+    std::size_t stored_rows;
+  };
+  const Case cases[] = {
+      {"a task, then the end of input", {{"import_backup_data", import}}, {imported}, kRows},
+      {"a task, then harness_exit",
+       {{"import_backup_data", import}, {"harness_exit", "{}"}},
+       {imported, done},
+       kRows},
+      {"requests after exit_app",
+       {{"exit_app", "{}"},
+        {"harness_event", sample("code", "a.cpp - Code", kStart)},
+        {"import_backup_data", import},
+        {"get_settings", "{}"},
+        {"harness_exit", "{}"}},
+       {done, exited, exited, exited, exited},
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempDir dir;
+    HarnessProcess harness(dir.path());
+    for (const auto& [command, args] : c.requests) (void)harness.send_only(command, args);
+    harness.end_input();
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      expected.push_back(R"({"id":)" + std::to_string(i + 1) + "," + c.answers[i].substr(1));
+    }
+    EXPECT_EQ(harness.lines_until_end(), expected);
+    EXPECT_EQ(harness.wait_exit(), 0);
+    EXPECT_EQ(stored_end_reasons(dir.path()).size(), c.stored_rows);
+  }
+}
+
 // A backup too large for one page message comes in pieces; the ceiling (lowered here to 400
 // bytes) refuses a larger file at its first piece, before anything of it is held, and refuses
 // pieces that pass it whatever the announced size.

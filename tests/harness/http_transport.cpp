@@ -172,8 +172,8 @@ class HttpServer final : public HttpTransport {
   }
 
   void ipc(const httplib::Request& req, httplib::Response& res) {
-    const Harness::Answering answering(harness_);
     const std::string command = req.matches[1];
+    const Harness::Answering answering(harness_, command);
     auto args = req.body.empty() ? Result<json::Value>(json::Value::object())
                                  : json::parse_strict(req.body);
     std::string frame;

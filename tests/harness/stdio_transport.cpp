@@ -1,51 +1,123 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 
-#include "commands/command_table.hpp"
 #include "transports.hpp"
 
 namespace quorlane::harness {
 namespace {
 
-// One request line, started: its id as sent (null when it cannot be read), what blocks until its
-// answer frame exists, and whether the program runs it as a task.
-struct Started {
-  std::string id_text;
-  std::function<std::string()> answer;
-  bool task = false;
+// Standard input in lines, noting when everything written to it so far has been taken.
+class InputLines {
+ public:
+  // The next line; none at the end of input.
+  std::optional<std::string> next() {
+    for (;;) {
+      if (const auto end = buffer_.find('\n'); end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      if (!pending()) set_taken(true);
+      if (!fill()) {
+        if (buffer_.empty()) return std::nullopt;
+        return std::exchange(buffer_, {});
+      }
+      set_taken(false);
+    }
+  }
+
+  // Marks the input as taken for good: nothing more is read.
+  void close() { set_taken(true); }
+
+  void wait_until_taken() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return taken_; });
+  }
+
+ private:
+  // Whether bytes (or the end) are there to read without waiting.
+  static bool pending() {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    return ::poll(&fd, 1, 0) > 0;
+  }
+
+  // Reads what comes next; false at the end of input.
+  bool fill() {
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+      if (n > 0) {
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
+      }
+      if (n == 0 || errno != EINTR) return false;
+    }
+  }
+
+  void set_taken(bool taken) {
+    {
+      std::lock_guard lock(mutex_);
+      taken_ = taken;
+    }
+    changed_.notify_all();
+  }
+
+  std::string buffer_;  // read by the serving thread alone
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Guarded by mutex_; true until something is read, so that a program that ends before serving
+  // waits for nothing.
+  bool taken_ = true;
 };
 
-bool is_task_command(std::string_view name) {
-  const commands::CommandEntry* entry = commands::find_command(commands::command_table(), name);
-  return entry != nullptr && entry->task_failure_prefix.has_value();
+InputLines& input() {
+  static InputLines& lines = *new InputLines;
+  return lines;
 }
 
-Started start_line(Harness& harness, const std::string& line) {
-  auto request = json::parse_strict(line);
+// One request line as read: its id as sent (null when it cannot be read), its command (empty
+// when the line is no request) and its arguments.
+struct Line {
+  std::string id_text;
+  std::string command;
+  json::Value args;
+};
+
+Line read_request(const std::string& text) {
+  auto request = json::parse_strict(text);
   const json::Value* id = request ? json::find_member(*request, "id") : nullptr;
   const json::Value* command = request ? json::find_member(*request, "cmd") : nullptr;
-  Started started{id != nullptr ? id->dump() : "null", {}, false};
-  if (command == nullptr || !command->is_string()) {
-    started.answer = [] { return std::string(R"({"err":"malformed request line"})"); };
-    return started;
-  }
-  std::string name = command->get<std::string>();
-  auto args = json::take_member(*request, "args");
-  started.task = is_task_command(name);
-  started.answer = harness.start_request(name, args ? std::move(*args) : json::Value::object());
-  return started;
+  Line line{id != nullptr ? id->dump() : "null", {}, json::Value::object()};
+  if (command == nullptr || !command->is_string()) return line;
+  line.command = command->get<std::string>();
+  if (auto args = json::take_member(*request, "args")) line.args = std::move(*args);
+  return line;
 }
 
-// Writes the answer line of `started` once its frame exists; the frame's leading "{" is taken
-// over in the frame's own buffer, so the answer is not copied. Lines never interleave.
-void write_answer(const Started& started) {
+// Starts the request of `line`; what blocks until its answer frame exists.
+std::function<std::string()> start_line(Harness& harness, Line& line) {
+  if (line.command.empty()) {
+    return [] { return std::string(R"({"err":"malformed request line"})"); };
+  }
+  return harness.start_request(line.command, std::move(line.args));
+}
+
+// Writes the answer line of request `id_text` once its frame exists; the frame's leading "{" is
+// taken over in the frame's own buffer, so the answer is not copied. Lines never interleave.
+void write_answer(const std::string& id_text, const std::function<std::string()>& answer) {
   static std::mutex& output = *new std::mutex;
-  std::string frame = started.answer();
-  frame.replace(0, 1, R"({"id":)" + started.id_text + ",");
+  std::string frame = answer();
+  frame.replace(0, 1, R"({"id":)" + id_text + ",");
   const std::lock_guard lock(output);
   std::cout << frame << '\n' << std::flush;
 }
@@ -53,21 +125,29 @@ void write_answer(const Started& started) {
 }  // namespace
 
 void serve_stdio(Harness& harness) {
-  std::string line;
-  while (!harness.exiting() && std::getline(std::cin, line)) {
-    if (line.empty()) continue;
-    auto answering = std::make_unique<Harness::Answering>(harness);
-    Started started = start_line(harness, line);
-    if (!started.task) {
-      write_answer(started);
+  while (!harness.exiting()) {
+    const auto text = input().next();
+    if (!text) break;
+    if (text->empty()) continue;
+    Line line = read_request(*text);
+    auto answering = std::make_unique<Harness::Answering>(harness, line.command);
+    auto answer = start_line(harness, line);
+    if (!Harness::is_task(line.command)) {
+      write_answer(line.id_text, answer);
       continue;
     }
     // Answered when it finishes, while later requests go on.
-    std::thread([started = std::move(started), answering = std::move(answering)] {
-      write_answer(started);
+    std::thread([id_text = std::move(line.id_text), answer = std::move(answer),
+                 answering = std::move(answering)] {
+      write_answer(id_text, answer);
     }).detach();
   }
+  input().close();
+  // The end of input ends the harness as harness_exit does: the tasks taken answer first.
+  harness.finish_tasks();
   harness.begin_exit();
 }
+
+void wait_until_stdin_taken() { input().wait_until_taken(); }
 
 }  // namespace quorlane::harness

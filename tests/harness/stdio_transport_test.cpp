@@ -1,10 +1,13 @@
 // The harness's standard input and output while a command of the program runs long: a sign-in
 // that waits for the browser on the loopback port 8765.
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,38 +27,74 @@ bool wait_until_opened(HarnessProcess& harness) {
   return false;
 }
 
+// The settings rows a sign-in writes, read from the file itself.
+int stored_sign_in_rows(const std::filesystem::path& data_dir) {
+  sqlite3* db = nullptr;
+  int rows = -1;
+  const auto path = (data_dir / "Quorlane" / "quorlane.db").string();
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT COUNT(*) FROM app_settings WHERE key IN ('google_refresh_token', "
+                       "'google_user_email', 'google_client_id') AND value <> ''",
+                       -1, &stmt, nullptr);
+    if (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) rows = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
 // Requests were answered one at a time: a sign-in waiting for the browser held every later
-// request, and ending the harness meanwhile left it running until the sign-in timed out.
+// request, and ending the harness meanwhile left it running until the sign-in timed out. The
+// harness's own ends wait for the tasks taken, but abandon a sign-in that waits for the browser:
+// it is answered first, stores nothing, and the harness ends within 2 s. exit_app ends the
+// program as the user's quit does, and the sign-in with it.
 TEST(StdioTransportTest, AWaitingSignInHoldsNothingBackAndEndsWithTheProgram) {
+  const std::string abandoned =
+      R"({"id":1,"err":"Đăng nhập Google đã bị hủy vì ứng dụng đang thoát"})";
   struct Case {
-    const char* exit_command;
-    const char* exit_answer;
+    const char* label;
+    std::optional<const char*> exit_command;  // none: the end of input
+    std::chrono::seconds limit;
+    bool sign_in_answered_first;  // else it may come on either side of the exit's answer
   };
   const Case cases[] = {
-      {"harness_exit", R"({"ok":null})"},
-      {"exit_app", R"({"ok":null})"},
+      {"harness_exit", "harness_exit", std::chrono::seconds(2), true},
+      {"end of input", std::nullopt, std::chrono::seconds(2), true},
+      {"exit_app", "exit_app", std::chrono::seconds(10), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.exit_command);
+    SCOPED_TRACE(c.label);
     testing::TempDir dir;
     HarnessProcess harness(dir.path());
     // Sent without waiting for its answer: it comes when the sign-in ends.
     ASSERT_EQ(harness.send_only("google_start_auth"), 1);
     ASSERT_TRUE(wait_until_opened(harness));
     EXPECT_NE(harness.answer("get_settings").find(R"("language":"en")"), std::string::npos);
-    const std::string exit_id = std::to_string(harness.send_only(c.exit_command));
-    // The abandoned sign-in may be answered, with an error, before or after the exit.
-    std::vector<std::string> lines;
-    for (std::string line = harness.next_line(); !line.empty(); line = harness.next_line()) {
-      lines.push_back(line);
+    std::vector<std::string> expected;
+    if (c.exit_command) {
+      const int exit_id = harness.send_only(*c.exit_command);
+      expected.push_back(R"({"id":)" + std::to_string(exit_id) + R"(,"ok":null})");
     }
-    EXPECT_EQ(harness.wait_exit_within(std::chrono::seconds(10)), 0);
-    const std::string exit_line = R"({"id":)" + exit_id + "," + std::string(c.exit_answer + 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), exit_line), 1)
-        << ::testing::PrintToString(lines);
-    for (const auto& line : lines) {
-      EXPECT_TRUE(line == exit_line || line.starts_with(R"({"id":1,"err":)")) << line;
+    const auto ending = std::chrono::steady_clock::now();
+    harness.end_input();
+    std::vector<std::string> lines = harness.lines_until_end();
+    const std::optional<int> code = harness.wait_exit_within(c.limit + std::chrono::seconds(10));
+    EXPECT_LE(std::chrono::steady_clock::now() - ending, c.limit);
+    EXPECT_EQ(code, 0);
+    if (c.sign_in_answered_first) {
+      expected.insert(expected.begin(), abandoned);
+      EXPECT_EQ(lines, expected);
+    } else {
+      ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), expected.front()), 1)
+          << ::testing::PrintToString(lines);
+      for (const auto& line : lines) {
+        EXPECT_TRUE(line == expected.front() || line.starts_with(R"({"id":1,"err":)")) << line;
+      }
     }
+    EXPECT_EQ(stored_sign_in_rows(dir.path()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Quorlane" / "quorlane.sock"));
   }
 }

@@ -16,7 +16,13 @@ namespace quorlane::harness {
 // the program's task commands are answered before the next one starts; a task command is
 // answered when it finishes, so its answer may come after those of later requests (the ids tell
 // them apart). A line that is not such a request is answered with "err" and id null (or its id).
+// End of input and harness_exit let the tasks taken finish and answer before the shutdown flush.
 void serve_stdio(Harness& harness);
+
+// Blocks until serve_stdio has taken every request written to standard input so far, or has
+// stopped reading. Once exit_app has ended the program those are answered at once, so that the
+// requests of a file after it are answered before the process ends.
+void wait_until_stdin_taken();
 
 class HttpTransport {
  public:
