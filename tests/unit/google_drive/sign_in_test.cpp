@@ -110,7 +110,7 @@ class SignInTest : public ::testing::Test {
 
   Result<GoogleAuthResult> sign_in(const std::optional<std::string>& id = std::nullopt,
                                    const std::optional<std::string>& secret = std::nullopt) {
-    const SignInContext context{&cloud_, &browser_, real_wait_clock(), browser_.port};
+    const SignInContext context{&cloud_, &browser_, real_wait_clock(), browser_.port, {}};
     return google_sign_in(context, store_.db(), id, secret);
   }
   std::string setting(std::string_view key) {
@@ -232,7 +232,7 @@ TEST_F(SignInTest, CredentialsComeFromTheArgumentsThenTheStoreThenTheBuild) {
     }
     ScriptedBrowser browser;
     browser.port = free_port();
-    const SignInContext context{&cloud_, &browser, real_wait_clock(), browser.port};
+    const SignInContext context{&cloud_, &browser, real_wait_clock(), browser.port, {}};
     const std::size_t before = provider_.requests().size();
     const auto result = google_sign_in(context, store.db(), c.custom_id, c.custom_secret);
     ASSERT_TRUE(result.has_value()) << c.what << ": " << result.error();
@@ -281,7 +281,7 @@ TEST_F(SignInTest, FailuresAfterTheCallbackStoreNothing) {
     user_status_ = c.user_status;
     user_reply_ = c.user_reply;
     browser_.port = free_port();
-    const SignInContext context{&cloud_, &browser_, real_wait_clock(), browser_.port};
+    const SignInContext context{&cloud_, &browser_, real_wait_clock(), browser_.port, {}};
     const auto result = google_sign_in(context, store.db(), std::nullopt, std::nullopt);
     ASSERT_FALSE(result.has_value()) << c.what;
     if (c.error.ends_with("…")) {
@@ -348,9 +348,33 @@ TEST_F(SignInTest, ABrowserThatCannotBeOpenedStillLetsTheUserFinish) {
     ScriptedBrowser& inner_;
   };
   FailingBrowser failing(browser_);
-  const SignInContext context{&cloud_, &failing, real_wait_clock(), browser_.port};
+  const SignInContext context{&cloud_, &failing, real_wait_clock(), browser_.port, {}};
   const auto result = google_sign_in(context, store_.db(), std::nullopt, std::nullopt);
   EXPECT_TRUE(result.has_value()) << result.error();
+}
+
+// The program ends while the browser has not answered: the wait gives up at once, and nothing
+// reaches the provider or the store.
+TEST_F(SignInTest, AWaitAbandonedBeforeTheBrowserAnswersStoresNothing) {
+  class SilentBrowser final : public platform::UrlOpener {
+   public:
+    std::atomic<bool> opened{false};
+
+   protected:
+    Result<void> open_impl(const std::string&) override {
+      opened.store(true);
+      return {};
+    }
+  };
+  SilentBrowser silent;
+  const SignInContext context{&cloud_, &silent, real_wait_clock(), browser_.port,
+                              [&silent] { return silent.opened.load(); }};
+  const auto result = google_sign_in(context, store_.db(), std::nullopt, std::nullopt);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), kAbandonedSignIn);
+  EXPECT_TRUE(provider_.requests().empty());
+  EXPECT_EQ(setting("google_refresh_token"), "<none>");
+  EXPECT_EQ(setting("google_client_id"), "<none>");
 }
 
 }  // namespace
