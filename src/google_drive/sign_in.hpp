@@ -1,9 +1,9 @@
 #pragma once
 // The cloud-drive sign-in: the OAuth 2 authorisation-code flow of an installed application with
 // PKCE (S256) and a random `state`. It opens the provider's consent page in the default browser,
-// waits up to 120 s for the redirect on the loopback listener, exchanges the code for tokens,
-// reads the account's e-mail, name and picture, and stores the refresh token, the account and
-// the client credentials in the settings.
+// waits up to 120 s for the redirect on the loopback listener (less when the program ends
+// meanwhile), exchanges the code for tokens, reads the account's e-mail, name and picture, and
+// stores the refresh token, the account and the client credentials in the settings.
 // Thread: a blocking-pool thread; it blocks for the whole flow. Locks: none held while waiting;
 // each settings read and write takes `conn` for its own statement.
 #include <cstdint>

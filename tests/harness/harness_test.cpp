@@ -234,6 +234,7 @@ TEST(HarnessTest, AFileOfRequestsIsAnsweredWholeBeforeTheHarnessEnds) {
     for (const auto& [command, args] : c.requests) (void)harness.send_only(command, args);
     harness.end_input();
     std::vector<std::string> expected;
+    expected.reserve(c.answers.size());
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       expected.push_back(R"({"id":)" + std::to_string(i + 1) + "," + c.answers[i].substr(1));
     }
