@@ -185,6 +185,28 @@ TEST(CloudHarnessTest, SignInStoresTheAccount) {
   EXPECT_TRUE(provider.files().empty());
 }
 
+// harness_exit over HTTP ends the harness as over standard input: a sign-in still waiting for the
+// browser is abandoned at once and answered first, and nothing of it is stored.
+TEST(CloudHarnessTest, HarnessExitAbandonsASignInWaitingForTheBrowser) {
+  testing::TempDir dir;
+  FakeProvider provider;
+  const std::string not_connected =
+      R"({"ok":{"is_connected":false,"user_email":null,"user_name":null,)"
+      R"("user_picture":null,"backup_schedule":"on_exit","last_backup_time":null,)"
+      R"("client_id":null}})";
+  {
+    HttpHarness harness(dir.path(), provider.base_url());
+    auto answer =
+        std::async(std::launch::async, [&] { return harness.request("google_start_auth"); });
+    ASSERT_FALSE(wait_for_consent_address(harness, 0).empty());
+    EXPECT_EQ(harness.exit(), 0);
+    EXPECT_EQ(answer.get(), R"({"err":"Đăng nhập Google đã bị hủy vì ứng dụng đang thoát"})");
+  }
+  HttpHarness again(dir.path(), provider.base_url());
+  EXPECT_EQ(again.request("google_get_status"), not_connected);
+  EXPECT_TRUE(provider.requests_to("/token").empty());
+}
+
 TEST(CloudHarnessTest, BackupsGoUpOnDemandAndAtExitAndComeBackOnAnotherMachine) {
   FakeProvider provider;
   {
