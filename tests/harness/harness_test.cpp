@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -209,14 +210,18 @@ TEST(HarnessTest, AFileOfRequestsIsAnsweredWholeBeforeTheHarnessEnds) {
   struct Case {
     const char* label;
     std::vector<std::pair<std::string, std::string>> requests;  // command and arguments
-    std::vector<std::string> answers;  // in the order written, with the ids 1, 2, ...
+    std::vector<std::string> answers;                           // with the ids 1, 2, ...
+    // Whether the answers come in the order of `answers`; a task's answer is written by a thread
+    // of its own, even when it is answered at once.
+    bool in_order;
     std::size_t stored_rows;
   };
   const Case cases[] = {
-      {"a task, then the end of input", {{"import_backup_data", import}}, {imported}, kRows},
+      {"a task, then the end of input", {{"import_backup_data", import}}, {imported}, true, kRows},
       {"a task, then harness_exit",
        {{"import_backup_data", import}, {"harness_exit", "{}"}},
        {imported, done},
+       true,
        kRows},
       {"requests after exit_app",
        {{"exit_app", "{}"},
@@ -225,6 +230,7 @@ TEST(HarnessTest, AFileOfRequestsIsAnsweredWholeBeforeTheHarnessEnds) {
         {"get_settings", "{}"},
         {"harness_exit", "{}"}},
        {done, exited, exited, exited, exited},
+       false,
        0},
   };
   for (const auto& c : cases) {
@@ -238,7 +244,12 @@ TEST(HarnessTest, AFileOfRequestsIsAnsweredWholeBeforeTheHarnessEnds) {
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       expected.push_back(R"({"id":)" + std::to_string(i + 1) + "," + c.answers[i].substr(1));
     }
-    EXPECT_EQ(harness.lines_until_end(), expected);
+    std::vector<std::string> lines = harness.lines_until_end();
+    if (!c.in_order) {
+      std::ranges::sort(lines);
+      std::ranges::sort(expected);
+    }
+    EXPECT_EQ(lines, expected);
     EXPECT_EQ(harness.wait_exit(), 0);
     EXPECT_EQ(stored_end_reasons(dir.path()).size(), c.stored_rows);
   }
