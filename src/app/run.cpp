@@ -125,8 +125,12 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   shell.set_url_opener(platform.url_opener);
   shell.manage(std::make_shared<commands::AppState>(commands::AppState{db, control}));
   shell::AppContext context = shell::build_context_on_dedicated_thread();
-  context.window.theme = db::get_setting(*db.conn, db::keys::kTheme, db::defaults::kTheme);
-  context.window.palette = db::get_setting(*db.conn, db::keys::kPalette, db::defaults::kPalette);
+  context.stored_appearance = [db] {
+    return shell::StoredAppearance{
+        db::get_setting(*db.conn, db::keys::kTheme, db::defaults::kTheme),
+        db::get_setting(*db.conn, db::keys::kPalette, db::defaults::kPalette),
+        db::get_setting(*db.conn, db::keys::kLanguage, db::defaults::kLanguage)};
+  };
   if (auto path = db::database_path(*platform.folders)) {
     context.web_storage_folder = path->parent_path() / kWebStorageFolder;
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "shell/embedded_files.hpp"
+#include "shell/stored_appearance.hpp"
 
 namespace quorlane::shell {
 
@@ -26,9 +27,6 @@ struct WindowConfig {
   bool visible = true;
   bool focused = true;
   bool resizable = true;
-  // The page's stored theme and palette: the window opens in the page's background colour.
-  std::string theme = "system";
-  std::string palette = "default";
 };
 
 struct AppContext {
@@ -41,6 +39,9 @@ struct AppContext {
   // PNG bytes of the window icon, also the tray's fallback; empty when there is none.
   std::string window_icon_png;
   PageFileLookup page_file = nullptr;
+  // Reads the page's stored theme, palette and language afresh, at each load of the page: the
+  // window and the page's first frame take their colours from them. Null reads the defaults.
+  std::function<StoredAppearance()> stored_appearance;
   // Where the web view keeps its own storage (site data such as the page's local storage, and
   // its cache); empty keeps it in memory only.
   std::filesystem::path web_storage_folder;

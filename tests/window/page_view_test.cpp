@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,12 +23,16 @@
 #include <variant>
 #include <vector>
 
+#include "common/clock.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
 #include "shell/app_context.hpp"
+#include "shell/embedded_files.hpp"
 #include "shell/fakes/fake_shell.hpp"
 #include "shell/gtk/page_view.hpp"
+#include "shell/page_background.hpp"
+#include "shell/view_stopped_message.hpp"
 #include "support/test_support.hpp"
 #include "x11/support/child_process.hpp"
 
@@ -110,6 +115,36 @@ std::optional<std::string> test_page_file(std::string_view path) {
   return it->second;
 }
 
+// The page's own files without its script (under /assets/): what shows is what the window paints
+// before the page script runs.
+std::optional<std::string> page_without_its_script(std::string_view path) {
+  if (path.starts_with("/assets/") && path.ends_with(".js")) return std::nullopt;
+  return find_page_file(path);
+}
+
+// The window's pixel at (`x`, `y`) as the X server shows it; none before the window is viewable.
+std::optional<Rgb> window_pixel(GtkWidget* window, int x, int y) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (gdk == nullptr || gdk_window_is_viewable(gdk) == FALSE) return std::nullopt;
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk, x, y, 1, 1);
+  if (pixbuf == nullptr) return std::nullopt;
+  const guint8* p = gdk_pixbuf_read_pixels(pixbuf);
+  const Rgb colour{p[0], p[1], p[2]};
+  g_object_unref(pixbuf);
+  return colour;
+}
+
+bool is_light(Rgb colour) {
+  constexpr int kMiddle = 128;
+  return (colour.red * 299 + colour.green * 587 + colour.blue * 114) / 1000 >= kMiddle;
+}
+
+std::string hex(Rgb colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+  return text;
+}
+
 // Sets one environment variable for the scope.
 class ScopedEnv {
  public:
@@ -190,10 +225,16 @@ class PageViewTest : public ::testing::Test {
 
   // Opens `page` in a new window and runs the loop until the page reports "done".
   void open_page(const std::string& page) {
+    show_page(page);
+    ASSERT_TRUE(spin_until([this] { return done_; })) << "the page never reported done";
+  }
+
+  // Opens `page` of the context's page files (the test page when none are set) in a new window.
+  void show_page(const std::string& page) {
     context_.window.label = "main";
     context_.window.url = page;
     context_.content_security_policy = kContentSecurityPolicy;
-    context_.page_file = &test_page_file;
+    if (context_.page_file == nullptr) context_.page_file = &test_page_file;
     context_.web_storage_folder = storage();
     view_ = std::make_unique<PageView>(
         context_,
@@ -209,9 +250,10 @@ class PageViewTest : public ::testing::Test {
                       },
                       [this](std::string_view url, bool new_window) {
                         return shell_.navigate(url, new_window);
-                      }});
+                      }},
+        clock_);
     g_signal_connect(
-        view_->widget(), "load-changed",
+        view_->web_view(), "load-changed",
         G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
           if (event != WEBKIT_LOAD_STARTED) return;
           static_cast<PageViewTest*>(self)->loads_.emplace_back(webkit_web_view_get_uri(view));
@@ -222,7 +264,15 @@ class PageViewTest : public ::testing::Test {
     gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
     gtk_container_add(GTK_CONTAINER(window_), view_->widget());
     gtk_widget_show_all(window_);
-    ASSERT_TRUE(spin_until([this] { return done_; })) << "the page never reported done";
+  }
+
+  // Ends the view's web process and waits for the page to load again and report "done".
+  [[nodiscard]] bool page_comes_back_after_its_process_ends() {
+    done_ = false;
+    loads_.clear();
+    webkit_web_view_terminate_web_process(view_->web_view());
+    return spin_until([this] { return done_; }) &&
+           loads_ == std::vector<std::string>{"quorlane://app/tasks.html"};
   }
 
   [[nodiscard]] fs::path home() const { return dir_.path() / "home"; }
@@ -236,6 +286,7 @@ class PageViewTest : public ::testing::Test {
   ScopedEnv cache_;
   platform::FakeUrlOpener opener_;
   FakeShell shell_;
+  FixedClock clock_;
   AppContext context_;
   std::unique_ptr<PageView> view_;
   GtkWidget* window_ = nullptr;
@@ -303,7 +354,7 @@ TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
   ASSERT_TRUE(spin_until([&] { return files_below(downloads()).size() == 1; }));
   for (const char* uri : {"quorlane://app/download.html", "https://127.0.0.1:9/file.csv"}) {
     SCOPED_TRACE(uri);
-    WebKitDownload* download = webkit_web_view_download_uri(WEBKIT_WEB_VIEW(view_->widget()), uri);
+    WebKitDownload* download = webkit_web_view_download_uri(view_->web_view(), uri);
     bool ended = false;
     const auto end = +[](WebKitDownload*, gpointer ended) { *static_cast<bool*>(ended) = true; };
     g_signal_connect(download, "finished", G_CALLBACK(end), &ended);
@@ -370,8 +421,7 @@ TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {
   std::sort(opened.begin(), opened.end());
   EXPECT_EQ(opened, expected);
   EXPECT_EQ(loads_, std::vector<std::string>{"quorlane://app/links.html"});
-  EXPECT_STREQ(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_->widget())),
-               "quorlane://app/links.html");
+  EXPECT_STREQ(webkit_web_view_get_uri(view_->web_view()), "quorlane://app/links.html");
 }
 
 TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {
@@ -391,6 +441,130 @@ TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {
     }
   }
   EXPECT_EQ(named_like_the_program, std::vector<std::string>{"data/Quorlane"});
+}
+
+// A web process that ends (out of memory, a fault of WebKit) takes the page with it: the window
+// loads it again, three times within any minute. The fourth end within a minute leaves the view
+// stopped, and the window says so in the stored language instead of starting processes without end.
+TEST_F(PageViewTest, AnEndedWebProcessBringsThePageBackThenTheWindowSaysTheViewStopped) {
+  context_.stored_appearance = [] { return StoredAppearance{"dark", "nord", "vi"}; };
+  open_page("tasks.html");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(page_comes_back_after_its_process_ends()) << i;
+  // A minute after the first of them, one reload is due again, and two more.
+  clock_.advance(60'000);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(page_comes_back_after_its_process_ends()) << i;
+  ASSERT_EQ(gtk_stack_get_visible_child(GTK_STACK(view_->widget())), GTK_WIDGET(view_->web_view()));
+
+  clock_.advance(59'999);
+  loads_.clear();
+  webkit_web_view_terminate_web_process(view_->web_view());
+  ASSERT_TRUE(spin_until(
+      [&] { return GTK_IS_LABEL(gtk_stack_get_visible_child(GTK_STACK(view_->widget()))); }));
+  GtkWidget* message = gtk_stack_get_visible_child(GTK_STACK(view_->widget()));
+  EXPECT_EQ(std::string_view(gtk_label_get_text(GTK_LABEL(message))), view_stopped_message("vi"));
+  // Events for the page go nowhere now, and nothing loads it again.
+  view_->dispatch_event("activity-updated", "null");
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  EXPECT_TRUE(loads_.empty());
+}
+
+// From the window's mapping until the page has been drawn, no frame shows the other shade: the
+// view's own background and the page's first paint both come from the program's settings before
+// any page script runs. The first case starts with empty local storage (as after a loss of the web
+// view's storage), the second with the first's values left in it.
+TEST_F(PageViewTest, TheFirstFramesAreInTheStoredThemeAndPalette) {
+  struct Case {
+    StoredAppearance stored;
+    bool dark;
+    const char* root;  // the page's root class and language
+  };
+  const Case cases[] = {
+      {{"dark", "nord", "vi"}, true, "dark vi"},
+      {{"light", "gruvbox", "en"}, false, " en"},
+  };
+  context_.page_file = &page_without_its_script;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.theme);
+    context_.stored_appearance = [&c] { return c.stored; };
+    const Rgb expected = page_background(c.stored.theme, c.stored.palette, false);
+    show_page("index.html");
+    bool loaded = false;
+    g_signal_connect(view_->web_view(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer loaded) {
+                       if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(loaded) = true;
+                     }),
+                     &loaded);
+    std::vector<Rgb> frames;
+    const auto sample = [&] {
+      for (const auto& [x, y] : {std::pair{400, 300}, std::pair{5, 5}, std::pair{794, 594}}) {
+        if (auto colour = window_pixel(window_, x, y)) frames.push_back(*colour);
+      }
+    };
+    ASSERT_TRUE(spin_until([&] {
+      sample();
+      return loaded;
+    }));
+    // The page as its web process drew it.
+    std::optional<Rgb> drawn;
+    webkit_web_view_get_snapshot(
+        view_->web_view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer drawn) {
+          cairo_surface_t* surface =
+              webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (surface == nullptr) return;
+          cairo_surface_flush(surface);
+          const auto* row =
+              cairo_image_surface_get_data(surface) +
+              static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(surface)) * 300;
+          const guint8* p = row + static_cast<std::ptrdiff_t>(4 * 400);
+          *static_cast<std::optional<Rgb>*>(drawn) = Rgb{p[2], p[1], p[0]};
+          cairo_surface_destroy(surface);
+        },
+        &drawn);
+    ASSERT_TRUE(spin_until([&] {
+      sample();
+      return drawn.has_value();
+    }));
+    // Until the window shows what the page drew.
+    ASSERT_TRUE(spin_until([&] {
+      sample();
+      return !frames.empty() && frames.back() == *drawn;
+    })) << "the window never showed "
+        << hex(*drawn);
+    std::string root;
+    webkit_web_view_evaluate_javascript(
+        view_->web_view(),
+        "document.documentElement.className + ' ' + document.documentElement.lang", -1, nullptr,
+        nullptr, nullptr,
+        +[](GObject* view, GAsyncResult* result, gpointer root) {
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (value == nullptr) return;
+          gchar* text = jsc_value_to_string(value);
+          *static_cast<std::string*>(root) = text;
+          g_free(text);
+          g_object_unref(value);
+        },
+        &root);
+    ASSERT_TRUE(spin_until([&] {
+      sample();
+      return !root.empty();
+    }));
+    EXPECT_EQ(root, c.root);
+    EXPECT_EQ(hex(*drawn), hex(expected));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(hex(frames.back()), hex(expected));
+    std::size_t other_shade = 0;
+    std::size_t other_colour = 0;
+    for (const Rgb& frame : frames) {
+      other_shade += is_light(frame) == c.dark ? 1 : 0;
+      other_colour += frame == expected ? 0 : 1;
+    }
+    EXPECT_EQ(other_shade, 0U) << "of " << frames.size();
+    EXPECT_EQ(other_colour, 0U) << "of " << frames.size() << ", the first " << hex(frames.front());
+    gtk_widget_destroy(std::exchange(window_, nullptr));
+  }
 }
 
 }  // namespace

@@ -68,4 +68,10 @@ GObject* status_icon_new(GdkPixbuf* icon_or_null, const char* tooltip) {
   return G_OBJECT(icon);
 }
 
+void set_native_background(GdkWindow* window, const GdkRGBA& colour) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(window, &colour);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace quorlane::shell::gtk

@@ -1,8 +1,9 @@
 #pragma once
 // Small helpers over the toolkit: images between our RGBA rows and GdkPixbuf, the tray's status
 // icon (deprecated in GTK 3 but the only place a tray host without indicators delivers clicks),
-// and idle callbacks that run a closure. The backend files read straight through because of them.
-// Thread: the GTK main thread, except post_to_main_loop(), which any thread may call.
+// a native window's background, and idle callbacks that run a closure. The backend files read
+// straight through because of them. Thread: the GTK main thread, except post_to_main_loop(), which
+// any thread may call.
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -23,5 +24,9 @@ void post_to_main_loop(std::function<void()> task);
 
 // GtkStatusIcon, kept behind these calls so the deprecation stays in one place.
 [[nodiscard]] GObject* status_icon_new(GdkPixbuf* icon_or_null, const char* tooltip);
+
+// The colour the display server fills `window` with before GTK draws it (deprecated in GTK 3, but
+// the only way to set it): otherwise a new window shows black, or what was beneath it.
+void set_native_background(GdkWindow* window, const GdkRGBA& colour);
 
 }  // namespace quorlane::shell::gtk

@@ -1,6 +1,7 @@
 #include "shell/gtk/page_view.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,18 +9,28 @@
 
 #include "common/file_util.hpp"
 #include "common/json_writer.hpp"
+#include "shell/gtk/compat.hpp"
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
 #include "shell/gtk/page_event.hpp"
 #include "shell/gtk/script_message.hpp"
 #include "shell/page_background.hpp"
 #include "shell/page_response.hpp"
+#include "shell/stored_appearance.hpp"
+#include "shell/view_stopped_message.hpp"
 
 namespace quorlane::shell::gtk {
 
 namespace {
 
 constexpr const char* kHandlerName = "quorlane";
+
+// Reloads after the web process ended: a process that dies at once each time is not restarted
+// without end.
+constexpr std::size_t kReloadsPerWindow = 3;
+constexpr std::int64_t kReloadWindowMs = 60'000;
+constexpr const char* kPageChild = "page";
+constexpr const char* kStoppedChild = "stopped";
 
 // Text answers from this size on are fetched by the page from the program's scheme instead of
 // crossing in the reply: the reply's script value and its serialisation would each hold another
@@ -115,18 +126,40 @@ bool desktop_prefers_dark() {
   return dark;
 }
 
-// The page's own background until its first frame, instead of the view's white.
-void paint_page_background(WebKitWebView* view, const WindowConfig& window) {
-  const Rgb colour = page_background(window.theme, window.palette, desktop_prefers_dark());
+// The page's own background until its first frame, instead of the view's white and the window's
+// theme colour: under the view (`holder`, drawn before the view has anything to show) and in it.
+GdkRGBA paint_page_background(WebKitWebView* view, GtkCssProvider* holder,
+                              const StoredAppearance& stored) {
+  const Rgb colour = page_background(stored.theme, stored.palette, desktop_prefers_dark());
   constexpr double kFull = 255.0;
   const GdkRGBA rgba{colour.red / kFull, colour.green / kFull, colour.blue / kFull, 1.0};
   webkit_web_view_set_background_color(view, &rgba);
+  gchar* css = g_strdup_printf("stack { background-color: #%02x%02x%02x; }", colour.red,
+                               colour.green, colour.blue);
+  gtk_css_provider_load_from_data(holder, css, -1, nullptr);
+  g_free(css);
+  return rgba;
+}
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "it crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "it exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "it was ended on request";
+  }
+  return "for an unknown reason";
 }
 
 }  // namespace
 
-PageView::PageView(const AppContext& context, PageViewHooks hooks)
-    : context_(context), hooks_(std::move(hooks)) {
+PageView::PageView(const AppContext& context, PageViewHooks hooks, const Clock& clock)
+    : context_(context),
+      hooks_(std::move(hooks)),
+      clock_(clock),
+      reloads_(kReloadsPerWindow, kReloadWindowMs) {
   // Lives as long as the process: the view and the scheme handler need it to the end.
   WebKitWebContext* web = make_web_context(context.web_storage_folder);
   save_page_downloads(web);
@@ -138,6 +171,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
                                                               std::string(kPageScheme).c_str());
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  content_ = content;
   g_signal_connect(content,
                    (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(&PageView::on_message), this);
@@ -153,12 +187,71 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks)
   // and thread, both while it changes each second and at rest.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  paint_page_background(WEBKIT_WEB_VIEW(view_), context.window);
   choose_files_natively(WEBKIT_WEB_VIEW(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&PageView::on_load_changed), this);
-  const std::string address = std::string(kPageOrigin) + context.window.url;
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(&PageView::on_web_process_terminated), this);
+  stack_ = gtk_stack_new();
+  background_ = gtk_css_provider_new();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(stack_),
+                                 GTK_STYLE_PROVIDER(background_),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_stack_add_named(GTK_STACK(stack_), view_, kPageChild);
+  // The native window holding the view exists once the stack is realized, before it is mapped.
+  g_signal_connect(stack_, "realize", G_CALLBACK(+[](GtkWidget* stack, gpointer self) {
+                     set_native_background(gtk_widget_get_window(gtk_widget_get_toplevel(stack)),
+                                           static_cast<PageView*>(self)->background_colour_);
+                   }),
+                   this);
+  load_page();
+}
+
+void PageView::load_page() {
+  const StoredAppearance stored =
+      context_.stored_appearance ? context_.stored_appearance() : StoredAppearance{};
+  background_colour_ = paint_page_background(WEBKIT_WEB_VIEW(view_), background_, stored);
+  if (appearance_script_ != nullptr) {
+    webkit_user_content_manager_remove_script(content_, appearance_script_);
+    webkit_user_script_unref(appearance_script_);
+  }
+  appearance_script_ = webkit_user_script_new(
+      stored_appearance_script(stored).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, appearance_script_);
+  const std::string address = std::string(kPageOrigin) + context_.window.url;
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), address.c_str());
+}
+
+void PageView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                         gpointer self) {
+  auto& view = *static_cast<PageView*>(self);
+  if (view.stopped_) return;
+  if (view.reloads_.take(view.clock_.read().monotonic_ms)) {
+    std::fprintf(stderr, "The page's web process ended (%s); loading the page again\n",
+                 termination_reason(reason));
+    view.load_page();
+    return;
+  }
+  std::fprintf(stderr,
+               "The page's web process ended (%s) after %zu reloads within a minute; the window "
+               "shows that the view stopped instead of loading the page again\n",
+               termination_reason(reason), kReloadsPerWindow);
+  view.show_stopped(view.context_.stored_appearance ? view.context_.stored_appearance().language
+                                                    : StoredAppearance{}.language);
+}
+
+void PageView::show_stopped(std::string_view language) {
+  stopped_ = true;
+  // The message is drawn in the desktop's colours, on its background.
+  gtk_css_provider_load_from_data(background_, "", -1, nullptr);
+  GtkWidget* label = gtk_label_new(std::string(view_stopped_message(language)).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_widget_show(label);
+  gtk_stack_add_named(GTK_STACK(stack_), label, kStoppedChild);
+  gtk_stack_set_visible_child(GTK_STACK(stack_), label);
 }
 
 void PageView::serve(WebKitURISchemeRequest* request, gpointer self) {
@@ -269,6 +362,7 @@ std::string PageView::frame_for_page(CallId id, Answer answer) {
 }
 
 void PageView::dispatch_event(std::string_view event, std::string_view payload_json) {
+  if (stopped_) return;
   dispatch_page_event(WEBKIT_WEB_VIEW(view_), event, payload_json);
 }
 

@@ -3,7 +3,10 @@
 // with the context's security policy, carries page calls in through the script-message handler
 // "quorlane" (each answered once through its reply), runs the event dispatch script, asks the
 // shell before any navigation, saves the page's downloads, and keeps the view's own storage (site
-// data, cache) in the context's web storage folder.
+// data, cache) in the context's web storage folder. Each load paints the stored theme from the
+// first frame. When the web process ends, the reason goes to standard error and the page loads
+// again, at most three times within any minute; after that the view shows, in the stored
+// language, that it stopped and how to restart the program.
 // Thread: the GTK main thread.
 #include <webkit2/webkit2.h>
 
@@ -14,7 +17,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/clock.hpp"
 #include "shell/app_context.hpp"
+#include "shell/reload_budget.hpp"
 #include "shell/shell.hpp"
 
 namespace quorlane::shell::gtk {
@@ -29,11 +34,15 @@ struct PageViewHooks {
 class PageView {
  public:
   // Creates the view and starts loading the context's window address from the page files.
-  PageView(const AppContext& context, PageViewHooks hooks);
+  // `clock` (its monotonic reading) spaces the reloads after the web process ended.
+  PageView(const AppContext& context, PageViewHooks hooks,
+           const Clock& clock = SystemClock::instance());
   PageView(const PageView&) = delete;
   PageView& operator=(const PageView&) = delete;
 
-  [[nodiscard]] GtkWidget* widget() const { return view_; }
+  // What goes into the window: the web view, or the message that it stopped.
+  [[nodiscard]] GtkWidget* widget() const { return stack_; }
+  [[nodiscard]] WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_); }
   // Answers page call `id`; an unknown id (already answered) is ignored.
   void reply(CallId id, Answer answer);
   // Delivers an event to the page's listeners.
@@ -46,6 +55,12 @@ class PageView {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+  // Loads the window's address in the stored theme, palette and language of this moment.
+  void load_page();
+  // Replaces the view by the message that it stopped, in `language`.
+  void show_stopped(std::string_view language);
   void take_message(JSCValue* value, WebKitScriptMessageReply* reply);
   struct BytesUnref {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
@@ -67,7 +82,16 @@ class PageView {
 
   const AppContext& context_;
   PageViewHooks hooks_;
+  const Clock& clock_;
+  GtkWidget* stack_ = nullptr;
   GtkWidget* view_ = nullptr;
+  GtkCssProvider* background_ = nullptr;  // the stack's background: the page's, until it stopped
+  GdkRGBA background_colour_{};           // the page's background colour
+  WebKitUserContentManager* content_ = nullptr;
+  // The script that hands the stored appearance to the document being loaded.
+  WebKitUserScript* appearance_script_ = nullptr;
+  ReloadBudget reloads_;
+  bool stopped_ = false;
   std::unordered_map<CallId, Pending> pending_;
   // The pieces of large text answers waiting for the page to fetch them, by "<call id>/<number>".
   std::unordered_map<std::string, OwnedBytes> fetched_;
