@@ -4,6 +4,7 @@
 set -euo pipefail
 
 # The page names day types and personas with emoji: without a colour emoji font they show as boxes.
+# The browser tests check the page's text with both DejaVu and URW (Nimbus Sans) faces.
 packages=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy-19
   libsqlite3-dev nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev
@@ -12,6 +13,7 @@ packages=(
   libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool x11-utils dbus dbus-x11 xauth sqlite3 python3 tzdata fonts-noto-color-emoji
+  fonts-dejavu-core fonts-urw-base35
   at-spi2-core python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0
   nodejs chromium
 )

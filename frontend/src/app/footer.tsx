@@ -1,4 +1,5 @@
 import { memo } from 'react';
+import { FitText } from '@/components/ui/fit-text';
 import { versionLabel } from '@/lib/version';
 import type { PlatformInfo } from '@/types/ipc';
 
@@ -17,9 +18,7 @@ export const Footer = memo(function Footer({ platformInfo }: { platformInfo: Pla
         <span aria-hidden>•</span>
         <span className="text-emerald-600 dark:text-emerald-400">0% CPU Hooks</span>
       </div>
-      <div className="min-w-0 truncate font-mono" title={path} data-testid="footer-db-path">
-        {path}
-      </div>
+      <FitText text={path} className="min-w-0 font-mono leading-5" testId="footer-db-path" />
     </footer>
   );
 });

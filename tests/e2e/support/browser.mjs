@@ -5,8 +5,10 @@ import { join } from 'node:path';
 const require = createRequire(join(process.env.QUORLANE_FRONTEND, 'package.json'));
 const { chromium } = require('playwright-core');
 
-export function launchBrowser() {
+// `env` replaces the browser's environment, e.g. to give it a font set of its own (fonts.mjs).
+export function launchBrowser({ env } = {}) {
   return chromium.launch({
+    env,
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [

@@ -2,17 +2,19 @@
 // first test and stop after its last. Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST.
 import { after, before } from 'node:test';
 import { launchBrowser } from './browser.mjs';
+import { fontEnvironment } from './fonts.mjs';
 import { openFixturePage } from './fixture-transport.mjs';
 import { frames } from './fixtures.mjs';
 import { serveFolder } from './static-server.mjs';
 
 // Returns `open(options)`, the fixture page (see `openFixturePage`), and `url()`, the server's.
-export function fixtureBrowser() {
+// `fonts` names a font set of fonts.mjs; without it the browser draws with the machine's fonts.
+export function fixtureBrowser({ fonts } = {}) {
   let browser;
   let server;
   before(async () => {
     server = await serveFolder(process.env.QUORLANE_PAGE_DIST);
-    browser = await launchBrowser();
+    browser = await launchBrowser({ env: fonts && fontEnvironment(fonts) });
   });
   after(async () => {
     await browser?.close();

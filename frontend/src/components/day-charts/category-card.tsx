@@ -124,7 +124,7 @@ export function CategoryCard({ categories }: { categories: readonly CategoryTota
               </div>
             </div>
 
-            <div className="grid w-full min-w-0 flex-1 grid-cols-2 gap-2 sm:grid-cols-4">
+            <div className="grid w-full min-w-0 flex-1 grid-cols-[repeat(auto-fill,minmax(9rem,1fr))] gap-2">
               {shares.map((share) => (
                 <CategoryTile
                   key={share.category}
@@ -166,7 +166,9 @@ const CategoryTile = memo(function CategoryTile({
       <div className="flex min-w-0 items-start gap-1.5" title={translateCategory(share.category)}>
         <span className="h-2.5 w-2.5 shrink-0 rounded-sm" style={{ backgroundColor: color }} />
         <CategoryIcon category={share.category} className="h-3 w-3 shrink-0 text-slate-500" />
-        <span className="line-clamp-2 text-[11px] leading-tight font-medium">{translateCategory(share.category)}</span>
+        <span className="min-w-0 text-[11px] leading-snug font-medium break-words">
+          {translateCategory(share.category)}
+        </span>
       </div>
       <span className="text-sm font-bold tabular-nums">{formatDurationShort(share.seconds)}</span>
       <div className="flex items-center gap-1.5">

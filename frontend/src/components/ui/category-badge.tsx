@@ -3,17 +3,18 @@ import { tintClasses } from '@/components/ui/tint';
 import { categoryDisplay } from '@/lib/categories';
 import { useLanguage } from '@/lib/i18n/use-language';
 
-// A small pill with the category's icon and label in the current language.
+// A small pill with the category's icon and label in the current language; in a narrow column the
+// label wraps inside it rather than running past the column.
 export function CategoryBadge({ category }: { category: string }) {
   const { translateCategory } = useLanguage();
   const { tint } = categoryDisplay(category);
   return (
     <span
-      className={`inline-flex shrink-0 items-center gap-1 rounded-full border px-2 py-0.5 text-[11px] font-medium whitespace-nowrap ${tintClasses[tint]}`}
+      className={`inline-flex max-w-full shrink-0 items-center gap-1 rounded-xl border px-2 py-0.5 text-[11px] leading-snug font-medium ${tintClasses[tint]}`}
       data-testid="category-badge"
     >
-      <CategoryIcon category={category} />
-      {translateCategory(category)}
+      <CategoryIcon category={category} className="h-3 w-3 shrink-0" />
+      <span className="min-w-0 break-words">{translateCategory(category)}</span>
     </span>
   );
 }

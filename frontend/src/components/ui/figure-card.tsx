@@ -1,6 +1,5 @@
 import type { LucideIcon } from 'lucide-react';
 import type { CSSProperties, ReactNode } from 'react';
-import { FitText } from '@/components/ui/fit-text';
 
 // The gradient of the context-switching cards, the same in every view.
 export const switchGradient: CSSProperties = {
@@ -20,8 +19,9 @@ export interface FigureCardProps {
   testId: string;
 }
 
-// One key figure: a small label with its icon, a large value and a caption (wrapped rather than
-// cut), white on a diagonal gradient.
+// One key figure: a small label with its icon, a large value and a caption, white on a diagonal
+// gradient. Nothing is cut: the label and the value wrap, and the label's lines are tall enough for
+// Vietnamese marks stacked on capitals.
 export function FigureCard({
   label,
   icon: Icon,
@@ -43,8 +43,8 @@ export function FigureCard({
     >
       <div className="flex items-start justify-between gap-2">
         <span
-          className="line-clamp-2 min-w-0 text-[10px] leading-normal font-semibold text-white/85 uppercase"
-          title={typeof label === 'string' ? label : undefined}
+          className="min-w-0 text-[10px] leading-4 font-semibold break-words text-white/85 uppercase"
+          data-testid={`${testId}-label`}
         >
           {label}
         </span>
@@ -52,38 +52,16 @@ export function FigureCard({
           <Icon className="h-3.5 w-3.5" aria-hidden />
         </span>
       </div>
-      <Line
-        text={value}
+      <div
+        className="text-xl leading-tight font-bold break-words tabular-nums"
         title={valueTitle}
-        className="text-xl leading-tight font-bold tabular-nums"
-        testId={`${testId}-value`}
-      />
+        data-testid={`${testId}-value`}
+      >
+        {value}
+      </div>
       <div className="text-xs leading-snug text-white/80" title={captionTitle} data-testid={`${testId}-caption`}>
         {caption}
       </div>
-    </div>
-  );
-}
-
-// The value on one line: plain text is cut to fit with its full text on hover and focus; anything
-// else is cut as it is, with the tooltip given.
-function Line({
-  text,
-  title,
-  className,
-  testId,
-}: {
-  text: ReactNode;
-  title?: string;
-  className: string;
-  testId: string;
-}) {
-  if (typeof text === 'string' && (title === undefined || title === text)) {
-    return <FitText text={text} className={className} testId={testId} />;
-  }
-  return (
-    <div className={`truncate ${className}`} title={title} data-testid={testId}>
-      {text}
     </div>
   );
 }

@@ -34,9 +34,9 @@ export function RankedListCard({
         <ol className="main-scroll -mr-2 flex max-h-96 flex-col gap-3 overflow-y-auto pr-2">
           {rows.map((row, index) => (
             <li key={row.key} data-testid={`${testId}-row`}>
-              <div className="flex items-center gap-2">
-                <span className="w-6 shrink-0 font-mono text-[11px] text-slate-400">#{index + 1}</span>
-                <span className="min-w-0 truncate text-sm font-semibold" title={row.name} data-testid="row-name">
+              <div className="flex items-start gap-2">
+                <span className="w-6 shrink-0 pt-0.5 font-mono text-[11px] text-slate-400">#{index + 1}</span>
+                <span className="min-w-0 text-sm font-semibold break-words" data-testid="row-name">
                   {row.name}
                 </span>
                 {row.badge}

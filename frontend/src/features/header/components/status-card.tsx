@@ -38,10 +38,11 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
       <span className={`h-2.5 w-2.5 shrink-0 rounded-full ${dot}`} data-testid="status-dot" />
       {/* The parts whose seconds tick are sized by their own classes and contain their layout, so
           that a tick lays out and repaints their text alone: otherwise WebKit lays out the window's
-          column again and repaints the footer with it, every second. Idle, the headline is one line. */}
-      <div className={`min-w-0 flex-1 ${idle && !paused ? 'h-9 [contain:strict]' : ''}`}>
+          column again and repaints the footer with it, every second. Idle, the headline is one line.
+          Single lines cut to fit get a line tall enough for Vietnamese marks above capitals. */}
+      <div className={`min-w-0 flex-1 ${idle && !paused ? 'h-11 [contain:strict]' : ''}`}>
         <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-0.5">
-          <span className="max-w-full truncate text-sm font-bold" title={headline} data-testid="status-app">
+          <span className="max-w-full truncate text-sm leading-6 font-bold" title={headline} data-testid="status-app">
             {headline}
           </span>
           {!paused && !idle && <CategoryBadge category={status.category} />}
@@ -56,7 +57,7 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
           )}
         </div>
         <div
-          className="truncate text-xs text-slate-500 dark:text-slate-400"
+          className="truncate text-xs leading-5 text-slate-500 dark:text-slate-400"
           title={typeof detail === 'string' ? detail : undefined}
           data-testid="status-title"
         >
@@ -64,8 +65,8 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
         </div>
       </div>
       {!paused && (
-        <div className="h-8 w-20 shrink-0 text-right [contain:strict]">
-          <div className="text-[10px] tracking-wide text-slate-400 uppercase">{t('session')}</div>
+        <div className="h-9 w-20 shrink-0 text-right [contain:strict]">
+          <div className="text-[10px] leading-5 tracking-wide text-slate-400 uppercase">{t('session')}</div>
           <div className="font-mono text-xs font-semibold" data-testid="status-elapsed">
             <TickingDuration clock={clock} field="elapsed_seconds" status={status} />
           </div>

@@ -1,32 +1,37 @@
 import { Clock, Filter } from 'lucide-react';
 import { memo } from 'react';
 import { CategoryBadge } from '@/components/ui/category-badge';
+import { FitText } from '@/components/ui/fit-text';
 import { formatDurationLong, formatTimeOfDay } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { ActivityInterval } from '@/types/ipc';
 
-const chip = 'inline-flex max-w-40 shrink-0 items-center truncate rounded border px-1.5 py-px text-[10px]';
+const chip = 'inline-block max-w-full shrink-0 truncate rounded border px-1.5 py-px text-[10px] leading-4';
+
+// Cells keep to the narrow columns of a small window: the times and names wrap, the title takes the
+// room left and is cut to it, with its full text on hover and focus.
+const cell = 'px-2 py-2 @4xl:px-3';
 
 // One interval; a row whose interval is unchanged is not drawn again when the filters change.
 const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityInterval }) {
   const { t } = useLanguage();
   return (
     <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
-      <td className="px-3 py-2 font-mono text-xs text-slate-600 dark:text-slate-300" data-label={t('timeCol')}>
+      <td className={`${cell} font-mono text-xs text-slate-600 dark:text-slate-300`}>
         <span>
           <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
           <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
         </span>
       </td>
-      <td className="px-3 py-2 font-mono text-xs whitespace-nowrap" data-label={t('durationCol')}>
+      <td className={`${cell} font-mono text-xs whitespace-nowrap`}>
         <span className="inline-flex items-center gap-1">
           <Clock className="h-3 w-3 text-slate-400" aria-hidden />
           {formatDurationLong(interval.duration_seconds)}
         </span>
       </td>
-      <td className="max-w-64 px-3 py-2" data-label={t('appCol')}>
+      <td className={cell}>
         <div className="flex min-w-0 flex-wrap items-center gap-1.5">
-          <span className="min-w-0 truncate text-sm font-semibold" data-testid="history-app">
+          <span className="min-w-0 text-sm leading-snug font-semibold break-words" data-testid="history-app">
             {interval.is_idle ? t('awayIdle') : interval.app_name}
           </span>
           {interval.device_name && (
@@ -47,23 +52,21 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
           )}
         </div>
       </td>
-      <td className="max-w-0 px-3 py-2" data-label={t('titleCol')}>
-        <div className="flex min-w-0 items-center gap-1.5">
+      <td className={cell}>
+        <div className="flex min-w-0 flex-col items-start gap-1 @4xl:flex-row @4xl:items-center @4xl:gap-1.5">
           {interval.site_domain && (
-            <span className={`${chip} border-sky-500/30 bg-sky-500/10 font-mono text-sky-700 dark:text-sky-300`}>
+            <span className="inline-block max-w-full shrink-0 rounded border border-sky-500/30 bg-sky-500/10 px-1.5 py-px font-mono text-[10px] leading-4 [overflow-wrap:anywhere] text-sky-700 dark:text-sky-300">
               {interval.site_domain}
             </span>
           )}
-          <span
-            className="min-w-0 truncate text-xs text-slate-600 dark:text-slate-300"
-            title={interval.window_title}
-            data-testid="history-title"
-          >
-            {interval.window_title || '—'}
-          </span>
+          <FitText
+            text={interval.window_title || '—'}
+            className="w-full min-w-0 text-xs leading-5 text-slate-600 @4xl:w-auto dark:text-slate-300"
+            testId="history-title"
+          />
         </div>
       </td>
-      <td className="px-3 py-2" data-label={t('categoryCol')}>
+      <td className={cell}>
         <CategoryBadge category={interval.category} />
       </td>
     </tr>
@@ -72,17 +75,17 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
 
 export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const { t } = useLanguage();
-  const head =
-    'px-3 py-2 text-left text-[11px] font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
+  const head = `${cell} text-left text-[11px] leading-4 font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400`;
+  // Fixed columns sized by the table's own width, so all five fit the window's smallest width.
   return (
-    <div className="@container overflow-x-auto">
-      <table className="stack-table w-full min-w-[760px] table-fixed border-collapse" data-testid="history-table">
+    <div className="@container">
+      <table className="w-full table-fixed border-collapse" data-testid="history-table">
         <colgroup>
-          <col className="w-36 xl:w-48" />
-          <col className="w-24" />
-          <col className="w-48" />
+          <col className="w-28 @4xl:w-48" />
+          <col className="w-24 @4xl:w-28" />
+          <col className="w-32 @4xl:w-48" />
           <col />
-          <col className="w-56" />
+          <col className="w-36 @4xl:w-56" />
         </colgroup>
         <thead>
           <tr>

@@ -17,11 +17,15 @@ function DayRow({ day }: { day: DailyStat }) {
   const type = dayType(day.categories);
   const focus = productivePercentage(day.categories, day.active_seconds);
   const cell = 'px-2 py-2 whitespace-nowrap';
+  // Names and badges wrap, so that the eight columns fit the window's default width.
+  const wrapped = 'px-2 py-2';
   return (
     <tr className="border-t border-theme-border text-xs" data-testid="report-table-row">
-      <td className={cell} data-label={t('dateCol')}>
-        <span className="font-semibold">{day.day_label}</span>{' '}
-        <span className="text-[11px] text-slate-500">({day.date_str})</span>
+      <td className={wrapped} data-label={t('dateCol')}>
+        <span>
+          <span className="font-semibold whitespace-nowrap">{day.day_label}</span>{' '}
+          <span className="text-[11px] whitespace-nowrap text-slate-500">({day.date_str})</span>
+        </span>
       </td>
       <td className={`${cell} font-mono`} data-label={t('activeTimeCol')}>
         {formatDurationShort(day.active_seconds)}
@@ -46,12 +50,9 @@ function DayRow({ day }: { day: DailyStat }) {
             ? day.context_switches_count
             : '—'}
       </td>
-      <td className={`${cell} max-w-40`} data-label={t('topAppCol')}>
+      <td className={`${wrapped} max-w-40`} data-label={t('topAppCol')}>
         {day.top_app ? (
-          <span
-            className="inline-block max-w-full truncate rounded-md bg-slate-500/10 px-2 py-0.5 text-xs"
-            title={day.top_app}
-          >
+          <span className="inline-block max-w-full rounded-md bg-slate-500/10 px-2 py-0.5 text-xs break-words">
             {day.top_app}
           </span>
         ) : (
@@ -70,7 +71,7 @@ function DayRow({ day }: { day: DailyStat }) {
           '—'
         )}
       </td>
-      <td className={cell} data-label={t('dayTypeCol')}>
+      <td className={wrapped} data-label={t('dayTypeCol')}>
         {type ? <DayTypeBadge dayType={type} /> : '—'}
       </td>
     </tr>
@@ -80,7 +81,7 @@ function DayRow({ day }: { day: DailyStat }) {
 export function DailyTable({ days }: { days: DailyStat[] }) {
   const { t } = useLanguage();
   const head =
-    'px-2 py-2 text-left text-[10px] font-semibold tracking-wide whitespace-nowrap text-slate-500 uppercase dark:text-slate-400';
+    'px-2 py-2 text-left align-bottom text-[10px] leading-4 font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400';
   return (
     <section
       className="rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm"

@@ -20,8 +20,8 @@ function Row({
 }) {
   return (
     <li className="flex flex-col gap-1" data-testid="report-top-row">
-      <div className="flex items-center gap-2 text-sm">
-        <span className="min-w-0 truncate font-semibold" title={name}>
+      <div className="flex items-start gap-2 text-sm">
+        <span className="min-w-0 font-semibold break-words">
           {rank}. {name}
         </span>
         {chip}

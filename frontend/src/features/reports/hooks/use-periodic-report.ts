@@ -36,11 +36,11 @@ export function usePeriodicReport() {
     loadReport(key, () => getPeriodicReport(startMs, endMs, days));
   }, [window, isCurrent, reloads]);
 
-  // While a window without a cached report loads, the last report shown stays, dimmed, so the
-  // layout holds still; once that load has ended nothing of another window is shown.
+  // While a window without a cached report loads, and after its load failed, the last report
+  // shown stays, dimmed: the view keeps what it had rather than emptying to zeros.
   const [lastShown, setLastShown] = useState(cached);
   if (cached && cached !== lastShown) setLastShown(cached);
-  const report = cached ?? (loading ? lastShown : undefined);
+  const report = cached ?? lastShown;
   const stale = report !== undefined && report !== cached;
 
   const setPeriod = useCallback(

@@ -61,7 +61,9 @@ export function AppearanceSection({ theme, onSetTheme, palette, onSetPalette }: 
                     />
                   ))}
                 </span>
-                <span className="truncate text-xs font-medium text-slate-800 dark:text-slate-200">{t(p.nameKey)}</span>
+                <span className="min-w-0 text-xs leading-snug font-medium break-words text-slate-800 dark:text-slate-200">
+                  {t(p.nameKey)}
+                </span>
               </span>
               {selected ? (
                 <span

@@ -21,7 +21,7 @@ function AccountPicture({ status }: { status: GoogleStatus }) {
     return (
       <img
         src={picture}
-        alt=""
+        alt={status.user_name || 'Google User'}
         referrerPolicy="no-referrer"
         className={`${circle} object-cover`}
         onError={() => setFailed(picture)}
@@ -45,10 +45,10 @@ function Account({ status }: { status: GoogleStatus }) {
     <div className="flex min-w-0 items-center gap-3">
       <AccountPicture status={status} />
       <div className="min-w-0">
-        <div className="truncate text-sm font-medium text-slate-800 dark:text-slate-200" data-testid="account-name">
+        <div className="text-sm font-medium break-words text-slate-800 dark:text-slate-200" data-testid="account-name">
           {status.user_name || 'Google Drive User'}
         </div>
-        <div className="truncate text-xs text-slate-500 dark:text-slate-400" data-testid="account-email">
+        <div className="text-xs break-words text-slate-500 dark:text-slate-400" data-testid="account-email">
           {status.user_email || 'drive.appdata'}
         </div>
       </div>

@@ -20,7 +20,7 @@ function Fact({ label, value, title, testId }: { label: string; value: string; t
     <div className="min-w-0 rounded-xl border border-theme-border px-3 py-2">
       <div className="text-xs text-slate-500 dark:text-slate-400">{label}</div>
       <div
-        className="truncate text-sm font-medium text-slate-800 dark:text-slate-200"
+        className="text-sm font-medium break-words text-slate-800 dark:text-slate-200"
         title={title}
         data-testid={testId}
       >

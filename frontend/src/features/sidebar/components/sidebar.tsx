@@ -50,7 +50,7 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
               onClick={() => onSelectTab(tab)}
               aria-current={active ? 'page' : undefined}
               data-testid={`nav-${tab}`}
-              className={`flex w-full items-center gap-3 rounded-xl border px-3 py-2 text-left transition-colors ${
+              className={`flex w-full items-center gap-2.5 rounded-xl border px-2.5 py-2 text-left transition-colors ${
                 active
                   ? 'border-theme-accent-border bg-theme-accent-subtle font-semibold text-theme-accent'
                   : 'border-transparent text-slate-700 hover:bg-slate-500/10 dark:text-slate-300'
@@ -58,8 +58,8 @@ export function Sidebar({ activeTab, onSelectTab }: SidebarProps) {
             >
               <Icon className="h-4 w-4 shrink-0" aria-hidden />
               <span className="min-w-0">
-                <span className="block truncate text-sm">{t(label)}</span>
-                <span className="block truncate text-[11px] font-normal text-slate-500 dark:text-slate-400">
+                <span className="block text-sm leading-snug break-words">{t(label)}</span>
+                <span className="block text-[11px] leading-snug font-normal break-words text-slate-500 dark:text-slate-400">
                   {t(description)}
                 </span>
               </span>
@@ -101,7 +101,7 @@ function CompanyCard() {
           )}
         </span>
         <span className="min-w-0 flex-1">
-          <span className="block truncate text-sm font-bold" data-testid="company-name">
+          <span className="block text-sm font-bold break-words" data-testid="company-name">
             {company.name}
           </span>
           <span className="block truncate font-mono text-[10px] text-slate-500 dark:text-slate-400">{companyHost}</span>

@@ -152,6 +152,26 @@ it('a failed load shows the empty form; with no data previous is never disabled'
   expect(button('report-prev').disabled).toBe(false);
 });
 
+it('a failed load keeps the report shown before, caches nothing and clears the spinner', async () => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  const lastWeek = berlinMidnight(2025, 5, 26);
+  const fake = await reports(Date.UTC(2025, 5, 4, 10), {
+    get_periodic_report: (args) =>
+      (args as unknown as ReportArgs).startMs === lastWeek
+        ? { err: 'database is locked' }
+        : { ok: makePeriodicReport(args as unknown as ReportArgs, [7200, 7200, 7200]) },
+  });
+  expect(text('report-active-value')).toContain('6h 0m');
+  await click('report-prev');
+  expect(text('report-title')).toContain('May 26 –');
+  expect(screen.queryByTestId('report-loading')).toBeNull();
+  expect(text('report-active-value')).toContain('6h 0m');
+  expect(screen.getByTestId('report-body').dataset.reportWindow).toMatch(new RegExp(`^${berlinMidnight(2025, 6, 2)}_`));
+  await click('report-next');
+  await click('report-prev');
+  expect(asked(fake).filter((a) => a.startMs === lastWeek)).toHaveLength(2);
+});
+
 it('previous stops at the week and the month of the first record', async () => {
   await reports(Date.UTC(2025, 5, 4, 10), {
     get_earliest_timestamp: { ok: Date.UTC(2025, 4, 28, 9) }, // Wednesday 28 May 2025
