@@ -1,7 +1,8 @@
 // The page at its edges in chromium, on canned program replies, where it needs the real layout
 // engine: the first paint in the stored theme, palette and language, the smaller controls (the
 // tooltip of a disabled step on hover, the account picture, the theme button's text on a narrow
-// window), and nothing a user reads cut off.
+// window), and nothing a user reads cut off (the history a table at every width; glyphs and values
+// in every face: page_text_fit).
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -12,6 +13,12 @@ import { recordedReplies } from './support/recorded-views.mjs';
 
 const fixture = fixtureBrowser();
 const T = Date.UTC(2025, 5, 4, 10);
+const NOW = Date.UTC(2025, 5, 4, 13, 0);
+const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
+const onePixelPng = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+  'base64',
+);
 
 const open = (replies, options = {}) =>
   fixture.open({ replies: frames(baseReplies(replies)), time: T, ...options });
@@ -74,10 +81,6 @@ describe('smaller controls', () => {
 
   test('the account picture shows, with the letter badge when it fails to load', async () => {
     const picture = 'https://127.0.0.1:9/me.png';
-    const png = Buffer.from(
-      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
-      'base64',
-    );
     const status = (overrides) => ({
       is_connected: true, user_email: 'ana@example.com', user_name: 'Ana', user_picture: picture,
       backup_schedule: 'on_exit', last_backup_time: null, client_id: null, ...overrides,
@@ -89,7 +92,7 @@ describe('smaller controls', () => {
     for (const served of [true, false]) {
       const fx = await open(replies);
       await fx.page.route(picture, (route) =>
-        served ? route.fulfill({ status: 200, contentType: 'image/png', body: png }) : route.abort(),
+        served ? route.fulfill({ status: 200, contentType: 'image/png', body: onePixelPng }) : route.abort(),
       );
       await fx.page.getByTestId('nav-settings').click();
       if (served) {
@@ -97,6 +100,7 @@ describe('smaller controls', () => {
         await img.waitFor();
         await fx.page.waitForFunction(() => document.querySelector('[data-testid="account-picture"]').naturalWidth === 1);
         assert.equal(await img.getAttribute('src'), picture);
+        assert.equal(await img.getAttribute('alt'), 'Ana');
         assert.equal(await fx.page.getByTestId('account-badge').count(), 0);
       } else {
         await fx.page.getByTestId('account-badge').waitFor();
@@ -109,8 +113,6 @@ describe('smaller controls', () => {
 });
 
 describe('nothing a user reads is cut off', () => {
-  const NOW = Date.UTC(2025, 5, 4, 13, 0);
-  const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
   const recorded = (width, language = 'vi') =>
     fixture.open({
       replies: frames(baseReplies({ ...recordedReplies(DAY_START), get_settings: { idle_threshold_seconds: 30, autostart: false, language } })),
@@ -203,5 +205,96 @@ describe('nothing a user reads is cut off', () => {
     const clear = c.y + c.height <= bar.y + 1 || c.y >= bar.y + bar.height - 1;
     assert.ok(clear, `card ${JSON.stringify(c)} over column ${JSON.stringify(bar)}`);
     await fx.close();
+  });
+});
+
+describe('the account picture is named by the account', () => {
+  for (const [name, alt] of [['Ana Lê', 'Ana Lê'], [null, 'Google User'], ['', 'Google User']]) {
+    test(`user_name ${JSON.stringify(name)}: "${alt}"`, async () => {
+      const picture = 'https://127.0.0.1:9/me.png';
+      const fx = await open({
+        google_get_status: {
+          is_connected: true, user_email: 'ana@example.com', user_name: name, user_picture: picture,
+          backup_schedule: 'on_exit', last_backup_time: null, client_id: null,
+        },
+      });
+      await fx.page.route(picture, (route) => route.fulfill({ status: 200, contentType: 'image/png', body: onePixelPng }));
+      await fx.page.getByTestId('nav-settings').click();
+      const img = fx.page.getByTestId('account-picture');
+      await img.waitFor();
+      assert.equal(await img.getAttribute('alt'), alt);
+      assert.equal(await img.evaluate((el) => el.naturalWidth), 1);
+      await fx.close();
+    });
+  }
+});
+
+describe('the activity history is a table at every window width', () => {
+  const recorded = (width, language) =>
+    fixture.open({
+      replies: frames(baseReplies({ ...recordedReplies(DAY_START), get_settings: { idle_threshold_seconds: 30, autostart: false, language } })),
+      time: NOW, width, height: 900, language,
+    });
+  for (const language of ['en', 'vi']) {
+    for (const width of [860, 1120, 1920]) {
+      test(`${language}, ${width} px: five columns, rows as table rows, every cell inside its column`, async () => {
+        const fx = await recorded(width, language);
+        const { page } = fx;
+        await page.getByTestId('nav-activity').click();
+        await page.getByTestId('history-row').first().waitFor();
+        const seen = await page.getByTestId('history-table').evaluate((table) => {
+          const rows = [...table.querySelectorAll('tbody tr')];
+          const overflowing = [...table.querySelectorAll('td, th')].filter((c) => c.scrollWidth > c.clientWidth + 1);
+          const titles = [...table.querySelectorAll('[data-testid="history-title"]')];
+          return {
+            heads: [...table.querySelectorAll('thead th')].filter((th) => th.getBoundingClientRect().height > 0).length,
+            display: [...new Set(rows.map((r) => getComputedStyle(r).display))],
+            cells: [...new Set(rows.map((r) => r.cells.length))],
+            overflowing: overflowing.map((c) => c.textContent),
+            tableFits: table.getBoundingClientRect().right <= table.parentElement.getBoundingClientRect().right + 1,
+            titleRoom: Math.min(...titles.map((t) => t.getBoundingClientRect().width)),
+            cutTitles: titles.filter((t) => t.scrollWidth > t.clientWidth + 1).every((t) => t.title === t.textContent && t.tabIndex === 0),
+          };
+        });
+        assert.deepEqual(
+          { ...seen, titleRoom: seen.titleRoom >= 90 },
+          { heads: 5, display: ['table-row'], cells: [5], overflowing: [], tableFits: true, titleRoom: true, cutTitles: true },
+          JSON.stringify(seen),
+        );
+        await fx.close();
+      });
+    }
+  }
+
+  test('1120 px: one screen of the window shows at least eight events', async () => {
+    const fx = await recorded(1120, 'vi');
+    const { page } = fx;
+    await page.getByTestId('nav-activity').click();
+    await page.getByTestId('history-row').first().waitFor();
+    await page.getByTestId('history-table').evaluate((table) => table.scrollIntoView({ block: 'start' }));
+    const shown = await page.getByTestId('history-row').evaluateAll((rows) => {
+      const main = document.querySelector('[data-testid="main"]').getBoundingClientRect();
+      return rows.filter((r) => {
+        const box = r.getBoundingClientRect();
+        return box.top >= main.top && box.bottom <= main.bottom;
+      }).length;
+    });
+    assert.ok(shown >= 8, `${shown} rows in view`);
+    await fx.close();
+  });
+
+  test("the report's daily table keeps its eight columns from the default width up, and stacks only below", async () => {
+    for (const [width, display] of [[900, 'block'], [1120, 'table-row'], [1280, 'table-row'], [1920, 'table-row']]) {
+      const fx = await recorded(width, 'vi');
+      const { page } = fx;
+      await page.getByTestId('nav-reports').click();
+      await page.getByTestId('report-table-row').first().waitFor();
+      const seen = await page.getByTestId('report-table-row').evaluateAll((rows) => ({
+        display: [...new Set(rows.map((r) => getComputedStyle(r).display))],
+        cells: [...new Set(rows.map((r) => r.cells.length))],
+      }));
+      assert.deepEqual(seen, { display: [display], cells: [8] }, `${width} px`);
+      await fx.close();
+    }
   });
 });

@@ -8,8 +8,8 @@ import type { ActivityInterval } from '@/types/ipc';
 
 const chip = 'inline-block max-w-full shrink-0 truncate rounded border px-1.5 py-px text-[10px] leading-4';
 
-// Cells keep to the narrow columns of a small window: the times and names wrap, the title takes the
-// room left and is cut to it, with its full text on hover and focus.
+// Cells keep to the narrow columns of a small window: the times, names and the site wrap, the
+// title takes the room left and is cut to it, with its full text on hover and focus.
 const cell = 'px-2 py-2 @4xl:px-3';
 
 // One interval; a row whose interval is unchanged is not drawn again when the filters change.
@@ -17,13 +17,13 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
   const { t } = useLanguage();
   return (
     <tr className="border-t border-theme-border align-middle hover:bg-slate-500/5" data-testid="history-row">
-      <td className={`${cell} font-mono text-xs text-slate-600 dark:text-slate-300`}>
+      <td className={`${cell} font-mono text-[11px] text-slate-600 @4xl:text-xs dark:text-slate-300`}>
         <span>
           <span className="whitespace-nowrap">{formatTimeOfDay(interval.start_time)}</span> →{' '}
           <span className="whitespace-nowrap">{formatTimeOfDay(interval.end_time)}</span>
         </span>
       </td>
-      <td className={`${cell} font-mono text-xs whitespace-nowrap`}>
+      <td className={`${cell} font-mono text-[11px] @4xl:text-xs @4xl:whitespace-nowrap`}>
         <span className="inline-flex items-center gap-1">
           <Clock className="h-3 w-3 text-slate-400" aria-hidden />
           {formatDurationLong(interval.duration_seconds)}
@@ -53,7 +53,7 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
         </div>
       </td>
       <td className={cell}>
-        <div className="flex min-w-0 flex-col items-start gap-1 @4xl:flex-row @4xl:items-center @4xl:gap-1.5">
+        <div className="flex min-w-0 flex-col items-start gap-1">
           {interval.site_domain && (
             <span className="inline-block max-w-full shrink-0 rounded border border-sky-500/30 bg-sky-500/10 px-1.5 py-px font-mono text-[10px] leading-4 [overflow-wrap:anywhere] text-sky-700 dark:text-sky-300">
               {interval.site_domain}
@@ -61,7 +61,7 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
           )}
           <FitText
             text={interval.window_title || '—'}
-            className="w-full min-w-0 text-xs leading-5 text-slate-600 @4xl:w-auto dark:text-slate-300"
+            className="w-full min-w-0 text-xs leading-5 text-slate-600 dark:text-slate-300"
             testId="history-title"
           />
         </div>
@@ -81,11 +81,11 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
     <div className="@container">
       <table className="w-full table-fixed border-collapse" data-testid="history-table">
         <colgroup>
+          <col className="w-[6.5rem] @4xl:w-48" />
+          <col className="w-20 @4xl:w-28" />
           <col className="w-28 @4xl:w-48" />
-          <col className="w-24 @4xl:w-28" />
-          <col className="w-32 @4xl:w-48" />
           <col />
-          <col className="w-36 @4xl:w-56" />
+          <col className="w-32 @4xl:w-56" />
         </colgroup>
         <thead>
           <tr>
