@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "backup/text_chunks.hpp"
+#include "common/text_chunks.hpp"
 #include "db/intervals/activity_interval.hpp"
 
 namespace quorlane::backup {

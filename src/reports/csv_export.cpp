@@ -1,12 +1,11 @@
 #include "reports/csv_export.hpp"
 
-#include <sys/mman.h>
-
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 
 #include "common/local_time.hpp"
+#include "common/text_chunks.hpp"
 #include "db/database.hpp"
 #include "db/sqlite/row_reader.hpp"
 
@@ -18,16 +17,6 @@ constexpr std::string_view kCsvColumns =
     "site_domain, category, is_idle\n"
     "FROM activity_intervals\n";
 constexpr std::string_view kCsvOrder = "ORDER BY start_time ASC";
-
-// The size estimate reads the row count and id range, then a few rows at evenly spaced ids.
-constexpr std::string_view kTableShape =
-    "SELECT (SELECT COUNT(*) FROM activity_intervals), (SELECT MIN(id) FROM activity_intervals), "
-    "(SELECT MAX(id) FROM activity_intervals)";
-constexpr std::string_view kSampleFilter = "WHERE id >= ?1 ORDER BY id LIMIT ?2";
-constexpr std::int64_t kSamplePoints = 16;
-constexpr std::int64_t kRowsPerSamplePoint = 32;
-// Bytes added to the estimate, for lines longer than the sampled ones.
-constexpr double kEstimateMargin = 1.25;
 
 // Appends `field` between double quotes, inner double quotes doubled; long runs of other
 // characters go in whole.
@@ -117,49 +106,20 @@ Result<void> for_each_csv_row(db::Statement& stmt, OnRow&& on_row) {
   });
 }
 
-// A generous guess of the text's size: the row count times the mean line of rows
-// sampled across the id range, with a margin. Reserved pages the text never reaches are never
-// touched, so a guess on the high side costs address space, not memory. 0 when it cannot be read.
-std::size_t estimated_size(db::Connection& conn) {
-  auto shape = conn.prepare(kTableShape);
-  if (!shape) return 0;
-  const auto has_row = shape->step();
-  if (!has_row || !*has_row || shape->is_null(1)) return 0;
-  const std::int64_t rows = shape->column_int64(0);
-  const std::int64_t first = shape->column_int64(1);
-  const std::int64_t step = (shape->column_int64(2) - first) / kSamplePoints + 1;
-  auto sample = conn.prepare(std::string(kCsvColumns).append(kSampleFilter));
-  if (!sample) return 0;
+// Every row's line in start order, held in mapped chunks; the lock is released when it returns.
+Result<TextChunks> csv_lines(db::Database& db) {
+  auto conn = db.conn->lock();
+  auto stmt = conn->prepare(std::string(kCsvColumns).append(kCsvOrder));
+  if (!stmt) return fail(stmt.error());
+  TextChunks lines;
   std::string line;
-  std::size_t sampled_bytes = 0;
-  std::int64_t sampled_rows = 0;
-  for (std::int64_t point = 0; point < kSamplePoints; ++point) {
-    sample->reset();
-    sample->bind(1, first + point * step).bind(2, kRowsPerSamplePoint);
-    auto sampled = for_each_csv_row(*sample, [&](const CsvRow& row) {
-      line.clear();
-      append_line(line, row);
-      sampled_bytes += line.size();
-      ++sampled_rows;
-    });
-    if (!sampled) return 0;
-  }
-  if (sampled_rows == 0) return 0;
-  const double mean = static_cast<double>(sampled_bytes) / static_cast<double>(sampled_rows);
-  return static_cast<std::size_t>(static_cast<double>(rows) * mean * kEstimateMargin);
-}
-
-// Asks for the buffer's reserved pages to be huge ones: filling it then takes hundreds of page
-// faults instead of tens of thousands, most of the export's cost on some virtual machines. Only
-// the huge pages the text reaches become resident; a buffer smaller than one is left alone.
-void prefer_huge_pages(std::string& out) {
-  constexpr std::size_t kPage = 4096;
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  const auto address = reinterpret_cast<std::uintptr_t>(out.data());
-  const std::size_t skip = (kPage - address % kPage) % kPage;
-  if (out.capacity() < skip + kHugePage) return;
-  const std::size_t length = (out.capacity() - skip) / kPage * kPage;
-  (void)madvise(out.data() + skip, length, MADV_HUGEPAGE);
+  auto walked = for_each_csv_row(*stmt, [&](const CsvRow& row) {
+    line.clear();
+    append_line(line, row);
+    lines.append(line);
+  });
+  if (!walked) return fail(std::move(walked.error()));
+  return lines;
 }
 
 }  // namespace
@@ -175,15 +135,10 @@ void append_csv_quoted(std::string& out, std::string_view field) { append_quoted
 void append_csv_line(std::string& out, const CsvRow& row) { append_line(out, row); }
 
 Result<std::string> build_csv_export(db::Database& db) {
-  auto conn = db.conn->lock();
-  auto stmt = conn->prepare(std::string(kCsvColumns).append(kCsvOrder));
-  if (!stmt) return fail(stmt.error());
-  std::string out;
-  out.reserve(estimated_size(*conn) + kCsvHeader.size());
-  prefer_huge_pages(out);
-  out.append(kCsvHeader);
-  auto walked = for_each_csv_row(*stmt, [&out](const CsvRow& row) { append_line(out, row); });
-  if (!walked) return fail(std::move(walked.error()));
+  auto lines = csv_lines(db);
+  if (!lines) return fail(std::move(lines.error()));
+  std::string out(kCsvHeader);
+  lines->move_into(out);
   return out;
 }
 

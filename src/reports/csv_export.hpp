@@ -47,9 +47,9 @@ void append_csv_line(std::string& out, const CsvRow& row);
 // The whole CSV text: header, then every stored row of every device by start time (the open
 // interval only as far as the checkpoint stored it). Fields starting with "=", "+", "-" or "@" are
 // written as they stand. A row that cannot be read as the listed types is left out. Error:
-// SQLite's text when the query cannot be prepared or fails while running. Written once into a
-// buffer reserved up front from the row count and a sample of rows, so that it is neither copied
-// nor grown on its way to the page.
+// SQLite's text when the query cannot be prepared or fails while running. The lines wait in small
+// mapped chunks while the rows are read and join the answer once the lock is released, each chunk
+// freed as it is copied, so that the text is held about once at the peak.
 // REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::string> build_csv_export(db::Database& db);
 

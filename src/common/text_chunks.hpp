@@ -2,7 +2,8 @@
 // A long text built by appending, held in fixed-size chunks of memory mapped for it alone: it
 // grows without ever being copied, and each chunk goes back to the system the moment it is freed,
 // wherever the allocator would have placed a block of that size. Handing the text over as one
-// string holds it about once, plus one chunk.
+// string holds it about once, plus one chunk. Chunks and that string ask for huge pages, so that
+// writing the text twice costs few page faults.
 // Thread: one owner at a time; no shared state.
 #include <cstddef>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace quorlane::backup {
+namespace quorlane {
 
 class TextChunks {
  public:
@@ -36,4 +37,4 @@ class TextChunks {
   std::size_t size_ = 0;
 };
 
-}  // namespace quorlane::backup
+}  // namespace quorlane

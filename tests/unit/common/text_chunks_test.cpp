@@ -1,4 +1,4 @@
-#include "backup/text_chunks.hpp"
+#include "common/text_chunks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quorlane::backup {
+namespace quorlane {
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20U;
@@ -54,4 +54,4 @@ TEST(TextChunksTest, HandsOverExactlyWhatWasAppended) {
 }
 
 }  // namespace
-}  // namespace quorlane::backup
+}  // namespace quorlane
