@@ -67,6 +67,32 @@ TEST(CsvExportTest, ExportsEveryRowInStartOrderWithQuotedTexts) {
             "\"Away / Idle\",\"No user input detected\",\"\",\"Idle\",1\n");
 }
 
+// An export of several megabytes, held in many chunks on its way, still has every line once, in
+// start order (here the reverse of the ids), each whole.
+TEST(CsvExportTest, LargeExportsKeepEveryLineWhole) {
+  ReportFixture f;
+  constexpr int kRows = 20'000;
+  f.store().exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, process_name, "
+      "app_name, window_title, category) SELECT (20001 - i) * 60000 + i % 1000, "
+      "(20001 - i) * 60000 + 59000, 59, 'p', 'a', i || ' \"q\" ' || "
+      "replace(hex(zeroblob(150)), '0', 'x'), 'c' FROM n");
+
+  std::string expected(kCsvHeader);
+  const std::string filler(300, 'x');
+  for (int id = kRows; id >= 1; --id) {
+    const std::int64_t start = std::int64_t{kRows + 1 - id} * 60'000;
+    expected += std::to_string(id) + ",\"" + local_rfc3339(start + id % 1000) + "\",\"" +
+                local_rfc3339(start + 59'000) + "\",59,\"p\",\"a\",\"" + std::to_string(id) +
+                " \"\"q\"\" " + filler + "\",\"\",\"c\",0\n";
+  }
+  const auto csv = build_csv_export(f.db());
+  ASSERT_TRUE(csv.has_value()) << csv.error();
+  ASSERT_GT(csv->size(), std::size_t{4} << 20U);
+  EXPECT_TRUE(*csv == expected) << "sizes " << csv->size() << " and " << expected.size();
+}
+
 TEST(CsvExportTest, EmptyTableGivesTheHeaderAlone) {
   ReportFixture f;
   EXPECT_EQ(build_csv_export(f.db()), std::string(kCsvHeader));
