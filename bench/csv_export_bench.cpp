@@ -1,6 +1,7 @@
 // The CSV export of every stored row, at 1M and 5M generated rows: how fast its text is made
 // (MB of CSV text a second) and how much memory the process needs for it beyond what it held
-// before (peak resident set, as a multiple of the text). Beside it, in the same run, the two
+// before (peak resident set, as a multiple of the text), and the whole process's peak beside the
+// text, as the backup benchmark gives it for the backup export. Beside it, in the same run, the two
 // floors any export that holds its text pays: the plain scan of the same rows (stepping and
 // reading every column) and the first touch of fresh memory of the text's size (on some virtual
 // machines the slower of the two); then the CSV text alone, and the command's answer as the shell
@@ -98,6 +99,7 @@ struct Measured {
   double seconds = 0;
   std::int64_t text_bytes = 0;  // the CSV text the variant stands for
   std::int64_t extra_peak = 0;  // peak resident set less the resident set before
+  std::int64_t peak = 0;        // the process's peak resident set
 };
 
 // Steps over the export's rows reading every column; answers the bytes read.
@@ -180,7 +182,8 @@ Measured measure_here(std::int64_t rows, Variant variant) {
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (made == 0) throw std::runtime_error("nothing made");
-  return Measured{took.count(), text_bytes, status_bytes("VmHWM") - before};
+  const std::int64_t peak = status_bytes("VmHWM");
+  return Measured{took.count(), text_bytes, peak - before, peak};
 }
 
 // Runs one measurement in a child process and reads its figures back through a pipe.
@@ -224,8 +227,8 @@ int main(int argc, char** argv) {
   }
   if (sizes.empty()) sizes = {1'000'000, 5'000'000};
   try {
-    std::printf("%-10s %-11s %9s %9s %9s %8s %13s %9s %7s\n", "rows", "variant", "text MB",
-                "seconds", "MB/s", "x scan", "x scan+touch", "peak+ MB", "x text");
+    std::printf("%-10s %-11s %9s %9s %9s %8s %13s %9s %7s %11s\n", "rows", "variant", "text MB",
+                "seconds", "MB/s", "x scan", "x scan+touch", "peak+ MB", "x text", "peak/text");
     for (const std::int64_t rows : sizes) {
       ensure_history(rows);
       const Measured scan = measure(rows, Variant::kPlainScan);
@@ -239,11 +242,12 @@ int main(int argc, char** argv) {
                    {"reply", measure(rows, Variant::kReply)}};
       for (const auto& [name, m] : lines) {
         const double text_mb = static_cast<double>(m.text_bytes) / kMb;
-        std::printf("%-10lld %-11s %9.1f %9.3f %9.1f %8.2f %13.2f %9.1f %7.2f\n",
+        std::printf("%-10lld %-11s %9.1f %9.3f %9.1f %8.2f %13.2f %9.1f %7.2f %11.2f\n",
                     static_cast<long long>(rows), name, text_mb, m.seconds, text_mb / m.seconds,
                     m.seconds / scan.seconds, m.seconds / (scan.seconds + touch.seconds),
                     static_cast<double>(m.extra_peak) / kMb,
-                    static_cast<double>(m.extra_peak) / static_cast<double>(m.text_bytes));
+                    static_cast<double>(m.extra_peak) / static_cast<double>(m.text_bytes),
+                    static_cast<double>(m.peak) / static_cast<double>(m.text_bytes));
       }
       std::fflush(stdout);
     }

@@ -7,10 +7,11 @@
 # merges it. Then the program starts again on the database the import filled, so that the peaks
 # are the export's own: settings, "Export .qlbak Backup", until the file is in the Downloads
 # folder: the program answers the page with the whole text, which the page saves as a download.
+# Then, in another fresh session, "Export CSV" the same way.
 # Prints each time (from the chooser's Enter or the button to the result, the saved file or the
 # page's error message, found every few seconds, so the figure is that close), the rows stored,
 # and the peak resident size of the program, of WebKit's web process and of its network process,
-# each beside the file's size. Nothing is asserted.
+# each beside the file's size (the saved CSV's for its export). Nothing is asserted.
 # Usage: program_import.sh <quorlane program> <backup_bench program> [INTERVALS]
 # INTERVALS (about a million unless given) sizes the generated backup: 2300000 makes about 1 GiB.
 set -euo pipefail
@@ -70,23 +71,31 @@ press_export() {
   session_start "$program"
   session_window
   sleep 10
-  drive click Settings && drive click "Export .qlbak Backup" && return 0
+  drive click Settings && drive click "$1" && return 0
   session_stop
   return 1
 }
-press_export || press_export || press_export || fail "could not press 'Export .qlbak Backup'"
-start=$(date +%s.%N)
-wait_for 1800 saved || fail "no saved file within 30 minutes"
-end=$(date +%s.%N)
-if page_alerted; then
-  echo "the export failed after $(seconds_between "$start" "$end") s:"
-  drive labels "$alert_title"
-  exit 1
-fi
-saved_file=$(find "$home/Downloads" -name '*.qlbak' | head -n 1)
-file_kib=$(($(stat -c %s "$saved_file") / 1024))
-peaks=$(memory VmHWM)
-session_stop
-echo "export in the real window: $(seconds_between "$start" "$end") s, $((file_kib / 1024)) MiB"
-echo "peak resident size:"
-echo "$peaks"
+# Presses the settings' button $1 in a fresh session, then reports the export as "$2" once a file
+# matching $3 is saved.
+export_from() {
+  local button=$1 name=$2 pattern=$3 saved_file
+  press_export "$button" || press_export "$button" || press_export "$button" ||
+    fail "could not press '$button'"
+  start=$(date +%s.%N)
+  wait_for 1800 saved || fail "no saved file within 30 minutes"
+  end=$(date +%s.%N)
+  if page_alerted; then
+    echo "the $name failed after $(seconds_between "$start" "$end") s:"
+    drive labels "$alert_title"
+    exit 1
+  fi
+  saved_file=$(find "$home/Downloads" -name "$pattern" | head -n 1)
+  file_kib=$(($(stat -c %s "$saved_file") / 1024))
+  peaks=$(memory VmHWM)
+  session_stop
+  echo "$name in the real window: $(seconds_between "$start" "$end") s, $((file_kib / 1024)) MiB"
+  echo "peak resident size:"
+  echo "$peaks"
+}
+export_from "Export .qlbak Backup" export '*.qlbak'
+export_from "Export CSV" "CSV export" '*.csv'

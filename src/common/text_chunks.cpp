@@ -20,12 +20,11 @@ char* map_chunk(std::size_t bytes) {
   void* mapped =
       mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
-  const auto base = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (base + kHugePage - 1) / kHugePage * kHugePage;
-  const std::size_t head = aligned - base;
+  const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::size_t head = (kHugePage - address % kHugePage) % kHugePage;
+  char* chunk = static_cast<char*>(mapped) + head;
   if (head > 0) (void)munmap(mapped, head);
-  (void)munmap(reinterpret_cast<void*>(aligned + bytes), kHugePage - head);
-  auto* chunk = reinterpret_cast<char*>(aligned);
+  (void)munmap(chunk + bytes, kHugePage - head);
   (void)madvise(chunk, bytes, MADV_HUGEPAGE);
   return chunk;
 }

@@ -83,9 +83,9 @@ TEST(CsvExportTest, LargeExportsKeepEveryLineWhole) {
   const std::string filler(300, 'x');
   for (int id = kRows; id >= 1; --id) {
     const std::int64_t start = std::int64_t{kRows + 1 - id} * 60'000;
-    expected += std::to_string(id) + ",\"" + local_rfc3339(start + id % 1000) + "\",\"" +
-                local_rfc3339(start + 59'000) + "\",59,\"p\",\"a\",\"" + std::to_string(id) +
-                " \"\"q\"\" " + filler + "\",\"\",\"c\",0\n";
+    expected += std::to_string(id) + R"(,")" + local_rfc3339(start + id % 1000) + R"(",")" +
+                local_rfc3339(start + 59'000) + R"(",59,"p","a",")" + std::to_string(id) +
+                R"( ""q"" )" + filler + R"(","","c",0)" + "\n";
   }
   const auto csv = build_csv_export(f.db());
   ASSERT_TRUE(csv.has_value()) << csv.error();
