@@ -22,6 +22,7 @@ void pause_tracking(Database& db) {
 
 void resume_tracking(Database& db) {
   std::lock_guard events(*db.event_lock);
+  if (!is_paused(db)) return;
   *db.current_interval->lock() = std::nullopt;
   db.checkpoint->lock()->stored = false;
   *db.idle_start->lock() = std::nullopt;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "command_fixture.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "db/settings/settings.hpp"
 
 namespace quorlane::commands {
@@ -43,6 +44,27 @@ TEST_F(TrackingCommandsTest, PauseClosesTheIntervalOnceAndResumeDropsWhatIsOpen)
   EXPECT_FALSE(db().checkpoint->lock()->stored);
   EXPECT_EQ(call("toggle_tracking", R"({"paused":false})"), R"({"ok":false})");
   EXPECT_EQ(store_.intervals().size(), 1u);
+}
+
+// Resuming while recording already ran threw the open interval away: 200 s in one window,
+// checkpointed at 60 s and resumed at 110 s, were stored as 60 s.
+TEST_F(TrackingCommandsTest, ResumingWhileRecordingKeepsTheOpenIntervalAndItsCheckpoint) {
+  open_editor_interval(kNow);
+  store_.clock().advance(60'000);
+  db::checkpoint_pass(db());
+  ASSERT_TRUE(db().checkpoint->lock()->stored);
+  store_.clock().advance(50'000);
+  EXPECT_EQ(call("toggle_tracking", R"({"paused":false})"), R"({"ok":false})");
+  EXPECT_TRUE(db().current_interval->lock()->has_value());
+  EXPECT_TRUE(db().checkpoint->lock()->stored);
+
+  store_.clock().advance(90'000);
+  EXPECT_EQ(call("toggle_tracking", R"({"paused":true})"), R"({"ok":true})");
+  const auto rows = store_.intervals();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].duration_seconds, 200);
+  EXPECT_EQ(rows[0].end_time, kNow + 200'000);
+  EXPECT_EQ(rows[0].end_reason, "paused");
 }
 
 TEST_F(TrackingCommandsTest, EnterpriseWithoutPausePermissionRefusesOnlyPausing) {
