@@ -7,10 +7,9 @@
 #include "db/intervals/row_span.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/recording/interval_writer.hpp"
-#include "db/settings/settings.hpp"
 #include "enterprise/enterprise_upload.hpp"
-#include "google_drive/cloud_settings.hpp"
 #include "google_drive/drive_upload.hpp"
+#include "google_drive/google_status.hpp"
 
 namespace quorlane::app {
 namespace {
@@ -41,8 +40,7 @@ void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
   if (time_left(deadline).count() > 0) {
     enterprise::final_enterprise_upload(db, places, time_left(deadline));
   }
-  if (time_left(deadline).count() > 0 &&
-      db::get_setting(*db.conn, google_drive::kBackupScheduleKey, "off") == "on_exit") {
+  if (time_left(deadline).count() > 0 && google_drive::read_backup_schedule(db) == "on_exit") {
     (void)google_drive::upload_backup_to_drive(db, cloud, deadline);
   }
 }

@@ -24,7 +24,7 @@ bool backup_due(std::string_view schedule, std::string_view last_backup_text, st
 }
 
 void backup_scheduler_cycle(db::Database& db, const CloudConfig& cloud) {
-  const std::string schedule = db::get_setting(*db.conn, kBackupScheduleKey, "off");
+  const std::string schedule = read_backup_schedule(db);
   const std::string last = db::get_setting(*db.conn, kLastBackupTimeKey, "0");
   if (backup_due(schedule, last, db.clock->now_ms())) {
     (void)upload_backup_to_drive(db, cloud);

@@ -1,7 +1,7 @@
 #pragma once
 // The backup scheduler: every 900 s it reads the stored schedule and the time of the last backup
 // afresh and runs the cloud upload when a "daily" or "weekly" backup is due. The schedule
-// "on_exit" belongs to the shutdown flush; a missing schedule means none.
+// "on_exit", also a missing schedule, belongs to the shutdown flush.
 // Thread: its own detached thread, started once by start-up. Locks: settings reads take `conn`
 // for their own statements; the upload holds none across requests.
 #include <chrono>

@@ -7,6 +7,10 @@
 
 namespace quorlane::google_drive {
 
+std::string read_backup_schedule(db::Database& db) {
+  return db::get_setting(*db.conn, kBackupScheduleKey, "on_exit");
+}
+
 GoogleStatus read_google_status(db::Database& db) {
   GoogleStatus status;
   status.is_connected = !db::get_setting(*db.conn, kRefreshTokenKey, "").empty();
@@ -16,7 +20,7 @@ GoogleStatus read_google_status(db::Database& db) {
     std::string picture = db::get_setting(*db.conn, kUserPictureKey, "");
     if (!picture.empty()) status.user_picture = std::move(picture);
   }
-  status.backup_schedule = db::get_setting(*db.conn, kBackupScheduleKey, "on_exit");
+  status.backup_schedule = read_backup_schedule(db);
   const auto last = db::parse_stored_i64(db::get_setting(*db.conn, kLastBackupTimeKey, "0"));
   if (last && *last > 0) status.last_backup_time = last;
   std::string client_id = db::get_setting(*db.conn, kClientIdKey, "");

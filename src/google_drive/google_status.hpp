@@ -25,6 +25,10 @@ struct GoogleStatus {
   std::optional<std::string> client_id;          // when not empty
 };
 
+// The backup schedule as the status shows it and the scheduler and the exit act on it: the stored
+// text, "on_exit" when none is stored. Never fails.
+[[nodiscard]] std::string read_backup_schedule(db::Database& db);
+
 // Reads the status; never fails (every read has its default).
 [[nodiscard]] GoogleStatus read_google_status(db::Database& db);
 

@@ -7,14 +7,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "db/intervals/upload_rows.hpp"
 #include "db/settings/settings.hpp"
 #include "enterprise/enterprise_config.hpp"
+#include "google_drive/google_status.hpp"
 #include "shell/fakes/fake_shell.hpp"
 #include "shell/tray_handlers.hpp"
 #include "support/fake_http_server.hpp"
+#include "support/fake_provider.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
@@ -113,6 +116,44 @@ TEST(ShutdownFlushTest, UnansweredServersCannotHoldTheExitPastItsBudget) {
     EXPECT_EQ(rows[1].end_reason, "shutdown") << c.label;
     EXPECT_EQ(db::count_pending_rows(store.db(), -1), 2) << c.label << ": nothing marked sent";
     EXPECT_EQ(db::get_setting(*store.db().conn, "google_last_backup_time", "<none>"), "<none>")
+        << c.label;
+  }
+}
+
+// With no schedule saved the cloud status shows "on_exit", but nothing was uploaded at exit: the
+// exit follows the schedule the status shows.
+TEST(ShutdownFlushTest, ExitBacksUpWhenTheShownScheduleIsOnExit) {
+  const struct {
+    const char* label;
+    std::optional<const char*> schedule;
+    bool uploads;
+  } cases[] = {
+      {"nothing saved", std::nullopt, true},
+      {"on_exit", "on_exit", true},
+      {"off", "off", false},
+      {"daily", "daily", false},
+  };
+  for (const auto& c : cases) {
+    testing::TestDatabase store(kNow);
+    testing::TempDir config_dir;
+    testing::FakeProvider provider;
+    ASSERT_TRUE(db::set_setting(*store.db().conn, "google_refresh_token", "refresh-1"));
+    if (c.schedule) {
+      ASSERT_TRUE(db::set_setting(*store.db().conn, "google_backup_schedule", *c.schedule));
+    }
+    const google_drive::CloudConfig cloud{google_drive::endpoints_at(provider.base_url()), "id",
+                                          "secret"};
+    const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, config_dir.path(),
+                                          std::nullopt};
+
+    flush_within(store.db(), places, cloud, std::chrono::seconds(20));
+
+    EXPECT_EQ(google_drive::read_google_status(store.db()).backup_schedule,
+              c.schedule.value_or("on_exit"))
+        << c.label;
+    EXPECT_EQ(provider.files().size(), c.uploads ? 1u : 0u) << c.label;
+    EXPECT_EQ(db::get_setting(*store.db().conn, "google_last_backup_time", "<none>") != "<none>",
+              c.uploads)
         << c.label;
   }
 }
