@@ -103,7 +103,8 @@ class PeriodicBuilder {
     return {};
   }
 
-  Result<PeriodicReport> finish(std::int64_t start_ms, std::int64_t end_ms, std::size_t requested);
+  Result<PeriodicReport> finish(std::int64_t start_ms, std::int64_t end_ms, std::size_t requested,
+                                const std::string& today);
 
  private:
   Result<void> add_past_day(const DayRange& day);
@@ -197,7 +198,7 @@ void PeriodicBuilder::add_stat(const DayRange& day, CachedDay figures) {
 }
 
 Result<PeriodicReport> PeriodicBuilder::finish(std::int64_t start_ms, std::int64_t end_ms,
-                                               std::size_t requested) {
+                                               std::size_t requested, const std::string& today) {
   if (auto added = add_cached_apps_and_sites(
           conn_, db::CachedDaySelection::listed(dates_with_data_), apps_, sites_);
       !added) {
@@ -221,7 +222,7 @@ Result<PeriodicReport> PeriodicBuilder::finish(std::int64_t start_ms, std::int64
   summary.productive_percentage =
       db::compute_productive_percentage(summary.total_active_seconds, categories_);
   const auto switches = db::count_context_switches_over_days(
-      conn_, start_ms, end_ms, summary.total_active_seconds, live_piece_);
+      conn_, start_ms, end_ms, summary.total_active_seconds, live_piece_, today);
   if (!switches) return fail(switches.error());
   summary.context_switches_count = switches->count;
   summary.context_switching_rate = switches->rate_per_hour;
@@ -269,7 +270,7 @@ Result<PeriodicReport> build_periodic_report(db::Database& db, std::int64_t star
   for (const auto& day : days) {
     if (auto added = builder.add_day(day, today); !added) return fail(std::move(added.error()));
   }
-  return builder.finish(start_ms, end_ms, days.size());
+  return builder.finish(start_ms, end_ms, days.size(), today);
 }
 
 void serialize_periodic_report(json::Writer& w, const PeriodicReport& report) {

@@ -197,14 +197,15 @@ Result<std::optional<CachedDaySummary>> read_cached_summary(Connection& conn,
 
 Result<std::vector<CachedSwitchDay>> read_cached_switch_days(Connection& conn,
                                                              std::int64_t start_ms,
-                                                             std::int64_t end_ms) {
+                                                             std::int64_t end_ms,
+                                                             std::string_view date) {
   std::vector<CachedSwitchDay> days;
   auto stmt = conn.prepare(
       "SELECT start_ms, end_ms, context_switches_count FROM daily_summary_cache "
-      "WHERE start_ms >= ?1 AND end_ms <= ?2 AND typeof(context_switches_count) = 'integer' "
-      "ORDER BY start_ms");
+      "WHERE start_ms >= ?1 AND end_ms <= ?2 AND date_str < ?3 "
+      "AND typeof(context_switches_count) = 'integer' ORDER BY start_ms");
   if (!stmt) return fail(std::move(stmt.error()));
-  stmt->bind(1, start_ms).bind(2, end_ms);
+  stmt->bind(1, start_ms).bind(2, end_ms).bind(3, date);
   auto walked = for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);
     CachedSwitchDay day{r.i64(0), r.i64(1), r.i64(2)};

@@ -98,11 +98,12 @@ struct CachedSwitchDay {
   std::int64_t end_ms = 0;
   std::int64_t switches = 0;
 };
-// The cached days whose windows lie within [start_ms, end_ms) and whose switch count is stored,
-// by window start.
+// The cached days before `date` whose windows lie within [start_ms, end_ms) and whose switch
+// count is stored, by window start.
 [[nodiscard]] Result<std::vector<CachedSwitchDay>> read_cached_switch_days(Connection& conn,
                                                                            std::int64_t start_ms,
-                                                                           std::int64_t end_ms);
+                                                                           std::int64_t end_ms,
+                                                                           std::string_view date);
 
 // A cached day whose start-hour rows count every active row starting in [start_ms, end_ms].
 struct CachedHourWindow {

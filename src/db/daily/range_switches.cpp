@@ -38,14 +38,15 @@ Result<std::int64_t> walked_switches(Connection& conn, std::int64_t start_ms, st
 Result<ContextSwitches> count_context_switches_over_days(Connection& conn, std::int64_t start_ms,
                                                          std::int64_t end_ms,
                                                          std::int64_t active_seconds,
-                                                         const std::optional<LivePiece>& live) {
+                                                         const std::optional<LivePiece>& live,
+                                                         std::string_view today) {
   // The live piece comes after every row, so only days well before it may stand for their rows.
   const std::int64_t days_end =
       live ? std::min(end_ms, saturating_sub(live->start_ms, kQuietMs)) : end_ms;
   std::int64_t count = 0;
   std::int64_t walked_to = start_ms;
   bool quiet_at_walked_to = false;
-  auto days = read_cached_switch_days(conn, start_ms, days_end);
+  auto days = read_cached_switch_days(conn, start_ms, days_end, today);
   if (!days) return fail(std::move(days.error()));
   for (const CachedSwitchDay& day : *days) {
     if (day.start_ms < walked_to || day.start_ms >= day.end_ms) continue;

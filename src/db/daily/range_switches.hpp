@@ -8,6 +8,7 @@
 // Thread: the caller's; runs under the connection lock the caller holds and takes no lock.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "db/aggregation/window_metric_walk.hpp"
 #include "db/sqlite/connection.hpp"
@@ -15,9 +16,11 @@
 namespace quorlane::db {
 
 // What `count_context_switches` gives over [start_ms, end_ms) for every device, with
-// `active_seconds` and the live piece. REQUIRES: the caller holds the connection lock.
+// `active_seconds` and the live piece. Only days before `today` (a "%Y-%m-%d" date) take their
+// cached count: a cached row of today or later may be stale. REQUIRES: the caller holds the
+// connection lock.
 [[nodiscard]] Result<ContextSwitches> count_context_switches_over_days(
     Connection& conn, std::int64_t start_ms, std::int64_t end_ms, std::int64_t active_seconds,
-    const std::optional<LivePiece>& live);
+    const std::optional<LivePiece>& live, std::string_view today);
 
 }  // namespace quorlane::db

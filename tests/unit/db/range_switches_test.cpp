@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "db/aggregation/aggregation_rules.hpp"
 #include "db/aggregation/day_metrics.hpp"
 #include "db/daily/cached_day_rows.hpp"
 #include "db/daily/daily_cache.hpp"
@@ -52,7 +53,8 @@ class RangeSwitchesTest : public ::testing::Test {
                         const std::optional<LivePiece>& live) {
     auto conn = store_.db().conn->lock();
     const auto walked = count_context_switches(*conn, lo, hi, active, live);
-    const auto from_days = count_context_switches_over_days(*conn, lo, hi, active, live);
+    const auto from_days =
+        count_context_switches_over_days(*conn, lo, hi, active, live, local_date_text(kNow));
     ASSERT_TRUE(walked && from_days);
     EXPECT_EQ(from_days->count, walked->count);
     EXPECT_EQ(from_days->rate_per_hour, walked->rate_per_hour);

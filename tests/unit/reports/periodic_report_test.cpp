@@ -182,6 +182,33 @@ TEST_F(PeriodicReportTest, DailyStatJsonHoldsItsCategoriesAndNullTopApp) {
       << out;
 }
 
+// The range's context switches took cached counts of today and later days, which the other
+// cache reads never do: a stale row of today was counted instead of today's rows. Only days
+// before today stand for their rows; today and later days are walked.
+TEST_F(PeriodicReportTest, StaleCachedRowsOfTodayAndLaterDoNotCountTheirSwitches) {
+  f_.insert(active(local(16, 9), 600, "VS Code", "Core Work"));
+  f_.insert(active(local(16, 9, 10), 600, "Slack", "Communication"));
+  f_.insert(active(local(17, 9), 600, "VS Code", "Core Work"));
+  f_.insert(active(local(17, 9, 10), 600, "Slack", "Communication"));
+  f_.insert(active(local(17, 9, 20), 600, "VS Code", "Core Work"));
+  for (int day = 16; day <= 18; ++day) {
+    const DayRange range = day_range(day, "");
+    ASSERT_TRUE(db::rebuild_daily_cache(*f_.db().conn->lock(), range.date_str, range.start_ms,
+                                        range.end_ms));
+  }
+  f_.store().exec(
+      "UPDATE daily_summary_cache SET context_switches_count = 40 "
+      "WHERE date_str >= '2024-01-17'");
+
+  const PeriodicReport r =
+      build_periodic_report(f_.db(), week_.front().start_ms, week_.back().end_ms, week_).value();
+
+  ASSERT_EQ(r.daily_stats.size(), 7u);
+  EXPECT_EQ(r.daily_stats[1].context_switches_count, 1);
+  EXPECT_EQ(r.daily_stats[2].context_switches_count, 2);
+  EXPECT_EQ(r.summary.context_switches_count, 3);
+}
+
 // Past days without rows are cached as empty days on the first report, so later reports read
 // them from the cache; every call gives the same answer as the first, cold one.
 TEST_F(PeriodicReportTest, EmptyPastDaysAreCachedAndTheAnswerStaysTheSame) {
