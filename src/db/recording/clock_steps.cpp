@@ -1,5 +1,6 @@
 #include "db/recording/clock_steps.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/saturating.hpp"
@@ -22,14 +23,18 @@ std::int64_t take_step(Database& db, const ClockReadings& now) {
   return distance(step, 0) > kClockStepToleranceMs ? step : 0;
 }
 
-// Ends the open interval at the old wall time's present and opens it again at the new one.
-void restart_open_interval(Database& db, const ClockNow& now) {
+// Ends the open interval at `split_ms`, a time on the wall clock as it stood before the step no
+// later than its present, and opens it again at the same moment on the new wall clock.
+void restart_open_interval(Database& db, const ClockNow& now, std::int64_t split_ms) {
   std::optional<ActivityInterval> open = *db.current_interval->lock();
   if (!open) return;
   const std::int64_t before_step = saturating_sub(now.readings.wall_ms, now.step_ms);
-  finalize_current_interval(db, CloseTime{before_step, now.readings.monotonic_ms}, std::nullopt);
+  split_ms = std::clamp(split_ms, open->start_time, std::max(open->start_time, before_step));
+  const std::int64_t earlier_by = saturating_sub(before_step, split_ms);
+  finalize_current_interval(
+      db, CloseTime{split_ms, saturating_sub(now.readings.monotonic_ms, earlier_by)}, std::nullopt);
   open->id = std::nullopt;
-  open->start_time = open->end_time = now.readings.wall_ms;
+  open->start_time = open->end_time = saturating_add(split_ms, now.step_ms);
   open->duration_seconds = 0;
   *db.current_interval->lock() = std::move(open);
 }
@@ -44,11 +49,17 @@ std::int64_t ClockNow::in_present_wall_time(std::int64_t stamp_ms) const {
              : stamp_ms;
 }
 
-ClockNow follow_clock(Database& db) {
+ClockNow follow_clock(Database& db, std::optional<std::int64_t> event_ms) {
   ClockNow now{db.clock->read(), 0};
   now.step_ms = take_step(db, now.readings);
   if (now.step_ms == 0) return now;
-  restart_open_interval(db, now);
+  // The last wall time known to be right: the present on the old wall clock, or the event's own
+  // time on it when that lies earlier, such as an idle start back-dated to the last input.
+  std::int64_t split = saturating_sub(now.readings.wall_ms, now.step_ms);
+  if (event_ms) {
+    split = std::min(split, saturating_sub(now.in_present_wall_time(*event_ms), now.step_ms));
+  }
+  restart_open_interval(db, now, split);
   if (auto idle_start = db.idle_start->lock(); *idle_start) {
     **idle_start = saturating_add(**idle_start, now.step_ms);
   }

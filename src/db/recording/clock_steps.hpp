@@ -8,6 +8,7 @@
 // sync slewing the clock, a suspend, which the monotonic clock counts) is ordinary time.
 // Thread: the callers of the store's event handling. Locks: see `follow_clock`.
 #include <cstdint>
+#include <optional>
 
 #include "db/database.hpp"
 
@@ -30,10 +31,13 @@ struct ClockNow {
 
 // Reads the clock and, when the wall clock stepped since the last reading, handles the step as
 // the file comment says. The open interval is closed keeping every second its row counts, and
-// reopened unchanged at the new wall time (its seconds start again from there).
+// reopened unchanged at the same moment on the new wall clock (its seconds start again from
+// there). It closes at the present on the old wall clock, or, for a step noticed at an event
+// stamped `event_ms`, at the event's own time when that lies earlier (an idle start back-dated to
+// the last input), so that no time after the event becomes part of the interval.
 // Takes `current_interval`, then the writer's cells (see `finalize_current_interval`), then
 // `idle_start`, then `clock_frame`, one at a time.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
-ClockNow follow_clock(Database& db);
+ClockNow follow_clock(Database& db, std::optional<std::int64_t> event_ms = std::nullopt);
 
 }  // namespace quorlane::db

@@ -150,7 +150,8 @@ void handle_tracker_event(Database& db, const tracker::TrackerEvent& event,
                           const AppHandleCell& app_handle) {
   {
     std::lock_guard events(*db.event_lock);
-    const ClockNow now = follow_clock(db);
+    const ClockNow now =
+        follow_clock(db, std::visit([](const auto& e) { return e.timestamp_ms; }, event));
     std::visit(
         [&db, &now](auto e) {
           e.timestamp_ms = now.in_present_wall_time(e.timestamp_ms);
