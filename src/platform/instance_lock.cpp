@@ -86,6 +86,19 @@ bool peer_is_same_user(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
+// Answers the show requests whose reading ended and closes every ended connection on return, so
+// that none stays open while the listener waits. False when accepting failed.
+bool answer_ended(net::RequestReader& reader, const std::function<void()>& on_show) {
+  auto ended = reader.step();
+  if (!ended) return false;
+  for (const auto& request : *ended) {
+    if (request.bytes != kShowRequest) continue;
+    on_show();
+    (void)write_all(request.fd.get(), kShownReply);
+  }
+  return true;
+}
+
 }  // namespace
 
 struct InstanceLock::State {
@@ -136,16 +149,10 @@ Result<void> InstanceLock::serve(std::function<void()> on_show) {
   std::thread([state = state_, on_show = std::move(on_show)] {
     net::RequestReader reader(state->listen_fd.get(), kRequestLimits, peer_is_same_user);
     while (!state->stopping) {
-      auto ended = reader.step();
-      if (!ended) {
+      if (!answer_ended(reader, on_show)) {
         // Out of descriptors or the like: try again later instead of spinning.
         std::this_thread::sleep_for(kRetryDelay);
         continue;
-      }
-      for (const auto& request : *ended) {
-        if (request.bytes != kShowRequest) continue;
-        on_show();
-        (void)write_all(request.fd.get(), kShownReply);
       }
       reader.wait(kIdleWait, state->stop.fd());
     }

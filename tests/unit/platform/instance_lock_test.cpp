@@ -1,6 +1,7 @@
 #include "platform/instance_lock.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,45 @@ TEST(InstanceLockTest, SilentAndUnfinishedClientsHoldNoOtherStartBack) {
   for (const auto& fd : idle) ASSERT_TRUE(fd.valid());
   EXPECT_TRUE(ask_running_instance_to_show(folder, 0ms));
   EXPECT_EQ(counter.shown(), 1);
+}
+
+// Reads what `fd` receives until the peer closes it; none when it is still open after `patience`.
+std::optional<std::string> read_until_closed(int fd, std::chrono::milliseconds patience) {
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  std::string received;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+      return std::nullopt;
+    }
+    char chunk[64];
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return received;
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+// Ended connections stayed open while the listener waited for the next one, up to a minute: an
+// answered start and a silent client that reached its 2 s limit were both kept open.
+TEST(InstanceLockTest, EndedConnectionsCloseAtOnce) {
+  testing::TempDir dir;
+  const auto folder = dir.path() / "Quorlane";
+  auto holder = take(folder);
+  ASSERT_NE(holder, nullptr);
+  ShowCounter counter;
+  ASSERT_TRUE(holder->serve(counter.callback()).has_value());
+
+  const UniqueFd asking = connect_to(folder);
+  ASSERT_TRUE(asking.valid());
+  ASSERT_EQ(::send(asking.get(), "show\n", 5, MSG_NOSIGNAL), 5);
+  EXPECT_EQ(read_until_closed(asking.get(), 20s), "ok\n");
+  EXPECT_EQ(counter.shown(), 1);
+
+  const UniqueFd silent = connect_to(folder);
+  ASSERT_TRUE(silent.valid());
+  EXPECT_EQ(read_until_closed(silent.get(), 20s), "");
 }
 
 TEST(InstanceLockTest, AskingFailsWhenNobodyListens) {
