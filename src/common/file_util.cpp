@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -103,19 +105,34 @@ bool trusted_in_shared_place(const struct stat& info, uid_t user) {
 }
 
 std::optional<std::string> read_file(const std::filesystem::path& path, Trust trust) {
+  auto content = read_file_within(path, trust, std::numeric_limits<std::size_t>::max());
+  if (!content) return std::nullopt;
+  return std::move(*content);
+}
+
+std::expected<std::string, ReadFault> read_file_within(const std::filesystem::path& path,
+                                                       Trust trust, std::size_t max_bytes) {
+  const auto unreadable = std::unexpected(ReadFault::kUnreadable);
   const int nofollow = trust == Trust::kShared ? O_NOFOLLOW : 0;
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | nofollow));
-  if (fd.get() < 0) return std::nullopt;
+  if (fd.get() < 0) return unreadable;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (trust == Trust::kShared && !trusted_in_shared_place(st, ::geteuid())) return std::nullopt;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return unreadable;
+  if (trust == Trust::kShared && !trusted_in_shared_place(st, ::geteuid())) return unreadable;
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    return std::unexpected(ReadFault::kTooLarge);
+  }
   std::string content;
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
+    if (n < 0) return unreadable;
     if (n == 0) break;
+    // The file may have grown since it was measured.
+    if (static_cast<std::size_t>(n) > max_bytes - content.size()) {
+      return std::unexpected(ReadFault::kTooLarge);
+    }
     content.append(buf, static_cast<std::size_t>(n));
   }
   return content;

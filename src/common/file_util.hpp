@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,6 +68,17 @@ enum class Trust {
 // following a link.
 [[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path,
                                                    Trust trust = Trust::kAny);
+
+// Why read_file_within gave no content.
+enum class ReadFault {
+  kUnreadable,  // missing, unreadable, not a regular file, or not trusted
+  kTooLarge,    // longer than the caller reads
+};
+
+// As read_file, but reads at most `max_bytes`: a longer file is kTooLarge, and no more of it is
+// read than that.
+[[nodiscard]] std::expected<std::string, ReadFault> read_file_within(
+    const std::filesystem::path& path, Trust trust, std::size_t max_bytes);
 
 // A file of the program's own for data in transit: made with mode 0600 under a fresh name in a
 // folder the program owns, open for reading and writing, and removed when it goes away.

@@ -42,7 +42,37 @@ struct Transfer {
   bool final_reply = false;
   long status = 0;
   bool has_location = false;
+  // The request's limit on a stall, and what the progress callback tracks against it.
+  std::optional<std::chrono::milliseconds> read_timeout;
+  std::chrono::steady_clock::time_point last_data = std::chrono::steady_clock::now();
+  curl_off_t sent = 0;
+  curl_off_t received = 0;
+  bool stalled = false;
 };
+
+void note_data(Transfer& transfer) { transfer.last_data = std::chrono::steady_clock::now(); }
+
+// Aborts the transfer once nothing was sent or received for longer than the request allows.
+// libcurl calls it about once a second while the transfer waits, and at every piece of data.
+int on_progress(void* user, curl_off_t /*to_receive*/, curl_off_t received, curl_off_t /*to_send*/,
+                curl_off_t sent) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (sent != transfer.sent || received != transfer.received) {
+    transfer.sent = sent;
+    transfer.received = received;
+    note_data(transfer);
+    return 0;
+  }
+  if (std::chrono::steady_clock::now() - transfer.last_data <= *transfer.read_timeout) return 0;
+  transfer.stalled = true;
+  return 1;
+}
+
+// "20 s", or "1500 ms" for a limit of no whole seconds.
+std::string limit_text(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+  return std::to_string(limit.count()) + " ms";
+}
 
 bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -59,6 +89,7 @@ bool is_followed_redirect(long status) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
+  note_data(transfer);
   const std::string_view line(data, length);
   if (line.starts_with("HTTP/")) {
     // A new reply (after an interim one or a redirect) starts with its status line.
@@ -131,9 +162,12 @@ std::unique_ptr<curl_slist, ListDeleter> configure(CURL* curl, const Request& re
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, whole_ms(*request.connect_timeout));
   }
   if (request.read_timeout) {
-    const long seconds = (request.read_timeout->count() + 999) / 1000;
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, seconds));
+    // A timer of its own: curl's low-speed check averages the speed over its period, so a server
+    // that sends one byte and then stays silent passes it.
+    transfer.read_timeout = request.read_timeout;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
@@ -207,10 +241,12 @@ std::expected<Response, Error> send(const Request& request) {
   const CURLcode code = curl_easy_perform(curl.get());
 
   if (code != CURLE_OK) {
+    std::string description =
+        transfer.stalled ? "no data came from the server for " + limit_text(*request.read_timeout)
+                         : describe(code, error_buffer);
     if (!transfer.final_reply) {
-      return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, describe(code, error_buffer)});
+      return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, std::move(description)});
     }
-    std::string description = describe(code, error_buffer);
     if (transfer.body_too_long) {
       const std::size_t cap =
           to_file(transfer) || !request.body_file ? *request.max_body_bytes : kDefaultMaxBodyBytes;

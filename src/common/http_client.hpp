@@ -35,7 +35,7 @@ struct Request {
   std::chrono::milliseconds timeout{30'000};
   // Limit for establishing the connection, when tighter than `timeout`.
   std::optional<std::chrono::milliseconds> connect_timeout;
-  // The reply may stall at most this long (rounded up to whole seconds) between two reads.
+  // At most this long may pass without a byte sent or received; checked about once a second.
   std::optional<std::chrono::milliseconds> read_timeout;
   // Longest reply body read; none reads any size (bounded by memory, or by the disk).
   std::optional<std::size_t> max_body_bytes = kDefaultMaxBodyBytes;

@@ -101,8 +101,11 @@ Result<void> check_typed_texts(std::string_view server, const EnrollmentRequest&
       !checked) {
     return checked;
   }
-  if (!text::is_valid_utf8(request.device_name.value_or(""))) {
-    return fail("The device name is not valid UTF-8");
+  const std::string device_name = request.device_name.value_or("");
+  if (!text::is_valid_utf8(device_name)) return fail("The device name is not valid UTF-8");
+  // Sent at registration, and so bounded as the texts the file holds.
+  if (device_name.size() > kMaxFieldBytes) {
+    return fail("The device name is longer than " + std::to_string(kMaxFieldBytes) + " bytes");
   }
   return {};
 }

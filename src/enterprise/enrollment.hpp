@@ -1,8 +1,8 @@
 #pragma once
 // Enrolment: putting this device into enterprise mode by writing "enterprise.json", with a token
 // given by the administrator or one that the organisation's server issues at registration.
-// Thread: any; the registration request blocks for up to 10 s to connect, 20 s per read and 60 s
-// in all.
+// Thread: any; the registration request blocks for up to 10 s to connect, 20 s without data and
+// 60 s in all.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@ struct EnrollmentResult {
   std::string token;              // as saved (trimmed)
 };
 
-// How long the registration may take: to connect, between two reads, and in all.
+// How long the registration may take: to connect, without data from the server, and in all.
 struct RegistrationLimits {
   std::chrono::milliseconds connect{10'000};
   std::chrono::milliseconds read{20'000};
@@ -36,8 +36,9 @@ struct RegistrationLimits {
 
 // Saves the configuration at once when a non-blank token is given; otherwise registers with the
 // server, which must answer `success` true and a non-blank `token`. Before any request, the typed
-// texts must pass check_config_texts (the device name must be valid UTF-8). Errors: those of
-// check_config_texts, "The device name is not valid UTF-8", "Failed to reach enrollment server
+// texts must pass check_config_texts (the device name must be valid UTF-8 and no longer than the
+// other texts). Errors: those of check_config_texts, "The device name is not valid UTF-8", "The
+// device name is longer than 65536 bytes", "Failed to reach enrollment server
 // <address>: <client text>", "Invalid JSON response from server: <reading error>" (a body that
 // is not JSON, cut short or stalled), the reply's `error` or `message` text, "Enrollment rejected
 // by server", "The employee token contains a control character", and the writer's texts. Texts

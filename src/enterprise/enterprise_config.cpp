@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <expected>
 #include <vector>
 
 #include "common/file_util.hpp"
@@ -53,18 +54,27 @@ std::vector<Candidate> candidates(const ConfigPlaces& places) {
   return out;
 }
 
-std::optional<Config> read_candidate(const Candidate& candidate) {
-  const auto content = files::read_file(candidate.path, candidate.trust);
-  if (!content || !text::is_valid_utf8(*content)) return std::nullopt;
+// The configuration a candidate holds, or why it holds none: a problem text for the user, or
+// none for a file that is simply absent or unusable.
+std::expected<Config, std::optional<std::string>> read_candidate(const Candidate& candidate) {
+  const auto content =
+      files::read_file_within(candidate.path, candidate.trust, kMaxConfigFileBytes);
+  if (!content && content.error() == files::ReadFault::kTooLarge) {
+    return std::unexpected("The enterprise configuration " +
+                           text::to_valid_utf8(candidate.path.string()) +
+                           " is larger than 1 MiB and is not used");
+  }
+  const std::unexpected<std::optional<std::string>> unusable(std::nullopt);
+  if (!content || !text::is_valid_utf8(*content)) return unusable;
   const auto parsed = json::parse_strict(*content);
-  if (!parsed) return std::nullopt;
+  if (!parsed) return unusable;
   auto config = json::decode_record(*parsed, kSpec);
-  if (!config) return std::nullopt;
+  if (!config) return unusable;
   if (text::trim(config->server_url).empty() || text::trim(config->employee_token).empty()) {
-    return std::nullopt;
+    return unusable;
   }
   if (!check_config_texts(config->server_url, config->employee_token, config->organization_name)) {
-    return std::nullopt;
+    return unusable;
   }
   return std::move(*config);
 }
@@ -103,11 +113,21 @@ ConfigPlaces config_places(const platform::Platform& platform) {
   return places;
 }
 
-std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places) {
+ConfigSearch find_enterprise_config(const ConfigPlaces& places) {
+  ConfigSearch search;
   for (const auto& candidate : candidates(places)) {
-    if (auto config = read_candidate(candidate)) return config;
+    auto config = read_candidate(candidate);
+    if (config) {
+      search.config = std::move(*config);
+      break;
+    }
+    if (!search.problem) search.problem = std::move(config.error());
   }
-  return std::nullopt;
+  return search;
+}
+
+std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places) {
+  return find_enterprise_config(places).config;
 }
 
 std::string write_enterprise_config(const EnterpriseConfig& config) {

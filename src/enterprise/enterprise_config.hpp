@@ -55,10 +55,25 @@ inline constexpr std::size_t kMaxFieldBytes = std::size_t{64} * 1024;
 // now, and the platform's application-data folders.
 [[nodiscard]] ConfigPlaces config_places(const platform::Platform& platform);
 
-// The first usable configuration in place order, or none (the device is not enrolled). A
-// candidate that is missing, unreadable, not valid UTF-8, not a valid configuration (object of the
-// five keys or array of three to five values), whose server address or token is blank, or whose
-// texts fail check_config_texts, is passed over. Never fails.
+// The largest file read as a configuration; a larger one is passed over unread, so that a huge
+// file cannot cost every reader its time and memory.
+inline constexpr std::size_t kMaxConfigFileBytes = std::size_t{1} << 20;
+
+// What the search for the configuration met.
+struct ConfigSearch {
+  std::optional<EnterpriseConfig> config;  // the first usable one in place order
+  // Why a file before it (or any file, when none is usable) was not used, when the user should
+  // learn it: "The enterprise configuration <path> is larger than 1 MiB and is not used".
+  std::optional<std::string> problem;
+};
+
+// The first usable configuration in place order. A candidate that is missing, unreadable, larger
+// than kMaxConfigFileBytes, not valid UTF-8, not a valid configuration (object of the five keys or
+// array of three to five values), whose server address or token is blank, or whose texts fail
+// check_config_texts, is passed over. Never fails.
+[[nodiscard]] ConfigSearch find_enterprise_config(const ConfigPlaces& places);
+
+// find_enterprise_config's configuration, or none (the device is not enrolled).
 [[nodiscard]] std::optional<EnterpriseConfig> load_enterprise_config(const ConfigPlaces& places);
 
 // Writes a configuration of the three texts (trimmed), interval 300 and `allow_pause` (false when

@@ -5,17 +5,23 @@
 #include "db/intervals/upload_rows.hpp"
 #include "db/settings/settings.hpp"
 #include "enterprise/enrollment.hpp"
+#include "enterprise/upload_request.hpp"
 
 namespace quorlane::enterprise {
 
 EnterpriseStatus read_enterprise_status(db::Database& db, const ConfigPlaces& places) {
-  const auto config = load_enterprise_config(places);
+  auto search = find_enterprise_config(places);
+  const auto& config = search.config;
   const std::int64_t last =
       db::parse_stored_i64(db::get_setting(*db.conn, db::kEnterpriseLastSyncTimeKey, "0"))
           .value_or(0);
   EnterpriseStatus status;
   status.pending_count = db::count_pending_rows(db, db::open_interval_row_id(db));
+  status.problem = std::move(search.problem);
   if (!config) return status;
+  if (!status.problem && !is_header_safe(config->employee_token)) {
+    status.problem = "Uploads are refused: the employee token holds a control character";
+  }
   status.is_enrolled = true;
   status.organization_name = config->organization_name;
   status.server_url = config->server_url;
@@ -28,8 +34,8 @@ EnterpriseStatus read_enterprise_status(db::Database& db, const ConfigPlaces& pl
 
 std::string write_enterprise_status(const EnterpriseStatus& status) {
   std::string out;
-  json::Writer(out)
-      .begin_object()
+  json::Writer w(out);
+  w.begin_object()
       .member("is_enrolled", status.is_enrolled)
       .member("organization_name", status.organization_name)
       .member("server_url", status.server_url)
@@ -37,8 +43,10 @@ std::string write_enterprise_status(const EnterpriseStatus& status) {
       .member("last_sync_time", status.last_sync_time)
       .member("pending_count", status.pending_count)
       .member("allow_pause", status.allow_pause)
-      .member("sync_interval_seconds", status.sync_interval_seconds)
-      .end_object();
+      .member("sync_interval_seconds", status.sync_interval_seconds);
+  // Only when there is one, so that a working configuration's answer keeps its eight keys.
+  if (status.problem) w.member("problem", *status.problem);
+  w.end_object();
   return out;
 }
 

@@ -240,6 +240,7 @@ const enterpriseStatus: ShapeOf<EnterpriseStatus> = {
   pending_count: 'number',
   allow_pause: 'boolean',
   sync_interval_seconds: 'number',
+  problem: { optional: 'string' },
 };
 
 const timelineChange: ShapeOf<TimelineChange> = {

@@ -216,4 +216,7 @@ export interface EnterpriseStatus {
   pending_count: number;
   allow_pause: boolean;
   sync_interval_seconds: number;
+  // Why the configuration does not work as its file says (the program's English text); absent
+  // while it works.
+  problem?: string;
 }

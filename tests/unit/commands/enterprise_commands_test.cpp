@@ -43,6 +43,27 @@ TEST_F(EnterpriseCommandsTest, StatusEnrolled) {
             R"("sync_interval_seconds":60}})");
 }
 
+// A token with a control character showed as enrolled while every upload was refused, and an
+// oversized file as plainly not enrolled: the status says why.
+TEST_F(EnterpriseCommandsTest, StatusSaysWhyTheConfigurationDoesNotWork) {
+  enrol(
+      R"({"server_url":"https://org","employee_token":"tok\u0007ens","organization_name":"Acme"})");
+  EXPECT_EQ(call("get_enterprise_status"),
+            R"({"ok":{"is_enrolled":true,"organization_name":"Acme","server_url":"https://org",)"
+            R"("employee_token_masked":"tok***ens","last_sync_time":null,"pending_count":0,)"
+            R"("allow_pause":false,"sync_interval_seconds":300,)"
+            R"("problem":"Uploads are refused: the employee token holds a control character"}})");
+
+  enrol(R"({"server_url":"https://org","employee_token":"token","organization_name":"Acme"})" +
+        std::string(std::size_t{1} << 20, ' '));
+  EXPECT_EQ(call("get_enterprise_status"),
+            R"({"ok":{"is_enrolled":false,"organization_name":null,"server_url":null,)"
+            R"("employee_token_masked":null,"last_sync_time":null,"pending_count":0,)"
+            R"("allow_pause":true,"sync_interval_seconds":300,)"
+            R"("problem":"The enterprise configuration )" +
+                config_path().string() + R"( is larger than 1 MiB and is not used"}})");
+}
+
 TEST_F(EnterpriseCommandsTest, EnrolWritesExactlyWhatItIsGiven) {
   EXPECT_EQ(
       error_of("enterprise_enroll",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -138,6 +139,7 @@ TEST_F(EnrollmentTest, TypedTextsTheFileCouldNotHoldAreRefusedBeforeAnyRequest) 
       {{server, {}, {}, long_org, false}, "The organization name is longer than 65536 bytes"},
       {{server + "/" + long_org, {}, {}, {}, false},
        "The server address is longer than 65536 bytes"},
+      {{server, {}, long_org, {}, false}, "The device name is longer than 65536 bytes"},
   };
   for (const auto& c : cases) {
     auto result = enroll_enterprise(places(), c.request, "this-pc");
@@ -215,6 +217,88 @@ TEST_F(EnrollmentTest, AnUnreadableReplyBodyIsInvalidJson) {
         << result.error();
     EXPECT_FALSE(fs::exists(config_path())) << c.label;
   }
+}
+
+// A server that stays silent: answers after `silent_for`, or, with `body_first`, sends the status
+// and the body's first byte at once and the rest in pieces, each after `silent_for`. Either way it
+// stops waiting when `stop` is set, so that the test never waits on it.
+testing::FakeHttpServer::Script silent_server(std::chrono::milliseconds silent_for, bool body_first,
+                                              std::shared_ptr<std::atomic<bool>> stop) {
+  return [=](const testing::RecordedRequest&, httplib::Response& response) {
+    const auto wait = [stop, silent_for] {
+      const auto until = std::chrono::steady_clock::now() + silent_for;
+      while (!*stop && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    };
+    const std::string body = R"({"success":true,"token":"tok"})";
+    response.status = 200;
+    if (!body_first) {
+      wait();
+      response.set_content(body, "application/json");
+      return;
+    }
+    response.set_content_provider(
+        body.size(), "application/json",
+        [wait, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset > 0) wait();
+          const std::size_t piece =
+              std::min<std::size_t>(offset == 0 ? 1 : 10, body.size() - offset);
+          return sink.write(body.data() + offset, piece);
+        });
+  };
+}
+
+// Enrolment passed a server that stayed silent for longer than its 20 s limit (curl's low-speed
+// check averages over its period): going without data past the limit fails, before or during the
+// reply, while a server that sends something within every limit is waited for.
+TEST_F(EnrollmentTest, RegistrationFailsAfterItsLimitWithoutData) {
+  using std::chrono::milliseconds;
+  const RegistrationLimits limits{std::chrono::seconds(5), milliseconds(1500),
+                                  std::chrono::seconds(60)};
+  const struct {
+    const char* label;
+    milliseconds silent_for;
+    bool body_first;
+    const char* error;  // a prefix; none: enrolled
+  } cases[] = {
+      {"silent before the reply", milliseconds(30'000), false,
+       "Failed to reach enrollment server "},
+      {"silent within the body", milliseconds(30'000), true, "Invalid JSON response from server: "},
+      {"pieces within the limit, longer than it in all", milliseconds(500), true, nullptr},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_.path() / "Quorlane");
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    server_.set_script(silent_server(c.silent_for, c.body_first, stop));
+    EnrollmentRequest request{server_.base_url(), std::nullopt, std::nullopt, std::nullopt, false};
+    auto result = enroll_enterprise(places(), request, "this-pc", limits);
+    *stop = true;
+    if (c.error == nullptr) {
+      ASSERT_TRUE(result) << c.label << ": " << result.error();
+      EXPECT_EQ(result->token, "tok");
+      continue;
+    }
+    ASSERT_FALSE(result) << c.label;
+    EXPECT_TRUE(result.error().starts_with(c.error)) << result.error();
+    EXPECT_TRUE(result.error().ends_with("no data came from the server for 1500 ms"))
+        << result.error();
+    EXPECT_FALSE(fs::exists(config_path())) << c.label;
+  }
+}
+
+// The same with the program's own limits: a server silent for 25 s fails after 20 s.
+TEST_F(EnrollmentTest, AServerSilentFor25SecondsFailsAtTheRealLimit) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  server_.set_script(silent_server(std::chrono::seconds(25), false, stop));
+  EnrollmentRequest request{server_.base_url(), std::nullopt, std::nullopt, std::nullopt, false};
+  auto result = enroll_enterprise(places(), request, "this-pc");
+  *stop = true;
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(),
+            "Failed to reach enrollment server " + server_.base_url() +
+                "/api/v1/enrollment/register: no data came from the server for 20 s");
+  EXPECT_FALSE(fs::exists(config_path()));
 }
 
 TEST_F(EnrollmentTest, OrganisationChoice) {

@@ -82,6 +82,38 @@ TEST_F(EnterpriseConfigTest, ContentDecidesWhetherTheFileIsUsable) {
   }
 }
 
+// A file of 200 MB was read whole, costing each reader over a gigabyte and two minutes: a file
+// over 1 MiB is passed over unread and says so; one of exactly 1 MiB is still read.
+TEST_F(EnterpriseConfigTest, AFileOverOneMebibyteIsNotUsedAndSaysWhy) {
+  const std::string usable =
+      R"({"server_url":"https://s","employee_token":"tok","organization_name":"big"})";
+  const fs::path file = local() / "Quorlane" / "enterprise.json";
+  const std::string too_large =
+      "The enterprise configuration " + file.string() + " is larger than 1 MiB and is not used";
+  const struct {
+    std::size_t padding;
+    bool used;
+  } cases[] = {{kMaxConfigFileBytes - usable.size(), true},
+               {kMaxConfigFileBytes - usable.size() + 1, false}};
+  for (const auto& c : cases) {
+    write(file, usable + std::string(c.padding, ' '));
+    const ConfigSearch search = find_enterprise_config(places());
+    EXPECT_EQ(search.config.has_value(), c.used) << c.padding;
+    EXPECT_EQ(search.problem, c.used ? std::nullopt : std::optional(too_large)) << c.padding;
+  }
+  // A usable file after it is used, and the oversized one is still named.
+  write(roaming() / "Quorlane" / "enterprise.json",
+        R"({"server_url":"https://s","employee_token":"tok","organization_name":"roaming"})");
+  const ConfigSearch search = find_enterprise_config(places());
+  ASSERT_TRUE(search.config);
+  EXPECT_EQ(search.config->organization_name, "roaming");
+  EXPECT_EQ(search.problem, too_large);
+  // A usable file before it hides it.
+  write(cwd() / "enterprise.json",
+        R"({"server_url":"https://s","employee_token":"tok","organization_name":"cwd"})", 0644);
+  EXPECT_EQ(find_enterprise_config(places()).problem, std::nullopt);
+}
+
 TEST_F(EnterpriseConfigTest, PlacesAreTriedInOrderAndSharedOnesMustBeTheUsersAlone) {
   const auto usable = [](const char* org) {
     return std::string(

@@ -1,5 +1,6 @@
-// The organisation's hold on an enrolled device: its server, last upload, pending rows, and an
-// upload on demand. Organisation names and addresses are shown as text.
+// The organisation's hold on an enrolled device: its server, last upload, pending rows, why its
+// uploads cannot work when they cannot, and an upload on demand. Organisation names, addresses and
+// the program's texts are shown as text.
 import { Building2, Lock, RefreshCw } from 'lucide-react';
 import { MessageBox } from '@/features/settings/components/message-box';
 import { outlineButton, SectionCard } from '@/features/settings/components/section-card';
@@ -73,6 +74,11 @@ export function EnterpriseCard({ status, syncing, message, onSyncNow }: Enterpri
           testId="enterprise-pending"
         />
       </div>
+      {status.problem ? (
+        <div className="mt-3">
+          <MessageBox message={{ type: 'error', text: status.problem }} testId="enterprise-problem" />
+        </div>
+      ) : null}
       {message ? (
         <div className="mt-3">
           <MessageBox message={message} testId="enterprise-message" />

@@ -5,6 +5,7 @@ import { AppearanceSection } from '@/features/settings/components/appearance-sec
 import { CloudCard } from '@/features/settings/components/cloud-card';
 import { DataSection } from '@/features/settings/components/data-section';
 import { EnterpriseCard } from '@/features/settings/components/enterprise-card';
+import { MessageBox } from '@/features/settings/components/message-box';
 import { IdleThresholdSection } from '@/features/settings/components/idle-threshold-section';
 import { ImportResultDialog } from '@/features/settings/components/import-result-dialog';
 import { LanguageSection } from '@/features/settings/components/language-section';
@@ -85,6 +86,9 @@ export function SettingsView(props: SettingsViewProps) {
           message={enterprise.message}
           onSyncNow={() => void enterprise.syncNow()}
         />
+      ) : null}
+      {!enrolled && enterprise.status?.problem ? (
+        <MessageBox message={{ type: 'error', text: enterprise.status.problem }} testId="enterprise-problem" />
       ) : null}
       <LanguageSection />
       <AppearanceSection

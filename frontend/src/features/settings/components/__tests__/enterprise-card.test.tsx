@@ -38,6 +38,20 @@ describe.each(languages)('%s', (lang) => {
       pause: 'locked',
       clear: 'protected',
     },
+    {
+      name: 'not enrolled, the file passed over',
+      status: enterpriseStatus({ problem: 'The enterprise configuration /x is larger than 1 MiB and is not used' }),
+      card: false,
+      pause: 'button',
+      clear: 'button',
+    },
+    {
+      name: 'enrolled, uploads refused',
+      status: enrolled({ problem: 'Uploads are refused: <b>the employee token</b> holds a control character' }),
+      card: true,
+      pause: 'locked',
+      clear: 'protected',
+    },
   ])('the card, the pause control and clearing by enrolment: $name', async (c) => {
     const { fake } = await openSettings({ lang, replies: { get_enterprise_status: { ok: c.status } } });
     expect(fake.callsOf('get_enterprise_status')).toHaveLength(1);
@@ -48,6 +62,11 @@ describe.each(languages)('%s', (lang) => {
     expect(count('clear-protected')).toBe(c.clear === 'protected' ? 1 : 0);
     expect(count('clear-button')).toBe(c.clear === 'button' ? 1 : 0);
     if (c.pause === 'locked') expect(text('pause-status')).toBe(texts[lang].pauseDisabled);
+    expect(count('enterprise-problem')).toBe(c.status.problem === undefined ? 0 : 1);
+    if (c.status.problem !== undefined) {
+      expect(text('enterprise-problem-text'), 'shown as text').toBe(c.status.problem);
+      expect(document.querySelectorAll('b')).toHaveLength(0);
+    }
     if (c.card) {
       expect(text('enterprise-org'), 'names are text').toBe('Acme <b>Corp</b>');
       expect(document.querySelectorAll('b')).toHaveLength(0);
