@@ -180,9 +180,9 @@ TEST(CloudHarnessTest, SignInStoresTheAccount) {
             R"("last_backup_time":null,"client_id":"harness-client-id.apps.example.test"}})");
   // Signing in again at once finds the port free again.
   sign_in(harness, provider);
-  // Nothing is backed up at exit until a schedule has been saved.
+  // With no schedule saved the status shows "on_exit", and the exit backs up as it shows.
   EXPECT_EQ(harness.exit(), 0);
-  EXPECT_TRUE(provider.files().empty());
+  EXPECT_EQ(provider.files().size(), 1U);
 }
 
 // harness_exit over HTTP ends the harness as over standard input: a sign-in still waiting for the
@@ -243,6 +243,8 @@ TEST(CloudHarnessTest, BackupsGoUpOnDemandAndAtExitAndComeBackOnAnotherMachine) 
   EXPECT_TRUE(
       again.starts_with(R"({"ok":{"total_records":2,"imported_count":0,"skipped_duplicates":2,)"))
       << again;
+  EXPECT_EQ(harness.request("google_save_settings", R"({"backupSchedule":"off"})"),
+            R"({"ok":null})");
   EXPECT_EQ(harness.exit(), 0);
   EXPECT_EQ(provider.files().size(), 2U);
 }
