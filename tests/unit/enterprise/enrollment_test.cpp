@@ -223,7 +223,7 @@ TEST_F(EnrollmentTest, AnUnreadableReplyBodyIsInvalidJson) {
 // and the body's first byte at once and the rest in pieces, each after `silent_for`. Either way it
 // stops waiting when `stop` is set, so that the test never waits on it.
 testing::FakeHttpServer::Script silent_server(std::chrono::milliseconds silent_for, bool body_first,
-                                              std::shared_ptr<std::atomic<bool>> stop) {
+                                              const std::shared_ptr<std::atomic<bool>>& stop) {
   return [=](const testing::RecordedRequest&, httplib::Response& response) {
     const auto wait = [stop, silent_for] {
       const auto until = std::chrono::steady_clock::now() + silent_for;
