@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "db/database.hpp"
+#include "db/intervals/device_list.hpp"
 #include "db/sqlite/row_reader.hpp"
 
 namespace quorlane::reports {
@@ -16,11 +17,19 @@ constexpr std::string_view kDevicesQuery =
     "GROUP BY device_name, os_platform\n"
     "ORDER BY MAX(end_time) DESC";
 
+// The same list from the kept counts: one row per device. Of devices last active at the same
+// time, the grouped query lists them in the order of its groups.
+constexpr std::string_view kKeptDevicesQuery =
+    "SELECT device_name, os_platform, interval_count, last_active_ms\n"
+    "FROM device_list\n"
+    "WHERE device_name != ''\n"
+    "ORDER BY last_active_ms DESC, device_name, os_platform";
+
 }  // namespace
 
 Result<std::vector<DeviceInfo>> query_available_devices(db::Database& db) {
   auto conn = db.conn->lock();
-  auto stmt = conn->prepare(kDevicesQuery);
+  auto stmt = conn->prepare(db::device_list_kept(*conn) ? kKeptDevicesQuery : kDevicesQuery);
   if (!stmt) return fail(stmt.error());
   std::vector<DeviceInfo> devices;
   auto walked = db::for_each_row(*stmt, [&devices](const db::Statement& s) {

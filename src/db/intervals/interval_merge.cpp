@@ -12,6 +12,7 @@
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/cached_day_rows.hpp"
 #include "db/daily/cached_day_triggers.hpp"
+#include "db/intervals/device_list.hpp"
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
@@ -166,13 +167,16 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   return record_import_batch(conn, *import_id, *out.first_id, out.last_id);
 }
 
-// One batch in the caller's transaction, with the cached-day insert trigger set aside: the
-// batch clears the days of its rows itself.
+// One batch in the caller's transaction, with the cached-day and device insert triggers set
+// aside: the batch clears the days of its rows and counts its rows per device itself.
 Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                               std::string_view this_device,
                               std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
+  if (auto lifted = lift_device_inserts(conn); !lifted) return lifted;
   if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
+  const std::int64_t first_id = out.first_id.value_or(out.last_id + 1);
+  if (auto folded = fold_device_inserts(conn, first_id, out.last_id); !folded) return folded;
   return track_cached_day_changes(conn);
 }
 

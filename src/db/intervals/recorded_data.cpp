@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "db/daily/cached_day_rows.hpp"
+#include "db/intervals/device_list.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/sqlite/row_reader.hpp"
@@ -15,15 +16,14 @@ namespace {
 constexpr std::string_view kSelectEarliest =
     "SELECT MIN(start_time) FROM activity_intervals WHERE start_time > 0";
 
-// Each runs alone and is its own transaction; the first must succeed, the rest
+// Runs alone and is its own transaction, after the rows' delete, which must succeed; the rest
 // are best effort.
-constexpr std::string_view kDeleteIntervals = "DELETE FROM activity_intervals";
 constexpr std::string_view kResetRowCounter =
     "DELETE FROM sqlite_sequence WHERE name='activity_intervals'";
 
 Result<void> delete_intervals(Database& db) {
   auto conn = db.conn->lock();
-  if (auto deleted = run_statement(*conn, kDeleteIntervals); !deleted) return deleted;
+  if (auto deleted = delete_all_rows(*conn); !deleted) return deleted;
   note_rows_cleared(*conn);
   (void)run_statement(*conn, kResetRowCounter);
   clear_daily_caches(*conn);

@@ -76,6 +76,13 @@ CREATE TABLE IF NOT EXISTS row_span_mark (
     through_id INTEGER NOT NULL,
     through_start INTEGER
 );
+CREATE TABLE IF NOT EXISTS device_list (
+    device_name TEXT NOT NULL,
+    os_platform TEXT NOT NULL,
+    interval_count INTEGER NOT NULL,
+    last_active_ms INTEGER NOT NULL,
+    PRIMARY KEY (device_name, os_platform)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS import_batches (
     import_id INTEGER NOT NULL,
     first_id INTEGER NOT NULL,
