@@ -8,6 +8,7 @@
 #include "app/shutdown_flush.hpp"
 #include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
+#include "commands/read_worker.hpp"
 #include "commands/task_runtime.hpp"
 #include "common/app_handle_cell.hpp"
 #include "common/file_util.hpp"
@@ -134,9 +135,10 @@ int run(shell::Shell& shell, const platform::Platform& platform,
   if (auto path = db::database_path(*platform.folders)) {
     context.web_storage_folder = path->parent_path() / kWebStorageFolder;
   }
+  static commands::ReadWorker& reads = *new commands::ReadWorker;
   const commands::CommandEnv env{
       &platform, &task_runtime(), &cloud,
-      [&platform, &cloud](db::Database& db) { shutdown_flush(db, platform, cloud); }};
+      [&platform, &cloud](db::Database& db) { shutdown_flush(db, platform, cloud); }, &reads};
   shell.set_command_handler(
       [env](shell::CommandRequest& request) { return commands::invoke_handler(request, env); });
   const shell::TrayHooks hooks{[app_handle](EventSink& app) { app_handle->set(&app); },

@@ -3,6 +3,7 @@
 namespace quorlane::commands {
 
 Result<AppState*> CommandCall::state() const {
+  if (seen_ != nullptr) return seen_;
   const auto state = request_.app->state<AppState>();
   if (!state) {
     std::string text = "state not managed for field `state` on command `";

@@ -1,7 +1,8 @@
 #pragma once
 // What a command body works with: its request (name, arguments, the application handle), the
 // managed `AppState`, the platform, and the helpers that write its answer as compact JSON.
-// Thread: the thread running the body (the loop thread, or a runtime thread for tasks).
+// Thread: the thread running the body (the loop thread, the reading worker, or a runtime thread
+// for tasks).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 namespace quorlane::commands {
 
 class TaskRuntime;
+class ReadWorker;
 
 // Process-wide facilities the command table hands to every body; they outlive every call.
 struct CommandEnv {
@@ -26,6 +28,8 @@ struct CommandEnv {
   // The start-up's once-only flush at the end of the program; `exit_app` runs it before asking
   // the loop to end. The start-up owns it because it reaches beyond the store.
   std::function<void(db::Database&)> shutdown_flush;
+  // Where the commands that may walk many rows run; without it they run at once.
+  ReadWorker* reads = nullptr;
 };
 
 class CommandCall {
@@ -37,6 +41,9 @@ class CommandCall {
   // The managed state, or "state not managed for field `state` on command `<name>`. You must
   // call `.manage()` before using this command".
   [[nodiscard]] Result<AppState*> state() const;
+  // Makes `state()` answer `seen` from now on: the managed state as the reading worker lends it,
+  // the store read through its own connection. `seen` must outlive the call.
+  void see_state(AppState* seen) { seen_ = seen; }
   // The application handle; always there.
   [[nodiscard]] shell::Shell& app() const { return *request_.app; }
   [[nodiscard]] const ArgReader& args() const { return args_; }
@@ -48,6 +55,7 @@ class CommandCall {
   const shell::CommandRequest& request_;
   const CommandEnv& env_;
   ArgReader args_;
+  AppState* seen_ = nullptr;
 };
 
 // A body: reads its parameters in the table's order, runs, and answers the result in its table

@@ -4,12 +4,16 @@
 #include <memory>
 
 #include "commands/command_bodies.hpp"
+#include "commands/read_worker.hpp"
 #include "commands/task_runtime.hpp"
 
 namespace quorlane::commands {
 namespace {
 
+constexpr auto kJson = shell::AnswerForm::json;
 constexpr auto kText = shell::AnswerForm::text;
+constexpr auto kReads = Runs::reading;
+constexpr auto kCaches = Runs::reading_and_caching;
 
 constexpr CommandEntry kTable[] = {
     {"get_current_status", get_current_status, {}},
@@ -23,14 +27,14 @@ constexpr CommandEntry kTable[] = {
     {"save_profile", save_profile, {}},
     {"get_company_info", get_company_info, {}},
     {"save_company_info", save_company_info, {}},
-    {"get_dashboard_summary", get_dashboard_summary, {}},
-    {"get_day_timeline", get_day_timeline, {}},
-    {"get_recent_activities", get_recent_activities, {}},
-    {"get_periodic_report", get_periodic_report, {}},
-    {"get_lifetime_overview", get_lifetime_overview, {}},
-    {"get_available_devices", get_available_devices, {}},
+    {"get_dashboard_summary", get_dashboard_summary, {}, kJson, kReads},
+    {"get_day_timeline", get_day_timeline, {}, kJson, kReads},
+    {"get_recent_activities", get_recent_activities, {}, kJson, kReads},
+    {"get_periodic_report", get_periodic_report, {}, kJson, kCaches},
+    {"get_lifetime_overview", get_lifetime_overview, {}, kJson, kCaches},
+    {"get_available_devices", get_available_devices, {}, kJson, kReads},
     {"get_earliest_timestamp", get_earliest_timestamp, {}},
-    {"export_csv_data", export_csv_data, {}, kText},
+    {"export_csv_data", export_csv_data, {}, kText, kReads},
     {"clear_all_data", clear_all_data, {}},
     {"export_backup_data", export_backup_data, "Backup export task failed: ", kText},
     {"import_backup_data", import_backup_data, "Backup import task failed: "},
@@ -69,6 +73,21 @@ Result<std::string> run_body(const CommandEntry& entry, CommandCall& call) {
   }
 }
 
+// Runs a read on the reading worker: through the worker's own connection when the command only
+// reads rows and that connection can be had, else through the store's.
+Result<std::string> run_read(const CommandEntry& entry, CommandCall& call, ReadWorker& worker) {
+  auto state = call.state();
+  db::StoreReader* reader = nullptr;
+  if (state && entry.runs == Runs::reading) reader = worker.reader_for((*state)->db);
+  if (reader == nullptr) return run_body(entry, call);
+  return reader->read([&](db::Database& view) {
+    AppState seen = **state;
+    seen.db = view;
+    call.see_state(&seen);
+    return run_body(entry, call);
+  });
+}
+
 }  // namespace
 
 std::span<const CommandEntry> command_table() { return kTable; }
@@ -84,6 +103,14 @@ bool dispatch(shell::CommandRequest& request, std::span<const CommandEntry> tabl
               const CommandEnv& env) {
   const CommandEntry* entry = find_command(table, request.command);
   if (entry == nullptr) return false;
+  if (!entry->task_failure_prefix && entry->runs != Runs::at_once && env.reads != nullptr) {
+    auto moved = std::make_shared<shell::CommandRequest>(std::move(request));
+    env.reads->post([entry, moved, env] {
+      CommandCall call(*moved, env);
+      moved->responder.answer(run_read(*entry, call, *env.reads), entry->answer_form);
+    });
+    return true;
+  }
   if (!entry->task_failure_prefix) {
     CommandCall call(request, env);
     request.responder.answer(run_body(*entry, call), entry->answer_form);

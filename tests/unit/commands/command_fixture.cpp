@@ -15,10 +15,11 @@ CommandFixture::CommandFixture() {
   state_ = std::make_shared<AppState>(AppState{store_.db(), tracker::TrackerControl{}});
   shell_.manage(state_);
   shell_.set_command_handler([this](shell::CommandRequest& request) {
-    return invoke_handler(request,
-                          CommandEnv{&platform_, &tasks_, &cloud_, [this](db::Database& db) {
-                                       app::shutdown_flush(db, platform_, cloud_);
-                                     }});
+    return invoke_handler(request, CommandEnv{&platform_, &tasks_, &cloud_,
+                                              [this](db::Database& db) {
+                                                app::shutdown_flush(db, platform_, cloud_);
+                                              },
+                                              &reads_});
   });
 }
 
@@ -41,29 +42,25 @@ db::ActivityInterval CommandFixture::editor_interval(std::int64_t start) {
 std::string CommandFixture::call(std::string_view command, std::string_view args) {
   auto payload = json::parse_strict(args);
   EXPECT_TRUE(payload) << args;
-  const shell::CallId id = shell_.call(std::string(command), std::move(*payload));
-  shell_.drain();
-  const auto answer = shell_.answer_of(id);
-  if (!answer) return "<no answer>";
-  return shell::frame_answer(*answer);
+  return wait_for(shell_.call(std::string(command), std::move(*payload)));
 }
 
 std::string CommandFixture::call_task(std::string_view command, std::string_view args) {
-  auto payload = json::parse_strict(args);
-  EXPECT_TRUE(payload) << args;
-  const shell::CallId id = shell_.call(std::string(command), std::move(*payload));
-  for (;;) {
-    shell_.drain();
-    if (const auto answer = shell_.answer_of(id)) return shell::frame_answer(*answer);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  return call(command, args);
 }
 
 std::string CommandFixture::call_bytes(std::string_view command) {
-  const shell::CallId id = shell_.call(std::string(command), shell::Bytes{0xFF, 0x00});
-  shell_.drain();
-  const auto answer = shell_.answer_of(id);
-  return answer ? shell::frame_answer(*answer) : "<no answer>";
+  return wait_for(shell_.call(std::string(command), shell::Bytes{0xFF, 0x00}));
+}
+
+std::string CommandFixture::wait_for(shell::CallId id) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    shell_.drain();
+    if (const auto answer = shell_.answer_of(id)) return shell::frame_answer(*answer);
+    if (std::chrono::steady_clock::now() > give_up) return "<no answer>";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 std::string CommandFixture::error_of(std::string_view command, std::string_view args) {

@@ -9,6 +9,7 @@
 
 #include "commands/app_state.hpp"
 #include "commands/command_table.hpp"
+#include "commands/read_worker.hpp"
 #include "commands/task_runtime.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "platform/fakes/fake_autostart.hpp"
@@ -27,9 +28,10 @@ class CommandFixture : public ::testing::Test {
 
   CommandFixture();
 
-  // Calls `command` with the JSON `args` and answers the framed answer, {"ok":..} or {"err":..}.
+  // Calls `command` with the JSON `args`, serves the loop until it is answered (at once, by the
+  // reading worker or by a task) and answers the framed answer, {"ok":..} or {"err":..}.
   std::string call(std::string_view command, std::string_view args = "{}");
-  // The same for a task command: serves the loop until the task has answered.
+  // The same for a task command.
   std::string call_task(std::string_view command, std::string_view args = "{}");
   // The same with a raw bytes payload.
   std::string call_bytes(std::string_view command);
@@ -46,6 +48,9 @@ class CommandFixture : public ::testing::Test {
   // The rows of the settings table, to show that a call wrote nothing.
   std::int64_t settings_rows() { return store_.query_int("SELECT COUNT(*) FROM app_settings"); }
 
+  // Serves the loop until `id` is answered; "<no answer>" after a minute.
+  std::string wait_for(shell::CallId id);
+
   db::Database& db() { return store_.db(); }
   AppState& state() { return *state_; }
 
@@ -60,6 +65,12 @@ class CommandFixture : public ::testing::Test {
     return tasks;
   }
   TaskRuntime& tasks_ = shared_tasks();
+  // Process-wide as well, so that the report commands read as in the program.
+  static ReadWorker& shared_reads() {
+    static ReadWorker& reads = *new ReadWorker;
+    return reads;
+  }
+  ReadWorker& reads_ = shared_reads();
   // The built-in client as tests know it; no provider answers at these addresses unless a test
   // points them at its fake.
   google_drive::CloudConfig cloud_{google_drive::endpoints_at("http://127.0.0.1:9"),

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
 #include "command_fixture.hpp"
+#include "support/interval_rows.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -19,6 +21,25 @@ TEST_F(CommandTableTest, NamesMatchExactlyOrTheShellRejectsThem) {
     EXPECT_EQ(call(name), std::string(R"({"err":"Command )") + name + R"( not found"})") << name;
   }
   EXPECT_TRUE(call("get_settings").starts_with(R"({"ok":{)"));
+}
+
+// A read that may walk many rows leaves the loop thread at once: quick commands go on being
+// answered while it waits its turn on the reading worker, which then answers it.
+TEST_F(CommandTableTest, ReadsAnswerFromTheReadingWorkerWithoutHoldingTheLoop) {
+  testing::TestRow row = testing::span_row(kNow - 60'000, 30, "Code", "Core Work");
+  (void)testing::insert_row(*db().conn->lock(), row);
+  std::promise<void> release;
+  reads_.post([turn = release.get_future().share()] { turn.wait(); });
+
+  const shell::CallId id = shell_.call("get_available_devices", json::Value::object());
+  shell_.drain();
+  EXPECT_FALSE(shell_.answer_of(id).has_value());
+  EXPECT_TRUE(call("get_current_status").starts_with(R"({"ok":{)"));
+
+  release.set_value();
+  EXPECT_EQ(wait_for(id),
+            R"({"ok":[{"device_name":"test-pc","os_platform":"windows","interval_count":1,)"
+            R"("last_active_ms":1773143970000}]})");
 }
 
 TEST_F(CommandTableTest, LookupComparesOnlyNamesOfTheSameLength) {

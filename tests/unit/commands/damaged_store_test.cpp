@@ -135,14 +135,16 @@ TEST_F(DamagedStoreTest, ReportsOverDamagedPagesAnswerTheFailure) {
            R"(,"days":[{"date_str":"2026-03-09","day_label":"Mon","start_ms":1773014400000,)"
            R"("end_ms":1773100799999}]})"},
       {"get_lifetime_overview", "{}"},
-      {"get_available_devices", "{}"},
       {"export_csv_data", "{}"},
   };
   for (const auto& [command, args] : calls) {
     EXPECT_EQ(error_of(command, args), "database disk image is malformed") << command;
   }
-  // What does not read the damaged table still answers.
+  // What does not read the damaged table still answers: the device list is kept apart from it.
   EXPECT_TRUE(error_of("get_settings").starts_with("ok:"));
+  EXPECT_EQ(error_of("get_available_devices"),
+            R"(ok:[{"device_name":"test-pc","os_platform":"windows","interval_count":40,)"
+            R"("last_active_ms":1773059970000}])");
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ class MigrationsTest : public ::testing::Test {
     return {"cache_time_zone|UTC|",         "cache_version|3|",
             "migrations_applied_v1_2_1|1|", "migrations_applied_v1_2|1|",
             "migrations_applied_v1_3_0|1|", "migrations_applied_v2_5_2|1|",
-            "migrations_applied_v2_5_3|1|", "migrations_applied_linux_v2_5_4|1|"};
+            "migrations_applied_v2_5_3|1|", "migrations_applied_linux_v2_5_4|1|",
+            "device_list_filled|1|"};
   }
 
   testing::ScopedTimeZone tz_{"UTC"};
@@ -142,15 +143,21 @@ TEST_F(MigrationsTest, OldestLayoutIsBroughtUpToDateAndASecondOpenChangesNothing
       (std::vector<std::string>{"windows|" + device + "|normal|1|app_switch|0|Core Work|",
                                 "windows|" + device + "|normal|1|app_switch|0|Research & Reading|",
                                 "windows|" + device + "|normal|1|app_switch|0|Core Work|"}));
-  EXPECT_EQ(set_of(db,
-                   "SELECT name FROM pragma_index_list('activity_intervals') "
-                   "WHERE origin = 'c'"),
-            (std::set<std::string>{
-                "idx_intervals_start|", "idx_intervals_import_key|", "idx_intervals_end|",
-                "idx_intervals_app|", "idx_intervals_category|", "idx_intervals_idle|",
-                "idx_intervals_sync|", "idx_intervals_device|", "idx_intervals_platform|"}));
+  EXPECT_EQ(
+      set_of(db,
+             "SELECT name FROM pragma_index_list('activity_intervals') "
+             "WHERE origin = 'c'"),
+      (std::set<std::string>{"idx_intervals_start|", "idx_intervals_import_key|",
+                             "idx_intervals_end|", "idx_intervals_app|", "idx_intervals_category|",
+                             "idx_intervals_idle|", "idx_intervals_sync|", "idx_intervals_device|",
+                             "idx_intervals_platform|", "idx_intervals_device_end|"}));
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"),
             std::vector<std::string>{"12|"});
+  // The device list is filled from the old rows and follows what the fixes did to them.
+  EXPECT_EQ(column_texts(db, "SELECT * FROM device_list"),
+            column_texts(db,
+                         "SELECT device_name, os_platform, COUNT(*), MAX(end_time) FROM "
+                         "activity_intervals GROUP BY device_name, os_platform"));
   EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
   // The open leaves the caches to the reports; once filled, the past day is cached, today is not.
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM daily_summary_cache"),
@@ -331,7 +338,10 @@ TEST_F(MigrationsTest, FailedMigrationLeavesTheFileWholeAndTheOpenGoesOn) {
   // The fixes that delete these rows fail; the rows stay and the flags are still set.
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM activity_intervals"),
             std::vector<std::string>{"2|"});
-  EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
+  // Without the platform column no device list is kept: the device filter counts the rows.
+  auto expected = flags();
+  expected.erase("device_list_filled|1|");
+  EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), expected);
 }
 
 // The rate column is never looked for by itself: a summary cache that has it without the count

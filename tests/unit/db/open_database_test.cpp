@@ -59,18 +59,19 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
             (std::set<std::string>{"activity_intervals", "app_settings", "daily_summary_cache",
                                    "daily_app_cache", "daily_web_cache", "daily_hour_cache",
                                    "import_batches", "import_extensions", "row_span_mark",
-                                   "sqlite_sequence"}));
+                                   "sqlite_sequence", "device_list"}));
   EXPECT_EQ(
       names_of(t, "SELECT name FROM pragma_index_list('activity_intervals') WHERE origin = 'c'"),
       (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_import_key",
                              "idx_intervals_app", "idx_intervals_category", "idx_intervals_idle",
-                             "idx_intervals_sync"}));
+                             "idx_intervals_sync", "idx_intervals_device_end"}));
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('activity_intervals')"), 16);
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"), 12);
   EXPECT_EQ(names_of(t, "PRAGMA journal_mode"), std::set<std::string>{"wal"});
   EXPECT_EQ(t.query_int("PRAGMA synchronous"), 1);  // NORMAL
-  // The start-up steps leave their six flags, the cache format and the caches' zone behind.
-  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 8);
+  // The start-up steps leave their six flags, the cache format, the caches' zone and the device
+  // list's fill behind.
+  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 9);
 }
 
 TEST(OpenDatabaseTest, ReopeningKeepsRowsAndDefaultsFillOmittedColumns) {
