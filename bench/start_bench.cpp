@@ -3,6 +3,9 @@
 // run before: the open with the background warm-up when there is nothing to do (its CPU), and
 // the first dashboard of today after the open, beside a warm one. Beside them, in the same run,
 // the same first dashboard on a file without the mark, which walks every row for the span.
+// The page's first answers after an open (the device list, today's dashboard and timeline,
+// read as the reading worker reads them, through a connection of its own) stand beside the
+// grouped scan over every row that the device list cost before it was kept per device.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,9 +25,12 @@
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/daily_cache.hpp"
 #include "db/intervals/row_span.hpp"
+#include "db/reading/store_reader.hpp"
 #include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/dashboard.hpp"
+#include "reports/devices.hpp"
+#include "reports/timeline.hpp"
 #include "support/generated_history.hpp"
 
 namespace {
@@ -118,6 +124,48 @@ void first_dashboard(benchmark::State& state, const History* history, bool drop_
   state.counters["rows"] = static_cast<double>(history->rows);
 }
 
+// The page's first reads after an open, as the reading worker makes them.
+void first_page_answers(benchmark::State& state, const History* history) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Database db = history->open();
+    state.ResumeTiming();
+    auto reader = quorlane::db::StoreReader::open(db);
+    if (!reader) throw std::runtime_error(reader.error());
+    reader->read([&](Database& view) {
+      auto devices = quorlane::reports::query_available_devices(view);
+      if (!devices) throw std::runtime_error(devices.error());
+      dashboard_of_today(view, *history);
+      auto timeline = quorlane::reports::query_day_timeline(view, history->today_lo,
+                                                            history->today_hi, 2000, std::nullopt);
+      if (!timeline) throw std::runtime_error(timeline.error());
+      benchmark::DoNotOptimize(devices->size() + timeline->size());
+      return 0;
+    });
+    state.PauseTiming();
+    db = Database{};
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
+// The device list as one grouped scan over every row, as it was read before it was kept.
+void devices_by_full_scan(benchmark::State& state, const History* history) {
+  Database db = history->open();
+  for (auto _ : state) {
+    auto conn = db.conn->lock();
+    auto stmt = conn->prepare(
+        "SELECT COALESCE(device_name, 'Unknown'), COALESCE(os_platform, 'windows'), COUNT(*), "
+        "MAX(end_time) FROM activity_intervals WHERE device_name IS NOT NULL AND device_name != "
+        "'' GROUP BY device_name, os_platform ORDER BY MAX(end_time) DESC");
+    if (!stmt) throw std::runtime_error(stmt.error());
+    for (auto row = stmt->step(); row && *row; row = stmt->step()) {
+      benchmark::DoNotOptimize(stmt->column_int64(2));
+    }
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
 void warm_dashboard(benchmark::State& state, const History* history) {
   Database db = history->open();
   dashboard_of_today(db, *history);
@@ -155,6 +203,14 @@ int main(int argc, char** argv) {
         ->Iterations(3);
     benchmark::RegisterBenchmark(("WarmDashboard/" + rows).c_str(), warm_dashboard, history.get())
         ->Unit(ms);
+    benchmark::RegisterBenchmark(("FirstPageAnswers/" + rows).c_str(), first_page_answers,
+                                 history.get())
+        ->Unit(ms)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("DevicesByFullScan/" + rows).c_str(), devices_by_full_scan,
+                                 history.get())
+        ->Unit(ms)
+        ->Iterations(3);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
