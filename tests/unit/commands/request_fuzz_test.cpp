@@ -160,11 +160,7 @@ class RequestFuzzTest : public CommandFixture {
     if (command == nullptr || !command->is_string()) return R"({"err":"malformed request"})";
     std::string name = command->get<std::string>();
     auto args = json::take_member(*request, "args");
-    const shell::CallId id =
-        shell_.call(std::move(name), args ? std::move(*args) : json::Value::object());
-    shell_.drain();
-    const auto answer = shell_.answer_of(id);
-    return answer ? shell::frame_answer(*answer) : "<no answer>";
+    return wait_for(shell_.call(std::move(name), args ? std::move(*args) : json::Value::object()));
   }
 };
 
