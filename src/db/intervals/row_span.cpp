@@ -28,10 +28,10 @@ CREATE TEMP TRIGGER IF NOT EXISTS quorlane_row_span_update
     END;
 )sql";
 
-constexpr std::string_view kDropTriggers = R"sql(
-DROP TRIGGER IF EXISTS temp.quorlane_row_span_insert;
-DROP TRIGGER IF EXISTS temp.quorlane_row_span_update;
-)sql";
+// Only the insert trigger makes an INSERT keep a statement journal: a bulk insert sets it aside
+// and keeps the update trigger, so that rows it extends still raise the bound and the mark.
+constexpr std::string_view kDropInsertTrigger =
+    "DROP TRIGGER IF EXISTS temp.quorlane_row_span_insert";
 
 // The mark, when the file still holds the row it was written through; and the last id now.
 constexpr std::string_view kReadMark =
@@ -205,7 +205,7 @@ void mark_row_spans(Connection& conn) {
 BulkRowInsert::BulkRowInsert(Connection& conn) : conn_(conn) {
   if (!conn.row_span_bound().tracked) return;
   last_id_before_ = single_integer(conn, kLastId);
-  if (last_id_before_ && !conn.exec_batch(kDropTriggers)) {
+  if (last_id_before_ && !conn.exec_batch(kDropInsertTrigger)) {
     last_id_before_ = std::nullopt;
     reinstall_triggers(conn);
   }

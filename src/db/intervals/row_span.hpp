@@ -50,11 +50,12 @@ void note_rows_cleared(Connection& conn);
 // leaves the old mark, which still holds. REQUIRES: the caller holds the `conn` lock.
 void mark_row_spans(Connection& conn);
 
-// Many rows inserted within one hold of the `conn` lock, with the span triggers set aside (a
-// trigger makes every INSERT keep a statement journal): when it ends, the rows after the last
-// id before it are noted by one read, and the triggers are back. Only inserts may run while it
-// lives. Triggers that cannot be put back leave the bound untracked (readers keep the plain
-// access path). REQUIRES: the caller holds the `conn` lock for its whole life.
+// Many rows inserted within one hold of the `conn` lock, with the insert span trigger set aside
+// (it makes every INSERT keep a statement journal): when it ends, the rows after the last id
+// before it are noted by one read, and the trigger is back. Updates of older rows meanwhile are
+// noted by their own trigger as always. A trigger that cannot be put back leaves the bound
+// untracked (readers keep the plain access path). REQUIRES: the caller holds the `conn` lock for
+// its whole life.
 class BulkRowInsert {
  public:
   explicit BulkRowInsert(Connection& conn);

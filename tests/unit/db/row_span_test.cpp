@@ -273,7 +273,9 @@ TEST_F(RowSpanTest, RowsMergedInBulkAreNotedAndLaterWritesStillCount) {
   for (int i = 0; i < 50; ++i) {
     intervals.push_back(record(1'000'000 + i * 10'000, 1'005'000 + i * 10'000, "A"));
   }
-  intervals.push_back(record(1'000'000, 4'000'000, "Long"));
+  ActivityInterval long_row = record(1'000'000, 4'000'000, "Long");
+  long_row.process_name = "q";  // a row of its own, not a longer copy of the first one
+  intervals.push_back(std::move(long_row));
   IntervalMerge merge(*store_.db().conn, store_.clock(), 20);
   for (ActivityInterval& interval : intervals) ASSERT_TRUE(merge.add(std::move(interval)));
   const auto merged = merge.finish();
@@ -286,6 +288,23 @@ TEST_F(RowSpanTest, RowsMergedInBulkAreNotedAndLaterWritesStillCount) {
   EXPECT_EQ(known(), 4'000'000);
   store_.reopen();
   EXPECT_EQ(store_.db().conn->lock()->row_span_bound().longest, 4'000'000);
+}
+
+// An import that gives an older row a later end raises the bound, and the file's mark with it:
+// a window query after the next open must still reach back to that row's start.
+TEST_F(RowSpanTest, ARowAnImportExtendsRaisesTheBoundAndTheMark) {
+  ASSERT_TRUE(insert_or_merge_interval(*store_.db().conn, record(1'010'000, 1'015'000, "A")));
+  ASSERT_EQ(known(), 5'000);
+  mark_row_spans(*store_.db().conn->lock());
+  IntervalMerge merge(*store_.db().conn, store_.clock(), 20);
+  ASSERT_TRUE(merge.add(record(1'010'000, 3'010'000, "A")));
+  const auto merged = merge.finish();
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(merged->extended, 1U);
+  EXPECT_EQ(known(), 2'000'000);
+  EXPECT_EQ(known(), scanned());
+  store_.reopen();
+  EXPECT_EQ(store_.db().conn->lock()->row_span_bound().longest, 2'000'000);
 }
 
 }  // namespace
