@@ -77,7 +77,7 @@ open(sys.argv[1], "w").write(str(server.server_port))
 server.serve_forever()
 PY
 server_pid=$!
-for ((i = 0; i < 50; i++)); do [[ -s $port_file ]] && break; sleep 0.1; done
+for ((i = 0; i < 50 * ${QUORLANE_TIMEOUT_SCALE:-1}; i++)); do [[ -s $port_file ]] && break; sleep 0.1; done
 port=$(cat "$port_file")
 
 run enroll -s "http://127.0.0.1:$port/ok/" -n ' lab-7 '

@@ -92,8 +92,8 @@ describe('no serious or critical contrast finding in any palette', () => {
         for (const view of views) {
           await page.getByTestId(`nav-${view}`).click();
           await page.getByTestId(ready[view]).first().waitFor();
-          // Past the body's colour transition.
-          await page.waitForTimeout(250);
+          // Past the body's colour transition, however long a busy machine draws it.
+          await page.waitForFunction(() => !document.getAnimations().some((a) => a instanceof CSSTransition));
           const list = await findings(page, ['color-contrast']);
           if (list.length) found[`${palette} ${view}`] = list;
         }

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { fixtureBrowser } from './support/fixture-session.mjs';
+import { scaled } from './support/timing.mjs';
 
 const fixture = fixtureBrowser();
 
@@ -99,9 +100,10 @@ describe('frame', () => {
     // A node has fonts once it has been laid out, which a busy machine may not have done yet.
     const fontsOf = async (selector) => {
       const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
-      for (let tries = 0; ; tries++) {
+      const deadline = Date.now() + scaled(5_000);
+      for (;;) {
         const fonts = (await cdp.send('CSS.getPlatformFontsForNode', { nodeId })).fonts.map((f) => f.familyName);
-        if (fonts.length > 0 || tries === 50) return fonts;
+        if (fonts.length > 0 || Date.now() > deadline) return fonts;
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
     };

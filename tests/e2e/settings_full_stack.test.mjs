@@ -16,9 +16,10 @@ import { promisify } from 'node:util';
 import { launchBrowser, until } from './support/browser.mjs';
 import { startFakeOrganisation, startFakeProvider } from './support/fake-servers.mjs';
 import { startHarness } from './support/harness.mjs';
+import { scaled } from './support/timing.mjs';
 import { injectDay, realisticDay } from './support/realistic-day.mjs';
 
-const test = (name, fn) => nodeTest(name, { timeout: 180_000 }, fn);
+const test = (name, fn) => nodeTest(name, { timeout: scaled(180_000) }, fn);
 
 // Local time is UTC+7, so just after midnight the local date is a day ahead of the UTC one.
 const ZONE = 'Asia/Ho_Chi_Minh';
@@ -173,7 +174,7 @@ describe('backup file', () => {
 // The consent address the program opened after the first `seen` ones, once it has. A sign-in
 // that fails before (the port taken by another program, say) fails with the view's message.
 async function consentAddress(harness, fx, seen) {
-  const deadline = Date.now() + 30_000;
+  const deadline = Date.now() + scaled(30_000);
   while (Date.now() < deadline) {
     const opened = await harness.ipc('harness_opened');
     if (opened.length > seen) return new URL(opened[seen]);

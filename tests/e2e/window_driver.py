@@ -21,9 +21,11 @@ Usage: window_driver.py <app> click NAME [SECONDS]
        window_driver.py <app> colour WINDOW RRGGBB [TOLERANCE]
          prints how many pixels of WINDOW have that colour, each channel within TOLERANCE
          (default 0: exactly)
-Waits up to 90 s for the application's web page, then up to SECONDS (default 30) for the rest.
+Waits up to 90 s for the application's web page, then up to SECONDS (default 30) for the rest, both
+times QUORLANE_TIMEOUT_SCALE (CTest's factor for a slow or busy machine).
 Exits 0 on success, 1 when what was asked for did not come in time.
 """
+import os
 import sys
 import time
 
@@ -163,7 +165,8 @@ def labels(app_name, title):
 
 
 def wait(condition, seconds):
-    deadline = time.monotonic() + seconds
+    # CTest's factor for a slow or busy machine.
+    deadline = time.monotonic() + seconds * float(os.environ.get("QUORLANE_TIMEOUT_SCALE", "1"))
     while True:
         found = condition()
         if found is not None or time.monotonic() >= deadline:

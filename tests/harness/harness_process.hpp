@@ -145,7 +145,7 @@ class HarnessProcess {
   }
 
   // The exit status when the process ends within `limit`; else it is killed and none is answered.
-  std::optional<int> wait_exit_within(std::chrono::seconds limit) {
+  std::optional<int> wait_exit_within(std::chrono::milliseconds limit) {
     const auto give_up = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (::waitpid(pid_, &status, WNOHANG) == 0) {

@@ -33,6 +33,7 @@
 #include "shell/gtk/page_view.hpp"
 #include "shell/page_background.hpp"
 #include "shell/view_stopped_message.hpp"
+#include "support/ready_wait.hpp"
 #include "support/test_support.hpp"
 #include "x11/support/child_process.hpp"
 
@@ -167,9 +168,11 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
-// Runs the main loop until `done` holds; false when it does not within a minute.
+// Runs the main loop until `done` holds; false when it does not within a minute (times the
+// machine's factor).
 bool spin_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const auto deadline =
+      std::chrono::steady_clock::now() + quorlane::testing::ready_wait(std::chrono::minutes(1));
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (!g_main_context_iteration(nullptr, FALSE)) {

@@ -12,7 +12,8 @@
 #   session_stop                   SIGTERM, then waits; the exit code is in $stop_code
 #   drive VERB ARGS...             the window's controls over the accessibility bus (window_driver.py)
 #   session_choose_file PATH       answers the open file chooser with PATH; $chosen_at is when
-#   wait_for SECONDS COMMAND...    polls COMMAND every 0.2 s
+#   wait_for SECONDS COMMAND...    polls COMMAND every 0.2 s, SECONDS times CTest's factor for a
+#                                  slow or busy machine
 #   fail TEXT                      prints TEXT and the program's last standard error, exits 1
 
 program_title='Quorlane - Productivity & Activity Monitor'
@@ -53,7 +54,7 @@ fail() {
 wait_for() {
   local seconds=$1 i
   shift
-  for ((i = 0; i < seconds * 5; i++)); do
+  for ((i = 0; i < seconds * ${QUORLANE_TIMEOUT_SCALE:-1} * 5; i++)); do
     "$@" && return 0
     sleep 0.2
   done

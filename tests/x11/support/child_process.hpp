@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/ready_wait.hpp"
 
 namespace quorlane::testing {
 
@@ -96,10 +97,10 @@ class ChildProcess {
   std::optional<int> exit_code_;
 };
 
-// Reads one line from `fd`, waiting at most 10 s in all.
+// Reads one line from `fd`, waiting at most 10 s (times the machine's factor) in all.
 inline std::string read_line(int fd) {
   std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + ready_wait(std::chrono::seconds(10));
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
     if (poll(&p, 1, 100) <= 0) continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/session_events.hpp"
+#include "support/ready_wait.hpp"
 
 namespace quorlane::testing {
 
@@ -30,12 +31,12 @@ inline std::vector<platform::SessionEvent> pump(platform::SessionEventSource& so
   return out;
 }
 
-// What arrives for the changes made so far: waits up to 5 s for `expected` events, then 100 ms
-// more for any that should not be there.
+// What arrives for the changes made so far: waits up to 5 s (times the machine's factor) for
+// `expected` events, then 100 ms more for any that should not be there.
 inline std::vector<platform::SessionEvent> arrived(platform::SessionEventSource& source,
                                                    std::size_t expected) {
   using std::chrono::milliseconds;
-  auto events = pump(source, milliseconds(5000), expected);
+  auto events = pump(source, ready_wait(milliseconds(5000)), expected);
   const auto extra = pump(source, milliseconds(100));
   events.insert(events.end(), extra.begin(), extra.end());
   return events;
