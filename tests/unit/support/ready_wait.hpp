@@ -5,8 +5,8 @@
 
 namespace quorlane::testing {
 
-// `wait` times QUORLANE_TIMEOUT_SCALE, the factor CTest also applies to the suites' own limits;
-// `wait` itself where the factor is unset or not a whole number of at least 1.
+// `wait` times QUORLANE_TIMEOUT_SCALE, the factor CTest also applies to the suites' own limits
+// (taken from the environment, else as configured); never less than `wait`.
 std::chrono::milliseconds ready_wait(std::chrono::milliseconds wait);
 
 }  // namespace quorlane::testing
