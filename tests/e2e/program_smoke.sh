@@ -22,9 +22,13 @@ placed() {
 wait_for 10 placed || fail "window at $X,$Y is not centred"
 [[ $WIDTH == 1120 && $HEIGHT == 780 ]] || fail "window is ${WIDTH}x${HEIGHT}, not 1120x780"
 
-page_asked() { grep -q '^page call: get_current_status$' "$work/stderr"; }
+status_calls() { grep -c '^page call: get_current_status$' "$work/stderr" || true; }
+page_asked() { (($(status_calls) >= ${1:-1})); }
 wait_for 90 page_asked || fail "the page never called get_current_status"
-sleep 2  # the open interval must last at least a second to be stored
+# The open interval must last at least a second to be stored. The page asks for the status once a
+# second of its own time, so its fifth call comes four of those seconds after the first: on a busy
+# machine the wait grows with the program's slowness, where a fixed sleep would not.
+wait_for 90 page_asked 5 || fail "the page stopped asking for the status"
 
 session_stop
 [[ $stop_code == 0 ]] || fail "exit code $stop_code after SIGTERM"
