@@ -1,8 +1,8 @@
-// Nothing a user reads is clipped or cut, in chromium on a recorded day, in both languages and
-// themes at 900, 1120, 1280 and 1920 px, drawn with URW's faces (Nimbus Sans, whose Vietnamese
-// marks stand high above capitals) and with DejaVu: each line's glyphs inside every box that clips,
-// and no text that holds a value wider than its box; only window titles and paths may be
-// shortened, with their full text on hover and focus.
+// Nothing a user reads is clipped or cut, in chromium on a recorded day and lifetime, in both
+// languages and themes at 900, 1120, 1280 and 1920 px (the lifetime overview up to 1280 px), drawn
+// with URW's faces (Nimbus Sans, whose Vietnamese marks stand high above capitals) and with DejaVu:
+// each line's glyphs inside every box that clips, and no text that holds a value wider than its
+// box; only window titles and paths may be shortened, with their full text on hover and focus.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page), fonts-urw-base35 and DejaVu.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -14,7 +14,9 @@ import { recordedReplies } from './support/recorded-views.mjs';
 const NOW = Date.UTC(2025, 5, 4, 13, 0);
 const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
 
-const views = { dashboard: 'figure-active', reports: 'report-table-row', activity: 'history-row', settings: 'settings-view' };
+const views = { dashboard: 'figure-active', reports: 'report-table-row', activity: 'history-row', settings: 'settings-view', overview: 'lifetime-app' };
+// The dossier's grids take their last shape at 1280 px: wider windows only add room.
+const narrowOnly = new Set(['overview']);
 const freeTexts = ['history-title', 'status-title', 'footer-db-path'];
 for (const fonts of ['urw', 'dejavu']) {
   describe(`${fonts} faces: no glyph clipped and no value cut`, () => {
@@ -34,6 +36,7 @@ for (const fonts of ['urw', 'dejavu']) {
             });
             const found = [];
             for (const [tab, ready] of Object.entries(views)) {
+              if (width > 1280 && narrowOnly.has(tab)) continue;
               await fx.page.getByTestId(`nav-${tab}`).click();
               await fx.page.getByTestId(ready).first().waitFor();
               await fx.page.getByTestId('status-app').waitFor();

@@ -9,11 +9,13 @@ function Tile(props: { icon: LucideIcon; label: string; value: string; descripti
   const Icon = props.icon;
   return (
     <div className="min-w-0 rounded-xl border border-theme-border bg-slate-500/5 p-3" data-testid={props.testId}>
-      <div className="flex items-center gap-1.5 text-xs text-slate-500 dark:text-slate-400">
-        <Icon className="h-3.5 w-3.5 shrink-0 text-theme-accent" aria-hidden />
-        <span className="truncate">{props.label}</span>
+      <div className="flex items-start gap-1.5 text-xs leading-5 text-slate-500 dark:text-slate-400">
+        <Icon className="mt-0.5 h-3.5 w-3.5 shrink-0 text-theme-accent" aria-hidden />
+        <span className="min-w-0 break-words" data-testid={`${props.testId}-label`}>
+          {props.label}
+        </span>
       </div>
-      <div className="mt-1 text-lg font-bold tabular-nums" data-testid={`${props.testId}-value`}>
+      <div className="mt-1 text-lg font-bold break-words tabular-nums" data-testid={`${props.testId}-value`}>
         {props.value}
       </div>
       <div className="text-[11px] leading-snug text-slate-500 dark:text-slate-400">{props.description}</div>
@@ -28,7 +30,7 @@ export function Chronotype({ overview }: { overview: LifetimeOverview }) {
   return (
     <section className={card} data-testid="chronotype">
       <h3 className="mb-4 flex items-center gap-2 font-semibold">
-        <Sun className="h-4 w-4 text-theme-accent" aria-hidden />
+        <Sun className="h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
         {t('productivityChronotype')}
       </h3>
       <div className="grid grid-cols-2 gap-3">

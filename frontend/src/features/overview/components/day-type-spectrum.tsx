@@ -10,8 +10,8 @@ export function DayTypeSpectrum({ counts }: { counts: DayTypeCounts }) {
   return (
     <section className={card} data-testid="day-type-spectrum">
       <header className="mb-4 flex items-center justify-between gap-3">
-        <h3 className="flex items-center gap-2 font-semibold">
-          <PieChart className="h-4 w-4 text-theme-accent" aria-hidden />
+        <h3 className="flex min-w-0 items-center gap-2 font-semibold">
+          <PieChart className="h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
           {t('dayTypeDistribution')}
         </h3>
         <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">
@@ -24,13 +24,13 @@ export function DayTypeSpectrum({ counts }: { counts: DayTypeCounts }) {
           const share = dayShare(count, counts.total_days);
           return (
             <li key={row.field} data-testid={`spectrum-${row.field}`}>
-              <div className="mb-1 flex items-center justify-between gap-2 text-sm">
-                <span className="flex min-w-0 items-center gap-2">
+              <div className="mb-1 flex items-start justify-between gap-2 text-sm">
+                <span className="flex min-w-0 items-start gap-2">
                   <span aria-hidden>{row.icon}</span>
-                  <span className="truncate">{t(row.labelKey)}</span>
+                  <span className="min-w-0 break-words">{t(row.labelKey)}</span>
                 </span>
                 <span
-                  className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300"
+                  className="shrink-0 pt-0.5 text-xs text-slate-600 tabular-nums dark:text-slate-300"
                   data-testid="spectrum-count"
                 >
                   {count} {t('daysUnit')} ({share}%)

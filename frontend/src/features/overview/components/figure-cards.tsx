@@ -10,14 +10,14 @@ function Figure(props: { icon: LucideIcon; label: string; value: string; testId:
   const Icon = props.icon;
   return (
     <div className={card} data-testid={props.testId}>
-      <div className="flex items-start gap-2 text-xs leading-snug font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400">
-        <Icon className="h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
+      <div className="flex items-start gap-2 text-xs leading-5 font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400">
+        <Icon className="mt-0.5 h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
         <span>{props.label}</span>
       </div>
-      <div className="mt-2 truncate text-2xl font-bold" data-testid={`${props.testId}-value`}>
+      <div className="mt-2 text-2xl font-bold break-words" data-testid={`${props.testId}-value`}>
         {props.value}
       </div>
-      <div className="mt-1 truncate text-xs text-slate-500 dark:text-slate-400">{props.children}</div>
+      <div className="mt-1 text-xs leading-snug break-words text-slate-500 dark:text-slate-400">{props.children}</div>
     </div>
   );
 }
@@ -42,7 +42,7 @@ export function FigureCards({ overview }: { overview: LifetimeOverview }) {
         testId="figure-days"
       >
         <span className="inline-flex items-center gap-1 text-emerald-600 dark:text-emerald-400">
-          <ShieldCheck className="h-3 w-3" aria-hidden />
+          <ShieldCheck className="h-3 w-3 shrink-0" aria-hidden />
           {t('localSqliteBadge')}
         </span>
       </Figure>

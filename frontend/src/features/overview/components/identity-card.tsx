@@ -48,7 +48,7 @@ export function IdentityCard({ profile, persona }: { profile: UserProfileDto | u
             <span data-testid="persona-title">{title}</span>
           </span>
         </div>
-        <p className="text-sm text-slate-600 dark:text-slate-300" data-testid="identity-role">
+        <p className="text-sm break-words text-slate-600 dark:text-slate-300" data-testid="identity-role">
           {role ? `${role} • ` : ''}
           {company}
         </p>

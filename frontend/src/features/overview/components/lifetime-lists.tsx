@@ -6,12 +6,12 @@ import type { AppStat, WebsiteStat } from '@/types/ipc';
 
 function ListHeader({ icon: Icon, title }: { icon: typeof Globe; title: string }) {
   return (
-    <header className="mb-3 flex items-center justify-between gap-3">
-      <h3 className="flex min-w-0 items-center gap-2 font-semibold">
-        <Icon className="h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
-        <span className="truncate">{title}</span>
+    <header className="mb-3 flex items-start justify-between gap-3">
+      <h3 className="flex min-w-0 items-start gap-2 font-semibold">
+        <Icon className="mt-1 h-4 w-4 shrink-0 text-theme-accent" aria-hidden />
+        <span className="min-w-0 break-words">{title}</span>
       </h3>
-      <span className="shrink-0 text-xs text-slate-500 dark:text-slate-400">Top 5</span>
+      <span className="shrink-0 pt-0.5 text-xs text-slate-500 dark:text-slate-400">Top 5</span>
     </header>
   );
 }
@@ -30,19 +30,19 @@ export function LifetimeApps({ apps }: { apps: AppStat[] }) {
         {apps.slice(0, 5).map((app, index) => (
           <li
             key={`${app.name}-${index}`}
-            className="flex items-center gap-2 rounded-xl border border-theme-border px-3 py-2"
+            className="flex items-start gap-2 rounded-xl border border-theme-border px-3 py-2"
             data-testid="lifetime-app"
           >
             <RankChip rank={index + 1} className={appRankChips[index]} />
-            <ArrowUpRight className="h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
+            <ArrowUpRight className="mt-0.5 h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
             <span
-              className="min-w-0 flex-1 truncate text-sm font-medium"
+              className="min-w-0 flex-1 text-sm font-medium break-words"
               title={app.name}
               data-testid="lifetime-app-name"
             >
               {app.name}
             </span>
-            <span className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300">
+            <span className="shrink-0 pt-0.5 text-xs text-slate-600 tabular-nums dark:text-slate-300">
               {formatDurationShort(app.total_seconds)}
             </span>
           </li>
@@ -70,19 +70,19 @@ export function LifetimeWebsites({ sites }: { sites: WebsiteStat[] }) {
           {sites.slice(0, 5).map((site, index) => (
             <li
               key={`${site.domain}-${index}`}
-              className="flex items-center gap-2 rounded-xl border border-theme-border px-3 py-2"
+              className="flex items-start gap-2 rounded-xl border border-theme-border px-3 py-2"
               data-testid="lifetime-site"
             >
               <RankChip rank={index + 1} className={siteRankChips[index]} />
-              <Link2 className="h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
+              <Link2 className="mt-0.5 h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
               <span
-                className="min-w-0 flex-1 truncate font-mono text-xs"
+                className="min-w-0 flex-1 pt-0.5 font-mono text-xs break-all"
                 title={site.domain}
                 data-testid="lifetime-site-domain"
               >
                 {site.domain}
               </span>
-              <span className="shrink-0 text-xs text-slate-600 tabular-nums dark:text-slate-300">
+              <span className="shrink-0 pt-0.5 text-xs text-slate-600 tabular-nums dark:text-slate-300">
                 {formatDurationShort(site.total_seconds)} · {site.percentage}%
               </span>
             </li>

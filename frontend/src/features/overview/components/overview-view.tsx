@@ -88,7 +88,7 @@ export function OverviewView() {
         <footer className="flex items-center justify-between gap-3 border-t border-theme-border pt-4 text-xs text-slate-500 dark:text-slate-400">
           <span className="flex min-w-0 items-center gap-2">
             <img src="./app-icon.png" alt="Quorlane" className="h-5 w-5 shrink-0 rounded" />
-            <span className="truncate">{t('watermarkTitle')}</span>
+            <span className="min-w-0 break-words">{t('watermarkTitle')}</span>
           </span>
           <span className="shrink-0 font-mono">{versionLabel}</span>
         </footer>
