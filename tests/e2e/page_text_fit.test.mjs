@@ -15,8 +15,9 @@ const NOW = Date.UTC(2025, 5, 4, 13, 0);
 const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
 
 const views = { dashboard: 'figure-active', reports: 'report-table-row', activity: 'history-row', settings: 'settings-view', overview: 'lifetime-app' };
-// The dossier's grids take their last shape at 1280 px: wider windows only add room.
-const narrowOnly = new Set(['overview']);
+// The overview's grids take their last shape at 1280 px, and its layout is the same in both
+// themes: it is checked up to 1280 px, English in light and Vietnamese in dark.
+const overviewChecked = (language, theme, width) => width <= 1280 && (language === 'en') === (theme === 'light');
 const freeTexts = ['history-title', 'status-title', 'footer-db-path'];
 for (const fonts of ['urw', 'dejavu']) {
   describe(`${fonts} faces: no glyph clipped and no value cut`, () => {
@@ -36,7 +37,7 @@ for (const fonts of ['urw', 'dejavu']) {
             });
             const found = [];
             for (const [tab, ready] of Object.entries(views)) {
-              if (width > 1280 && narrowOnly.has(tab)) continue;
+              if (tab === 'overview' && !overviewChecked(language, theme, width)) continue;
               await fx.page.getByTestId(`nav-${tab}`).click();
               await fx.page.getByTestId(ready).first().waitFor();
               await fx.page.getByTestId('status-app').waitFor();
