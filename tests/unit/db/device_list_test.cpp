@@ -64,7 +64,7 @@ const std::vector<History>& histories() {
   static const std::vector<History> cases = {
       {"one device, its last row shortened and then deleted",
        [](TestDatabase& s) {
-         for (int i = 0; i < 20; ++i) add(s, "pc", i * 60'000, i * 60'000 + 30'000);
+         for (std::int64_t i = 0; i < 20; ++i) add(s, "pc", i * 60'000, i * 60'000 + 30'000);
          // A back-dated close ends the row the checkpoint wrote earlier.
          s.exec("UPDATE activity_intervals SET end_time = 1140500 WHERE end_time = 1170000");
          s.exec("DELETE FROM activity_intervals WHERE end_time = 1140500");
@@ -81,7 +81,7 @@ const std::vector<History>& histories() {
        }},
       {"a device renamed, wholly and in part",
        [](TestDatabase& s) {
-         for (int i = 0; i < 6; ++i) add(s, "old", i * 1000, i * 1000 + 500);
+         for (std::int64_t i = 0; i < 6; ++i) add(s, "old", i * 1000, i * 1000 + 500);
          add(s, "other", 0, 2'000);
          s.exec("UPDATE activity_intervals SET device_name = 'new' WHERE end_time >= 3500");
          s.exec("UPDATE activity_intervals SET device_name = 'other' WHERE device_name = 'old'");
@@ -92,14 +92,14 @@ const std::vector<History>& histories() {
          add(s, "pc", 50'000, 60'000);
          {
            IntervalMerge merge(*s.db().conn, s.clock(), 3);
-           for (int i = 0; i < 7; ++i) {
+           for (std::int64_t i = 0; i < 7; ++i) {
              ASSERT_TRUE(merge.add(from("laptop", i * 1000, i * 1000 + 900)).has_value());
            }
            ASSERT_TRUE(merge.add(from("pc", 1000, 70'000)).has_value());
            ASSERT_TRUE(merge.finish().has_value());
          }
          IntervalMerge undone(*s.db().conn, s.clock(), 2);
-         for (int i = 0; i < 5; ++i) {
+         for (std::int64_t i = 0; i < 5; ++i) {
            ASSERT_TRUE(undone.add(from("tablet", i * 1000, 80'000 + i)).has_value());
          }
          undone.abandon();
