@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser, until } from './support/browser.mjs';
 import { recordMorning, startHarness } from './support/harness.mjs';
+import { pauseClockAt } from './support/timing.mjs';
 
 // Tuesday 4 March 2025, 08:00 UTC.
 const START_MS = Date.UTC(2025, 2, 4, 8, 0, 0);
@@ -28,8 +29,7 @@ after(async () => {
 async function openPage(width = 1280) {
   const context = await browser.newContext({ viewport: { width, height: 800 }, timezoneId: 'UTC', locale: 'en-US' });
   const page = await context.newPage();
-  await page.clock.install({ time: lastMs - 5000 });
-  await page.clock.pauseAt(lastMs + 1000);
+  await pauseClockAt(page, lastMs + 1000);
   await page.goto(`${harness.baseUrl}/`);
   await page.getByTestId('status').waitFor();
   return { page, close: () => context.close() };

@@ -16,7 +16,7 @@ import { promisify } from 'node:util';
 import { launchBrowser, until } from './support/browser.mjs';
 import { startFakeOrganisation, startFakeProvider } from './support/fake-servers.mjs';
 import { startHarness } from './support/harness.mjs';
-import { scaled } from './support/timing.mjs';
+import { pauseClockAt, scaled } from './support/timing.mjs';
 import { injectDay, realisticDay } from './support/realistic-day.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: scaled(180_000) }, fn);
@@ -63,8 +63,7 @@ async function openSettings(harness) {
     alerts.push(dialog.message());
     await dialog.accept();
   });
-  await page.clock.install({ time: NOW - 1000 });
-  await page.clock.pauseAt(NOW);
+  await pauseClockAt(page, NOW);
   await page.goto(`${harness.baseUrl}/`);
   await page.getByTestId('nav-settings').click();
   await page.getByTestId('settings-view').waitFor();

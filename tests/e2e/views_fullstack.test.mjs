@@ -6,6 +6,7 @@ import { after, before, test } from 'node:test';
 import { launchBrowser } from './support/browser.mjs';
 import { startHarness } from './support/harness.mjs';
 import { injectDay, realisticDay } from './support/realistic-day.mjs';
+import { pauseClockAt } from './support/timing.mjs';
 
 const ZONE = 'Europe/Berlin';
 const START = Date.UTC(2025, 5, 4, 6, 0); // Wednesday 4 June 2025, 08:00 in Berlin
@@ -46,8 +47,7 @@ before(async () => {
   browser = await launchBrowser();
   context = await browser.newContext({ timezoneId: ZONE, locale: 'en-US', viewport: { width: 1280, height: 900 } });
   page = await context.newPage();
-  await page.clock.install({ time: now - 1000 });
-  await page.clock.pauseAt(now);
+  await pauseClockAt(page, now);
   await page.goto(`${harness.baseUrl}/`);
 });
 

@@ -2,6 +2,7 @@
 // the page talks to, it answers or rejects each command by a table, can hold replies back,
 // records every call with its arguments and the page's clock time, and emits events.
 import { makeDevice, makePlatformInfo, makeStatus, makeSummary } from './fixtures.mjs';
+import { pauseClockAt } from './timing.mjs';
 
 // Runs in the page. `replies` maps a command to {ok}, {err}, "hold", or "test" for a reply the
 // test computes from the arguments (through `__fixtureAnswer`).
@@ -115,8 +116,7 @@ export async function openFixturePage(browser, baseUrl, options = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.clock.install({ time: time - 5000 });
-  await page.clock.pauseAt(time);
+  await pauseClockAt(page, time);
   const table = { ...defaultReplies(), ...replies };
   const answers = {};
   for (const [command, reply] of Object.entries(table)) {
