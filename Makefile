@@ -59,13 +59,14 @@ format-check:
 lint:
 	cd frontend && npm run --silent lint
 
-# clang-tidy 19 is the first Debian one that reads the C++23 library headers this code uses. It
-# needs only the configured compile commands (the tests' and benchmarks' included), not a build;
-# any finding in the sources, tests, benchmarks or tools fails the target.
+# clang-tidy 22 reads the C++23 library headers this code uses and, unlike 19, does not walk the
+# declarations of system headers, which made it three times slower. It needs only the configured
+# compile commands (the tests' and benchmarks' included), not a build; any finding in the sources,
+# tests, benchmarks or tools fails the target.
 tidy: deps
 	$(CMAKE) -S . -B $(TIDY_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLANE_BUILD_TESTS=ON \
 	  -DQUORLANE_BUILD_BENCH=ON
-	find src tests bench tools -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-19 -p $(TIDY_DIR) \
+	find src tests bench tools -name '*.cpp' | xargs -P $(JOBS) -n 4 clang-tidy-22 -p $(TIDY_DIR) \
 	  --quiet --warnings-as-errors='*'
 
 clean:

@@ -80,8 +80,9 @@ void time_on_fresh_databases(benchmark::State& state, Body body) {
     body(*db);
   }
   db.reset();
-  state.counters["events_per_s"] = benchmark::Counter(
-      double(kSamples) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["events_per_s"] =
+      benchmark::Counter(static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_ConsumerSamples(benchmark::State& state) {

@@ -6,7 +6,7 @@ set -euo pipefail
 # The page names day types and personas with emoji: without a colour emoji font they show as boxes.
 # The browser tests check the page's text with both DejaVu and URW (Nimbus Sans) faces.
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format clang-tidy-19
+  build-essential cmake ninja-build pkg-config clang-format clang-tidy-22
   libsqlite3-dev nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libssl-dev
   libbrotli-dev brotli
   libxcb1-dev libxcb-ewmh-dev libxcb-screensaver0-dev libxcb-randr0-dev libxcb-res0-dev

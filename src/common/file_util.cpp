@@ -119,7 +119,7 @@ std::expected<std::string, ReadFault> read_file_within(const std::filesystem::pa
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return unreadable;
   if (trust == Trust::kShared && !trusted_in_shared_place(st, ::geteuid())) return unreadable;
-  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+  if (std::cmp_greater(st.st_size, max_bytes)) {
     return std::unexpected(ReadFault::kTooLarge);
   }
   std::string content;

@@ -62,7 +62,7 @@ Result<std::optional<std::uint32_t>> first_uint32(db::Connection& conn, std::str
   if (!row) return fail(std::move(row.error()));
   if (!*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
   const std::int64_t value = stmt->column_int64(0);
-  if (value < 0 || value > 0xFFFF'FFFF) return std::nullopt;
+  if (!std::in_range<std::uint32_t>(value)) return std::nullopt;
   return static_cast<std::uint32_t>(value);
 }
 

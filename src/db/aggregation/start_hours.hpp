@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorlane::db {
@@ -52,9 +53,8 @@ template <std::size_t N>
 class GroupSums {
  public:
   void add(std::optional<std::int64_t> key, std::int64_t seconds) {
-    const std::size_t slot = key && *key >= 0 && *key < static_cast<std::int64_t>(N)
-                                 ? static_cast<std::size_t>(*key)
-                                 : N;
+    const std::size_t slot =
+        key && *key >= 0 && std::cmp_less(*key, N) ? static_cast<std::size_t>(*key) : N;
     if (key && slot == N) failed_ = true;  // a value the conversion never gives
     present_[slot] = true;
     if (__builtin_add_overflow(sums_[slot], seconds, &sums_[slot])) failed_ = true;

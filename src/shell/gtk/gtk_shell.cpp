@@ -74,7 +74,8 @@ Result<void> GtkShell::build_impl(const AppContext& context) {
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_default_size(window, static_cast<int>(config.width),
                               static_cast<int>(config.height));
-  GdkGeometry hints{};
+  // GTK reads only the minimum size of these hints (GDK_HINT_MIN_SIZE), never the zeroed gravity.
+  GdkGeometry hints{};  // NOLINT(bugprone-invalid-enum-default-initialization)
   hints.min_width = static_cast<int>(config.min_width);
   hints.min_height = static_cast<int>(config.min_height);
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);

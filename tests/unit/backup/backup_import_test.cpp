@@ -180,7 +180,7 @@ TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
       bad_interval.substr(0, bad_interval.rfind("\"is_idle\"")) + "\"is_idle\": 0\n    }\n  ]\n}";
   // A fault after more intervals than one batch holds: the batches written before it go again.
   std::vector<db::ActivityInterval> many;
-  for (int i = 0; i <= static_cast<int>(db::IntervalMerge::kBatchRows); ++i) {
+  for (int i = 0; std::cmp_less_equal(i, db::IntervalMerge::kBatchRows); ++i) {
     many.push_back(editor(kMarch10 - 48 * kHour + i * 60'000LL, 30));
   }
   const std::string many_text = file_of(many);

@@ -84,7 +84,8 @@ std::vector<std::array<std::int64_t, 24>> reference_split(const std::vector<Span
   const auto script = std::filesystem::path(__FILE__).parent_path() / "hourly_reference.py";
   const std::string command = "python3 '" + script.string() + "' < '" + input.string() + "'";
   std::vector<std::array<std::int64_t, 24>> result;
-  FILE* pipe = popen(command.c_str(), "r");
+  // The script and input are this test's own files, quoted.
+  FILE* pipe = popen(command.c_str(), "r");  // NOLINT(bugprone-command-processor)
   if (pipe == nullptr) return result;
   std::string text;
   std::array<char, 4096> buffer{};
