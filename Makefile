@@ -20,7 +20,8 @@ build: deps
 run: build
 	./$(BUILD_DIR)/quorlane
 
-test: deps format-check lint
+# The page's lint runs once, as the suite frontend_lint.
+test: deps format-check
 	$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUORLANE_SANITIZE=ON -DQUORLANE_BUILD_TESTS=ON -DQUORLANE_WERROR=ON
 	$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
