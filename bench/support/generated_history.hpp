@@ -24,6 +24,7 @@ struct HistoryOptions {
   std::int64_t first_day_ms = 1'672'531'200'000;  // 2023-01-01 00:00 UTC
   int days = 3 * 365;
   double mean_rows_per_working_day = 1250;  // about a million rows over three years
+  double mean_row_seconds = 28;  // lower it with more rows a day, so that days do not overlap
   std::uint64_t seed = 42;
   std::string device_name = "bench-pc";
 };
@@ -101,7 +102,7 @@ inline std::int64_t write_generated_history(db::Connection& conn, const HistoryO
 
   std::int64_t written = 0;
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  std::exponential_distribution<double> row_seconds(1.0 / 28.0);
+  std::exponential_distribution<double> row_seconds(1.0 / options.mean_row_seconds);
   for (int day = 0; day < options.days; ++day) {
     const bool weekend = (day + 6) % 7 >= 5;               // the first day is a Sunday
     if (unit(random) < (weekend ? 0.45 : 0.06)) continue;  // a day away from the computer
