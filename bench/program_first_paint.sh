@@ -5,8 +5,8 @@
 # (its caches filled and its row spans marked, as the program's own runs leave them), then the
 # program starts on it STARTS times (3 unless given): the first start on the new file, then
 # again. For each start: seconds from the start to the window being shown, and from the window
-# to the page showing anything and to the dashboard's hourly chart (drawn only once today's
-# summary has come); the longest the window's thread stayed away from its main loop once the
+# to the dashboard's hourly chart (drawn only once today's summary has come; the walk of the page
+# over the accessibility bus that found it, in ms, is that figure's resolution); the longest the window's thread stayed away from its main loop once the
 # window was shown, the longest it waited on a lock (futex) and how many 2 ms samples found it
 # waiting so. Nothing is asserted; the aim is within 3 s of the window at 10 million rows.
 # The whole run takes about five minutes and 4 GB of disk, so `make bench` leaves it out; run it as
@@ -38,8 +38,9 @@ for rows in "${sizes[@]}"; do
     "$fill_tool" "$home/.local/share" "$rows" || fail "could not write the history"
   fi
   for ((run = 1; run <= starts; run++)); do
+    started=$(date +%s.%N)
     session_start "$program"
-    figures=$(/usr/bin/python3 "$here/support/first_paint.py" "$app_pid" "$program_title" \
+    figures=$(/usr/bin/python3 "$here/support/first_paint.py" "$app_pid" "$started" "$program_title" \
       "Hourly Activity Density") || fail "no dashboard with its data within two minutes: $figures"
     session_stop
     lines+=("$(printf '%9s %5s  %s' "$rows" "$run" "$figures")")
@@ -51,9 +52,9 @@ done
 echo
 echo "first page in the real window (seconds; stalls of the window's thread in ms)"
 uptime
-echo "     rows start  to-window shell  dashboard  longest-away longest-futex futex-samples"
+echo "     rows start  to-window  dashboard  walk-ms  longest-away longest-futex futex-samples"
 for line in "${lines[@]}"; do
-  read -r rows run to_window shell paint away futex samples <<<"$line"
-  printf '%9s %5s  %9s %5s  %9s  %12s %13s %13s\n' "$rows" "$run" "$to_window" "$shell" "$paint" \
+  read -r rows run to_window paint walk away futex samples <<<"$line"
+  printf '%9s %5s  %9s  %9s  %7s  %12s %13s %13s\n' "$rows" "$run" "$to_window" "$paint" "$walk" \
     "$away" "$futex" "$samples"
 done

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Times one start of the program in its real window: from the start to the window being shown,
-to the page showing anything (a picture of more than a few colours), and to the page showing TEXT
-(a text that the dashboard shows only once its data has come). Meanwhile it samples, every
-2 ms, what the window's thread is doing (/proc's syscall file of the program's first thread):
-in poll it waits in the main loop for work; anywhere else it is handling something, and in futex
-it waits on a lock another thread holds; counted from the window being shown. It prints one line:
-  <to window s> <window to shell s> <window to TEXT s> <longest away from the loop ms>
+and from there to the page showing TEXT (a text that the dashboard shows only once its data has
+come), polled over the accessibility bus every 20 ms; the time is the start of the walk of the
+page that found TEXT, and that walk's length is printed as the figure's resolution. Meanwhile it samples, every 2 ms, what the
+window's thread is doing (/proc's syscall file of the program's first thread): in poll it waits
+in the main loop for work; anywhere else it is handling something, and in futex it waits on a
+lock another thread holds; counted from the window being shown. It prints one line:
+  <to window s> <window to TEXT s> <walk ms> <longest away from the loop ms>
   <longest in futex ms> <samples in futex>
 with "-" for what did not come within SECONDS. The sampling stops HOLD seconds after TEXT.
 
-Usage: first_paint.py PID TITLE TEXT [SECONDS] [HOLD]
+Usage: first_paint.py PID STARTED TITLE TEXT [SECONDS] [HOLD]
+STARTED is when the program was started, in seconds since the epoch.
 """
 import subprocess
 import sys
@@ -18,7 +20,6 @@ import time
 
 sys.path.insert(0, __file__.rsplit("/", 3)[0] + "/tests/e2e")
 import window_driver  # noqa: E402
-from window_driver import Gdk, GdkPixbuf  # noqa: E402
 
 IDLE_CALLS = {"7", "271"}  # poll, ppoll
 FUTEX = "202"
@@ -63,49 +64,49 @@ class Sampler(threading.Thread):
             time.sleep(0.002)
 
 
+def last_first(node, depth=0):
+    """Every accessible below `node`, depth first from the last child: the dashboard's charts
+    come before its long timeline."""
+    if node is None or depth > 60:
+        return
+    yield node
+    try:
+        children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    except window_driver.GLib.Error:
+        return
+    for child in reversed(children):
+        yield from last_first(child, depth + 1)
+
+
+def shows(document, text):
+    return any(text in window_driver.name_of(node) for node in last_first(document))
+
+
 def visible_window(title):
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                            capture_output=True, text=True).stdout.split()
-    return int(found[0]) if found else None
-
-
-def shows_something(xid):
-    try:
-        pixbuf = window_driver.window_pixels(xid)
-    except Exception:  # the window may not be drawable yet
-        return False
-    if pixbuf is None:
-        return False
-    small = pixbuf.scale_simple(pixbuf.get_width() // 4, pixbuf.get_height() // 4,
-                                GdkPixbuf.InterpType.NEAREST)
-    return len(set(window_driver.rgb_triples(small))) > 100
-
-
-def shows_text(text):
-    document = window_driver.page("quorlane")
-    return document is not None and window_driver.named(document, text) is not None
+    return found[0] if found else None
 
 
 def main():
-    pid, title, text = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-    seconds = float(sys.argv[4]) if len(sys.argv) > 4 else 120
-    hold = float(sys.argv[5]) if len(sys.argv) > 5 else 5
-    Gdk.init([])
-    start = time.monotonic()
+    pid, start, title, text = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
+    seconds = float(sys.argv[5]) if len(sys.argv) > 5 else 120
+    hold = float(sys.argv[6]) if len(sys.argv) > 6 else 5
     sampler = Sampler(pid)
     sampler.start()
     deadline = start + seconds
-    window = shown = shell = painted = None
-    while time.monotonic() < deadline and painted is None:
-        if window is None:
-            window = visible_window(title)
-            shown = time.monotonic() if window is not None else None
-            if window is not None:
-                sampler.counting.set()
-        elif shell is None:
-            shell = time.monotonic() if shows_something(window) else None
-        if window is not None and shows_text(text):
-            painted = time.monotonic()
+    shown = painted = document = None
+    walk = 0.0
+    while time.time() < deadline and painted is None:
+        if shown is None and visible_window(title) is not None:
+            shown = time.time()
+            sampler.counting.set()
+        if shown is not None:
+            # The page's document stays the same node while the page is not reloaded.
+            document = document or window_driver.page("quorlane")
+            began = time.time()
+            if document is not None and shows(document, text):
+                painted, walk = began, time.time() - began
         time.sleep(0.02)
     if painted is not None:
         time.sleep(hold)
@@ -114,9 +115,9 @@ def main():
 
     def since(t, origin):
         return "-" if t is None or origin is None else f"{t - origin:.2f}"
-    print(since(shown, start), since(shell, shown), since(painted, shown),
-          f"{sampler.longest_away * 1000:.0f}", f"{sampler.longest_futex * 1000:.0f}",
-          sampler.futex_samples)
+    print(since(shown, start), since(painted, shown), f"{walk * 1000:.0f}",
+          f"{sampler.longest_away * 1000:.0f}",
+          f"{sampler.longest_futex * 1000:.0f}", sampler.futex_samples)
     return 0 if painted is not None else 1
 
 
