@@ -20,7 +20,9 @@ session_begin
 session_display
 session_bus
 
-"$fill_tool" "$home/.local/share" "$rows" || fail "could not write the history"
+# In the zone the program runs in (UTC, see session_start): caches built under another zone
+# name are dropped by the program's first start and built again.
+TZ=UTC "$fill_tool" "$home/.local/share" "$rows" || fail "could not write the history"
 
 saved() {
   drive wait "Saved to Downloads" 2 2>/dev/null && return 0

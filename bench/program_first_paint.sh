@@ -35,7 +35,9 @@ for rows in "${sizes[@]}"; do
   mkdir -p "$home/.config"
   if ((rows > 0)); then
     echo "== writing about $rows rows"
-    "$fill_tool" "$home/.local/share" "$rows" || fail "could not write the history"
+    # In the zone the program runs in (UTC, see session_start): caches built under another zone
+    # name are dropped by the program's first start and built again.
+    TZ=UTC "$fill_tool" "$home/.local/share" "$rows" || fail "could not write the history"
   fi
   for ((run = 1; run <= starts; run++)); do
     started=$(date +%s.%N)
