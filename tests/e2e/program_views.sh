@@ -25,15 +25,31 @@ session_window
 
 shots=${keep:-$work/shots}
 mkdir -p "$shots"
-# Saves the window as $1.png; fails when the picture is all of a few colours.
-shot() {
+# Saves the window as $1.png once it is drawn; fails when the picture stays all of a few colours.
+picture() {
   local figures
   figures=$(drive shot "$window" "$shots/$1.png") || fail "no picture of the window for $1"
   read -r brightness colours <<<"$figures"
-  ((colours > 100)) || fail "$1 looks blank: $colours colours"
+  ((colours > 100))
+}
+shot() {
+  wait_for 10 picture "$1" || fail "$1 looks blank: $colours colours"
   echo "$1: brightness $brightness, $colours colours"
 }
 pixels() { drive colour "$window" "$@"; }
+# The dark Nord sidebar and page background fill most of the window, once their colours have
+# passed from the light theme's.
+dark_nord() {
+  sidebar=$(pixels 222735)
+  background=$(pixels 1a1e28)
+  ((sidebar > 100000 && background > 30000))
+}
+# More than $1 pixels of core work in its colour, drawn a little translucent: the charts of the
+# records asked for have come.
+core_work() {
+  core=$(pixels 1d4ed8 24)
+  ((core > $1))
+}
 
 drive click Settings || fail "could not open the settings"
 drive click "Tiếng Việt" || fail "no language choice 'Tiếng Việt'"
@@ -42,13 +58,8 @@ drive click "Giao diện tối" || fail "no theme choice 'Giao diện tối'"
 drive pressed "Giao diện tối" || fail "the dark theme was not taken"
 drive click "Nord Bắc Cực" || fail "no palette 'Nord Bắc Cực'"
 drive pressed "Nord Bắc Cực" || fail "the Nord palette was not taken"
-sleep 1
+wait_for 10 dark_nord || fail "not dark Nord: $sidebar sidebar and $background background pixels"
 shot settings
-# The dark Nord sidebar and page background fill most of the window.
-sidebar=$(pixels 222735)
-background=$(pixels 1a1e28)
-((sidebar > 100000 && background > 30000)) ||
-  fail "not dark Nord: $sidebar sidebar and $background background pixels"
 
 yesterday=$(date -u -d yesterday '+%a, %b %-d, %Y')
 month=$(date -u '+%B %Y')
@@ -77,25 +88,23 @@ for entry in "${views[@]}"; do
   if [[ $picture == dashboard || $picture == history ]]; then
     drive wait "$yesterday" || fail "'$view' does not show $yesterday"
   fi
-  sleep 1
-  shot "$picture"
   case $picture in
     dashboard)
-      # Yesterday's timeline and hourly chart hold the core work of the day in its colour, drawn
-      # a little translucent.
-      core=$(pixels 1d4ed8 24)
-      ((core > 2000)) || fail "yesterday's dashboard shows no core work ($core pixels)"
+      # Yesterday's timeline and hourly chart hold the core work of the day.
+      wait_for 10 core_work 2000 || fail "yesterday's dashboard shows no core work ($core pixels)"
       ;;
     reports-week)
       # Ten recorded days fill at least four days of last week, whatever today is.
-      core=$(pixels 1d4ed8 24)
-      ((core > 1000)) || fail "last week's report shows no core work ($core pixels)"
-      drive click "Theo tháng" || fail "no month report"
-      drive wait "$month" || fail "the month report of $month did not open"
-      sleep 1
-      shot reports-month
+      wait_for 10 core_work 1000 || fail "last week's report shows no core work ($core pixels)"
       ;;
   esac
+  shot "$picture"
+  if [[ $picture == reports-week ]]; then
+    drive click "Theo tháng" || fail "no month report"
+    drive wait "$month" || fail "the month report of $month did not open"
+    drive settled || fail "the month report of $month did not come"
+    shot reports-month
+  fi
 done
 
 session_stop

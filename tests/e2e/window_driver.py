@@ -10,6 +10,8 @@ Usage: window_driver.py <app> click NAME [SECONDS]
          waits until some part of the page is named TEXT, or a name holds it
        window_driver.py <app> pressed NAME [SECONDS]
          waits until a control named NAME (matched as for click) is pressed or checked
+       window_driver.py <app> settled [SECONDS]
+         waits until no part of the page is busy
        window_driver.py <app> choose-file TITLE PATH [SECONDS]
          in the application's file chooser called TITLE, whose location field is open (ctrl+L),
          puts PATH into that field (the caller then presses Enter: the chooser takes neither
@@ -83,12 +85,24 @@ def page(app_name):
     return None
 
 
+def below(document, roles=(), states=()):
+    """The accessibles below `document` of any of `roles` and in all of `states` (each when
+    given), asked of the page in one call: walking the tree asked once or more per node, and on a
+    busy machine each answer waits its turn in the program, the bus and this script."""
+    rule = Atspi.MatchRule.new(Atspi.StateSet.new(list(states)), Atspi.CollectionMatchType.ALL,
+                               {}, Atspi.CollectionMatchType.ALL,
+                               list(roles), Atspi.CollectionMatchType.ANY,
+                               [], Atspi.CollectionMatchType.ALL, False)
+    try:
+        return document.get_matches(rule, Atspi.CollectionSortOrder.CANONICAL, 0, True)
+    except GLib.Error:
+        return []
+
+
 def controls(document, name):
     """The controls named `name`, else those whose name starts with `name` and a space."""
     exact, prefixed = [], []
-    for node in walk(document):
-        if role_of(node) not in CLICKABLE:
-            continue
+    for node in below(document, roles=CLICKABLE):
         found = name_of(node)
         if found == name:
             exact.append(node)
@@ -104,7 +118,12 @@ def control(document, name):
 
 
 def named(document, text):
-    return next((n for n in walk(document) if text in name_of(n)), None)
+    return next((n for n in [document, *below(document)] if text in name_of(n)), None)
+
+
+def settled(document):
+    """The document once no part of it is busy (a report while its reply is on the way)."""
+    return None if below(document, states=[Atspi.StateType.BUSY]) else document
 
 
 def pressed(document, name):
@@ -205,9 +224,23 @@ def shot(xid, path):
 
 
 def colour(xid, hex_rgb, tolerance):
+    """Counted a row at a time in bytes operations: a window's million pixels one by one in
+    Python took seconds, and on a busy machine far longer, for each count."""
     wanted = tuple(int(hex_rgb[i:i + 2], 16) for i in (0, 2, 4))
-    print(sum(1 for rgb in rgb_triples(window_pixels(xid))
-              if all(abs(a - b) <= tolerance for a, b in zip(rgb, wanted))))
+    near = [bytes(int(abs(value - channel) <= tolerance) for value in range(256))
+            for channel in wanted]
+    pixbuf = window_pixels(xid)
+    data = pixbuf.get_pixels()
+    stride, channels, width = pixbuf.get_rowstride(), pixbuf.get_n_channels(), pixbuf.get_width()
+    count = 0
+    for y in range(pixbuf.get_height()):
+        row = data[y * stride:y * stride + width * channels]
+        # A byte of 1 per pixel whose channel is near; a pixel counts when all three are.
+        hits = -1
+        for channel in range(3):
+            hits &= int.from_bytes(row[channel::channels].translate(near[channel]), "big")
+        count += hits.bit_count()
+    print(count)
     return 0
 
 
@@ -223,27 +256,27 @@ def main():
         return labels(app_name, args[0])
     if command == "choose-file":
         return choose_file(app_name, args[0], args[1], float(args[2]) if len(args) > 2 else 30)
-    seconds = float(args[1]) if len(args) > 1 else 30
+    # The page's verbs: "settled" takes no name, the others a name first.
+    name = args.pop(0) if command != "settled" else ""
+    seconds = float(args[0]) if args else 30
     document = wait(lambda: page(app_name), PAGE_SECONDS)
     if document is None:
         print(f"no web page in {app_name!r}", file=sys.stderr)
         return 1
     if command == "click":
-        found = wait(lambda: control(document, args[0]), seconds)
+        found = wait(lambda: control(document, name), seconds)
         if found is None:
-            print(f"no single control named {args[0]!r}", file=sys.stderr)
+            print(f"no single control named {name!r}", file=sys.stderr)
             return 1
         found.do_action(0)
         return 0
-    if command == "wait":
-        found = wait(lambda: named(document, args[0]), seconds)
-    elif command == "pressed":
-        found = wait(lambda: pressed(document, args[0]), seconds)
-    else:
+    conditions = {"wait": named, "pressed": pressed, "settled": lambda document, _: settled(document)}
+    if command not in conditions:
         print(__doc__, file=sys.stderr)
         return 2
+    found = wait(lambda: conditions[command](document, name), seconds)
     if found is None:
-        print(f"{command} {args[0]!r}: not seen in {seconds:.0f} s", file=sys.stderr)
+        print(f"{command} {name!r}: not seen in {seconds:.0f} s", file=sys.stderr)
         return 1
     return 0
 

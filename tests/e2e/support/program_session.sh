@@ -12,8 +12,8 @@
 #   session_stop                   SIGTERM, then waits; the exit code is in $stop_code
 #   drive VERB ARGS...             the window's controls over the accessibility bus (window_driver.py)
 #   session_choose_file PATH       answers the open file chooser with PATH; $chosen_at is when
-#   wait_for SECONDS COMMAND...    polls COMMAND every 0.2 s, SECONDS times CTest's factor for a
-#                                  slow or busy machine
+#   wait_for SECONDS COMMAND...    polls COMMAND every 0.2 s for SECONDS times CTest's factor for
+#                                  a slow or busy machine
 #   fail TEXT                      prints TEXT and the program's last standard error, exits 1
 
 program_title='Quorlane - Productivity & Activity Monitor'
@@ -51,14 +51,15 @@ fail() {
   exit 1
 }
 
+# The limit is on the clock, not a count of tries: a try that itself takes seconds on a busy
+# machine would stretch a counted limit many times over.
 wait_for() {
-  local seconds=$1 i
+  local deadline=$((SECONDS + $1 * ${QUORLANE_TIMEOUT_SCALE:-1}))
   shift
-  for ((i = 0; i < seconds * ${QUORLANE_TIMEOUT_SCALE:-1} * 5; i++)); do
-    "$@" && return 0
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
     sleep 0.2
   done
-  return 1
 }
 
 # Xvfb chooses a free display and writes its number once it accepts clients.
@@ -124,16 +125,21 @@ session_chooser_open() {
 }
 session_chooser_closed() { ! xdotool search --name "^$chooser_title\$" >/dev/null 2>&1; }
 
-# The path goes into the chooser's location field (ctrl+L), then Enter; all again while the
-# chooser stays open, as keys sent before it takes them are lost.
+# Keys sent before the chooser takes them are lost: ctrl+L is sent again until its location
+# field opens and takes the path.
+session_location_typed() {
+  xdotool windowfocus --sync "$chooser"
+  xdotool key --clearmodifiers ctrl+l
+  drive choose-file "$chooser_title" "$1" 1 2>/dev/null
+}
+
+# The path goes into the chooser's location field, then Enter; all again while the chooser
+# stays open.
 session_choose_file() {
   local path=$1 attempt
   wait_for 30 session_chooser_open || fail "no file chooser opened"
   for attempt in 1 2 3; do
-    sleep 1
-    xdotool windowfocus --sync "$chooser"
-    xdotool key --clearmodifiers ctrl+l
-    drive choose-file "$chooser_title" "$path" 10 || continue
+    wait_for 10 session_location_typed "$path" || continue
     chosen_at=$(date +%s.%N)
     xdotool key Return
     wait_for 10 session_chooser_closed && break
