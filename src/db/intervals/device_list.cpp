@@ -1,5 +1,7 @@
 #include "db/intervals/device_list.hpp"
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "db/sqlite/row_reader.hpp"
@@ -10,24 +12,19 @@ namespace {
 
 constexpr std::string_view kFilledKey = "device_list_filled";
 
-constexpr std::string_view kInsertTrigger = R"sql(
-CREATE TEMP TRIGGER IF NOT EXISTS quorlane_device_insert
-    AFTER INSERT ON main.activity_intervals
-    BEGIN
+// Counts NEW in its group.
+constexpr std::string_view kCountNew = R"sql(
     INSERT INTO device_list (device_name, os_platform, interval_count, last_active_ms)
         VALUES (NEW.device_name, NEW.os_platform, 1, NEW.end_time)
         ON CONFLICT (device_name, os_platform) DO UPDATE SET
         interval_count = interval_count + 1,
         last_active_ms = MAX(last_active_ms, excluded.last_active_ms);
-    END;
 )sql";
 
-// A group's largest end_time is read back (through idx_intervals_device_end) only when its
-// largest row shrinks or goes, so that no write costs a walk over the device's rows.
-constexpr std::string_view kOtherTriggers = R"sql(
-CREATE TEMP TRIGGER IF NOT EXISTS quorlane_device_update
-    AFTER UPDATE OF device_name, os_platform, end_time ON main.activity_intervals
-    BEGIN
+// Takes OLD out of its group. The group's largest end_time is read back (through
+// idx_intervals_device_end) only when its largest row shrinks or goes, so that no write costs a
+// walk over the device's rows.
+constexpr std::string_view kUncountOld = R"sql(
     DELETE FROM device_list WHERE device_name = OLD.device_name
         AND os_platform = OLD.os_platform AND interval_count <= 1;
     UPDATE device_list SET interval_count = interval_count - 1,
@@ -35,24 +32,15 @@ CREATE TEMP TRIGGER IF NOT EXISTS quorlane_device_update
             (SELECT MAX(end_time) FROM main.activity_intervals
              WHERE device_name = OLD.device_name AND os_platform = OLD.os_platform) END
         WHERE device_name = OLD.device_name AND os_platform = OLD.os_platform;
-    INSERT INTO device_list (device_name, os_platform, interval_count, last_active_ms)
-        VALUES (NEW.device_name, NEW.os_platform, 1, NEW.end_time)
-        ON CONFLICT (device_name, os_platform) DO UPDATE SET
-        interval_count = interval_count + 1,
-        last_active_ms = MAX(last_active_ms, excluded.last_active_ms);
-    END;
-CREATE TEMP TRIGGER IF NOT EXISTS quorlane_device_delete
-    AFTER DELETE ON main.activity_intervals
-    BEGIN
-    DELETE FROM device_list WHERE device_name = OLD.device_name
-        AND os_platform = OLD.os_platform AND interval_count <= 1;
-    UPDATE device_list SET interval_count = interval_count - 1,
-        last_active_ms = CASE WHEN OLD.end_time < last_active_ms THEN last_active_ms ELSE
-            (SELECT MAX(end_time) FROM main.activity_intervals
-             WHERE device_name = OLD.device_name AND os_platform = OLD.os_platform) END
-        WHERE device_name = OLD.device_name AND os_platform = OLD.os_platform;
-    END;
 )sql";
+
+std::string trigger(std::string_view name, std::string_view event,
+                    std::initializer_list<std::string_view> steps) {
+  std::string sql = "CREATE TEMP TRIGGER IF NOT EXISTS ";
+  sql.append(name).append(" AFTER ").append(event).append(" ON main.activity_intervals BEGIN");
+  for (const std::string_view step : steps) sql.append(step);
+  return sql.append("END;");
+}
 
 constexpr std::string_view kDropInsertTrigger =
     "DROP TRIGGER IF EXISTS temp.quorlane_device_insert";
@@ -85,8 +73,15 @@ constexpr std::string_view kReadFilled = "SELECT value = '1' FROM app_settings W
 // Without its triggers nothing keeps the table in this run: readers count the rows until a
 // later start fills it again.
 Result<void> install_triggers(Connection& conn) {
-  auto installed = conn.exec_batch(kOtherTriggers);
-  if (installed) installed = conn.exec_batch(kInsertTrigger);
+  auto installed = conn.exec_batch(trigger("quorlane_device_update",
+                                           "UPDATE OF device_name, os_platform, end_time",
+                                           {kUncountOld, kCountNew}));
+  if (installed) {
+    installed = conn.exec_batch(trigger("quorlane_device_delete", "DELETE", {kUncountOld}));
+  }
+  if (installed) {
+    installed = conn.exec_batch(trigger("quorlane_device_insert", "INSERT", {kCountNew}));
+  }
   if (!installed) (void)run_statement(conn, kForgetFilled, kFilledKey);
   return installed;
 }
