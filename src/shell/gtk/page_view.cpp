@@ -207,9 +207,12 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks, const Clock& 
   load_page();
 }
 
+StoredAppearance PageView::stored_appearance() const {
+  return context_.stored_appearance ? context_.stored_appearance() : StoredAppearance{};
+}
+
 void PageView::load_page() {
-  const StoredAppearance stored =
-      context_.stored_appearance ? context_.stored_appearance() : StoredAppearance{};
+  const StoredAppearance stored = stored_appearance();
   background_colour_ = paint_page_background(WEBKIT_WEB_VIEW(view_), background_, stored);
   if (appearance_script_ != nullptr) {
     webkit_user_content_manager_remove_script(content_, appearance_script_);
@@ -237,8 +240,7 @@ void PageView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermina
                "The page's web process ended (%s) after %zu reloads within a minute; the window "
                "shows that the view stopped instead of loading the page again\n",
                termination_reason(reason), kReloadsPerWindow);
-  view.show_stopped(view.context_.stored_appearance ? view.context_.stored_appearance().language
-                                                    : StoredAppearance{}.language);
+  view.show_stopped(view.stored_appearance().language);
 }
 
 void PageView::show_stopped(std::string_view language) {

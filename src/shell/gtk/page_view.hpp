@@ -57,6 +57,8 @@ class PageView {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
+  // The theme, palette and language stored at this moment (the defaults without a store).
+  [[nodiscard]] StoredAppearance stored_appearance() const;
   // Loads the window's address in the stored theme, palette and language of this moment.
   void load_page();
   // Replaces the view by the message that it stopped, in `language`.
