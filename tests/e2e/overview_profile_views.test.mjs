@@ -52,10 +52,12 @@ describe('overview', () => {
       assert.equal(await button.textContent(), 'Exporting...');
       let file;
       download.then((d) => (file = d));
+      // Drawing the picture at four times its size takes seconds of the page's time while the
+      // other suites run beside it: as long as any other wait for the browser.
       await until(async () => {
         await page.clock.runFor(50);
         return file;
-      }, Boolean, 'download');
+      }, Boolean, 'download', 30_000);
       assert.equal(file.suggestedFilename(), 'Quorlane_Infographic_Ann_Lee.png');
       const bytes = await readFile(await file.path());
       assert.deepEqual(pngSize(bytes), { width: 4 * (size.w + 48), height: 4 * (size.h + 48) });

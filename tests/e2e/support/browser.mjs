@@ -33,9 +33,10 @@ export async function launchBrowser({ env } = {}) {
   return browser;
 }
 
-// Waits until `read()` satisfies `ok`, checking again on each turn; fails with the last value.
-export async function until(read, ok, what = 'condition') {
-  const deadline = Date.now() + scaled(5_000);
+// Waits until `read()` satisfies `ok`, checking again on each turn, for `limitMs` times the
+// machine's factor; fails with the last value.
+export async function until(read, ok, what = 'condition', limitMs = 5_000) {
+  const deadline = Date.now() + scaled(limitMs);
   let last;
   for (;;) {
     last = await read();
