@@ -253,10 +253,7 @@ TEST(X11DesktopLostDisplayTest, ReportsNothingWithoutTheDisplayAndResumesWhenItR
   EXPECT_TRUE(pump(desktop->window_events(), 300ms).empty());
 
   // The same display number again: the backend finds it by itself.
-  testing::ChildProcess again({"Xvfb", display, "-nolisten", "tcp"});
-  const auto socket = "/tmp/.X11-unix/X" + display.substr(1);
-  for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
-    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(server->restart());
   XClient client(display);
   const xcb_window_t w = client.create_window("Back", "back", 1);
   client.set_active(w);

@@ -97,8 +97,9 @@ class ChildProcess {
   std::optional<int> exit_code_;
 };
 
-// Reads one line from `fd`, waiting at most 10 s (times the machine's factor) in all.
-inline std::string read_line(int fd) {
+// Reads one line from `fd`, waiting at most 10 s (times the machine's factor) in all; none when
+// the writer closes its end first or the time runs out.
+inline std::optional<std::string> try_read_line(int fd) {
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + ready_wait(std::chrono::seconds(10));
   while (std::chrono::steady_clock::now() < deadline) {
@@ -109,7 +110,14 @@ inline std::string read_line(int fd) {
     if (c == '\n') return line;
     line.push_back(c);
   }
-  throw std::runtime_error("no answer from a started server");
+  return std::nullopt;
+}
+
+// The same, for a server that must answer.
+inline std::string read_line(int fd) {
+  auto line = try_read_line(fd);
+  if (!line) throw std::runtime_error("no answer from a started server");
+  return *line;
 }
 
 // The pipe a server writes its address into.
@@ -145,7 +153,7 @@ class XvfbServer {
     std::mt19937 pick(seed());
     for (int attempt = 0; attempt < 20 && !process_; ++attempt) {
       const int number = std::uniform_int_distribution<int>(300, 899)(pick);
-      if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
       std::array<char, 16> name{};
       std::snprintf(name.data(), name.size(), ":%d", number);  // std::string + trips g++ 12
       display_ = name.data();
@@ -164,20 +172,18 @@ class XvfbServer {
   }
 
  private:
-  // Starts Xvfb on `display_` and waits for its socket; leaves `process_` null when it ends
-  // first (the number was taken) or the socket does not appear within 5 s.
+  // Starts Xvfb on `display_` and waits until it accepts clients; leaves `process_` null when the
+  // number was taken. Xvfb writes its number to -displayfd only once it listens, and nothing when
+  // another server holds the number: that server's socket must not pass for ours, or this test
+  // loses its display when the other test ends.
   void start() {
-    auto process = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "Xvfb", display_, "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-    const auto socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 500; ++i) {
-      if (process->exited()) return;
-      if (std::filesystem::exists(socket)) {
-        process_ = std::move(process);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Pipe ready;
+    auto process = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"Xvfb", display_, "-displayfd", "1", "-nolisten", "tcp", "-screen",
+                                 "0", "1280x800x24"},
+        ready.write_end());
+    ready.close_write();
+    if (try_read_line(ready.read_end()) == display_.substr(1)) process_ = std::move(process);
   }
 
   std::unique_ptr<ChildProcess> process_;
