@@ -64,22 +64,10 @@ class Sampler(threading.Thread):
             time.sleep(0.002)
 
 
-def last_first(node, depth=0):
-    """Every accessible below `node`, depth first from the last child: the dashboard's charts
-    come before its long timeline."""
-    if node is None or depth > 60:
-        return
-    yield node
-    try:
-        children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
-    except window_driver.GLib.Error:
-        return
-    for child in reversed(children):
-        yield from last_first(child, depth + 1)
-
-
 def shows(document, text):
-    return any(text in window_driver.name_of(node) for node in last_first(document))
+    """Walked from the last child: the dashboard's charts come before its long timeline."""
+    return any(text in window_driver.name_of(node)
+               for node in window_driver.walk(document, last_first=True))
 
 
 def visible_window(title):

@@ -45,8 +45,9 @@ CLICKABLE = {Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.LINK,
 PAGE_SECONDS = 90
 
 
-def walk(node, depth=0):
-    """Every accessible below `node`, depth first; parts that vanish meanwhile are skipped."""
+def walk(node, depth=0, last_first=False):
+    """Every accessible below `node`, depth first, from the first child or from the last; parts
+    that vanish meanwhile are skipped."""
     if node is None or depth > 60:
         return
     yield node
@@ -54,8 +55,8 @@ def walk(node, depth=0):
         children = [node.get_child_at_index(i) for i in range(node.get_child_count())]
     except GLib.Error:
         return
-    for child in children:
-        yield from walk(child, depth + 1)
+    for child in reversed(children) if last_first else children:
+        yield from walk(child, depth + 1, last_first)
 
 
 def name_of(node):
