@@ -204,6 +204,8 @@ Result<MergeCounts> IntervalMerge::finish() {
   while (!pending_.empty()) {
     if (auto written = write_batch(); !written) return fail(written.error());
   }
+  // Outside the lock: the tracker's next commit would otherwise sync the merge's pages.
+  if (checkpoints_aside_) checkpoints_aside_->settle();
   Result<void> kept;
   {
     auto conn = conn_.lock();
@@ -220,6 +222,7 @@ Result<MergeCounts> IntervalMerge::finish() {
 void IntervalMerge::abandon() {
   ended_ = true;
   pending_.clear();
+  if (checkpoints_aside_) checkpoints_aside_->settle();
   end_checkpoints_aside(*conn_.lock());
   if (import_id_) {
     // A batch that cannot be undone now is undone at the next open.

@@ -42,6 +42,17 @@ void CheckpointsAside::checkpoint() {
   (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+void CheckpointsAside::settle() {
+  if (private_ == nullptr) return;
+  (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(private_, "main", SQLITE_FCNTL_FILE_POINTER,
+                           static_cast<void*>(&file)) == SQLITE_OK &&
+      file != nullptr && file->pMethods != nullptr) {
+    (void)file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+  }
+}
+
 void CheckpointsAside::end(Connection& conn) {
   if (private_ == nullptr) return;
   sqlite3_wal_autocheckpoint(conn.handle(), kAutomaticFrames);

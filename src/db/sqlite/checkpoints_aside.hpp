@@ -29,6 +29,13 @@ class CheckpointsAside {
   // runs. REQUIRES: `conn` not locked by the caller.
   void checkpoint();
 
+  // Copies what it can of the log into the file, then syncs the file through the private
+  // connection, for the end of the long write. A checkpoint syncs the file only when it copies
+  // the whole log, which a commit on `conn` beside it prevents; the next checkpoint on `conn`
+  // would then sync all the long write left unsynced, for a good part of a second, holding the
+  // `conn` lock. REQUIRES: `conn` not locked by the caller.
+  void settle();
+
   // Gives `conn` its automatic checkpoints back and closes the private connection.
   // REQUIRES: the caller holds the `conn` lock.
   void end(Connection& conn);

@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "db/daily/daily_cache.hpp"
 #include "db/intervals/upload_rows.hpp"
 #include "db/recording/interval_writer.hpp"
+#include "support/faulty_vfs.hpp"
 #include "support/interval_rows.hpp"
+#include "support/ready_wait.hpp"
 #include "support/test_database.hpp"
 
 namespace quorlane::db {
@@ -28,15 +33,21 @@ ActivityInterval numbered(int i) {
                          kMarch10 + i * 60'000LL + 30'000, 30);
 }
 
+Result<MergeCounts> merge_into(testing::TestDatabase& store,
+                               const std::vector<ActivityInterval>& intervals,
+                               std::size_t batch_rows = IntervalMerge::kBatchRows) {
+  IntervalMerge merge(*store.db().conn, store.clock(), batch_rows);
+  for (const auto& interval : intervals) {
+    if (auto added = merge.add(interval); !added) return fail(added.error());
+  }
+  return merge.finish();
+}
+
 class IntervalMergeTest : public ::testing::Test {
  protected:
   Result<MergeCounts> merge(const std::vector<ActivityInterval>& intervals,
                             std::size_t batch_rows = IntervalMerge::kBatchRows) {
-    IntervalMerge merge(*store_.db().conn, store_.clock(), batch_rows);
-    for (const auto& interval : intervals) {
-      if (auto added = merge.add(interval); !added) return fail(added.error());
-    }
-    return merge.finish();
+    return merge_into(store_, intervals, batch_rows);
   }
   std::int64_t rows() { return store_.query_int("SELECT COUNT(*) FROM activity_intervals"); }
 
@@ -299,6 +310,74 @@ TEST_F(IntervalMergeTest, TheLogStaysShortDuringAMergeAndAfterIt) {
         std::to_string(part));
   }
   EXPECT_LT(log_size(), kShortLog);
+}
+
+class IntervalMergeSyncTest : public ::testing::Test {
+ protected:
+  testing::FaultyVfs vfs_;  // before the store, so that its connection goes through the layer
+  testing::ScopedTimeZone tz_{"UTC"};
+  testing::TestDatabase store_{kNow};
+};
+
+// The tracker commits beside every copy of the log into the file, so that no copy reaches the
+// log's end, and none syncs the file by itself. The merge still syncs the file on its own
+// connection, outside the lock, before the tracker's connection copies again: that connection
+// never syncs more than a few pages of its own, whose sync would hold the lock for a moment,
+// where the merged rows' would hold it for a good part of a second.
+TEST_F(IntervalMergeSyncTest, TheTrackersConnectionNeverSyncsTheMergedRows) {
+  const std::string title(3000, 't');  // about a page per row
+  constexpr int kRows = 3000;
+  constexpr int kCopiedPagesPerTrackerWrite = 16;
+  constexpr std::int64_t kFewPages = std::int64_t{64} * 4096;
+  std::vector<ActivityInterval> fat;
+  for (int i = 0; i < kRows; ++i) {
+    fat.push_back(numbered(i));
+    fat.back().window_title = title;
+  }
+  sqlite3_file* trackers = nullptr;
+  ASSERT_EQ(sqlite3_file_control(store_.db().conn->lock()->handle(), "main",
+                                 SQLITE_FCNTL_FILE_POINTER, static_cast<void*>(&trackers)),
+            SQLITE_OK);
+
+  std::mutex mutex;
+  std::int64_t unsynced = 0;  // bytes written to the file since its last sync
+  std::int64_t largest_tracker_sync = 0;
+  std::int64_t largest_other_sync = 0;
+  int copied_pages = 0;
+  std::vector<std::future<void>> tracker_writes;
+  const auto tracker_write = [&](int i) {
+    const std::int64_t start = kNow + i * 60'000LL;
+    (void)insert_or_merge_interval(
+        *store_.db().conn, testing::record("Probe" + std::to_string(i), start, start + 30'000, 30));
+  };
+  vfs_.watch_main_files([&](const testing::FaultyVfs::MainFileCall& call) {
+    std::unique_lock lock(mutex);
+    if (call.sync) {
+      std::int64_t& largest = call.file == trackers ? largest_tracker_sync : largest_other_sync;
+      largest = std::max(largest, unsynced);
+      unsynced = 0;
+      return;
+    }
+    unsynced += call.bytes;
+    if (call.file == trackers || copied_pages++ % kCopiedPagesPerTrackerWrite != 0) return;
+    // The copy runs outside the lock, so the tracker's commit ends while it goes on.
+    const auto i = static_cast<int>(tracker_writes.size());
+    tracker_writes.push_back(std::async(std::launch::async, tracker_write, i));
+    lock.unlock();
+    EXPECT_EQ(tracker_writes.back().wait_for(testing::ready_wait(std::chrono::seconds(5))),
+              std::future_status::ready)
+        << "the tracker waited for the log's copy";
+  });
+  ASSERT_TRUE(merge_into(store_, fat, 100));
+  tracker_write(-1);
+  for (auto& write : tracker_writes) write.wait();
+  vfs_.watch_main_files({});
+
+  EXPECT_GT(tracker_writes.size(), 10U);
+  EXPECT_LE(largest_tracker_sync, kFewPages);
+  EXPECT_GE(largest_other_sync, std::int64_t{kRows} * static_cast<std::int64_t>(title.size()));
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals"),
+            kRows + static_cast<std::int64_t>(tracker_writes.size()) + 1);
 }
 
 }  // namespace

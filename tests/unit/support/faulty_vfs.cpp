@@ -16,6 +16,7 @@ FaultyVfs* active = nullptr;
 struct FaultyFile {
   sqlite3_file base;
   sqlite3_file* real;
+  bool main_db;
 };
 
 sqlite3_file* real_of(sqlite3_file* file) { return reinterpret_cast<FaultyFile*>(file)->real; }
@@ -31,6 +32,7 @@ int x_read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
 }
 int x_write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset) {
   if (const int rc = active->next_write_result(false); rc != SQLITE_OK) return rc;
+  if (reinterpret_cast<FaultyFile*>(file)->main_db) active->seen({file, false, amount});
   sqlite3_file* real = real_of(file);
   return real->pMethods->xWrite(real, buffer, amount, offset);
 }
@@ -41,6 +43,7 @@ int x_truncate(sqlite3_file* file, sqlite3_int64 size) {
 }
 int x_sync(sqlite3_file* file, int flags) {
   if (const int rc = active->next_write_result(true); rc != SQLITE_OK) return rc;
+  if (reinterpret_cast<FaultyFile*>(file)->main_db) active->seen({file, true, 0});
   sqlite3_file* real = real_of(file);
   return real->pMethods->xSync(real, flags);
 }
@@ -125,6 +128,7 @@ int x_open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flag
   auto* faulty = reinterpret_cast<FaultyFile*>(file);
   faulty->base.pMethods = nullptr;
   faulty->real = reinterpret_cast<sqlite3_file*>(faulty + 1);
+  faulty->main_db = (flags & SQLITE_OPEN_MAIN_DB) != 0;
   sqlite3_vfs* base = active->base();
   if ((flags & SQLITE_OPEN_CREATE) != 0 && active->refuses_new_files() && name != nullptr) {
     int exists = 0;

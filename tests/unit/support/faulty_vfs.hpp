@@ -9,7 +9,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <string_view>
+#include <utility>
 
 namespace quorlane::testing {
 
@@ -41,6 +43,24 @@ class FaultyVfs {
   // Whether a call has failed since the last fail_nth_write() or fail_nth_read().
   [[nodiscard]] bool fault_hit() const { return hit_.load(); }
 
+  // A write (`bytes` long) or a sync (`bytes` 0) that reached a main database file through the
+  // file handle `file` of one connection.
+  struct MainFileCall {
+    sqlite3_file* file = nullptr;
+    bool sync = false;
+    int bytes = 0;
+  };
+  // `watch` sees every write and sync of a main database file (not of its log or journals), on
+  // the thread that makes it, before it is made; nothing is watched once it is empty. Set it
+  // while no connection writes.
+  void watch_main_files(std::function<void(const MainFileCall&)> watch) {
+    watch_ = std::move(watch);
+  }
+  // For the layer's functions.
+  void seen(const MainFileCall& call) const {
+    if (watch_) watch_(call);
+  }
+
   // For the layer's own functions: the fault the next write-like call gets, or none (SQLITE_OK).
   int next_write_result(bool is_sync);
   // For the layer's read: SQLITE_IOERR_READ when this read is to fail, else SQLITE_OK.
@@ -59,6 +79,7 @@ class FaultyVfs {
   std::atomic<int> read_countdown_{0};
   std::atomic<bool> read_persistent_{false};
   std::atomic<bool> reads_failing_{false};
+  std::function<void(const MainFileCall&)> watch_;
 };
 
 // A short name of a fault for test messages.
