@@ -1,7 +1,8 @@
 // Keyboard and screen readers, in chromium on a recorded day: every view in both languages and
 // themes has no serious or critical finding of the accessibility engine (axe-core); the chart
-// items with hover cards are reached from the keyboard and show the same card; the controls the
-// header and history offer have names, and keyboard focus shows.
+// items with hover cards are reached from the keyboard and show the same card, beside the item
+// from the first focus on and while the view scrolls; the controls the header and history offer
+// have names, and keyboard focus shows.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -25,13 +26,13 @@ const ready = {
   profile: 'profile', methodology: 'methodology', settings: 'settings-view', about: 'about',
 };
 
-function open({ language = 'en', theme = 'light', width = 1280 } = {}) {
+function open({ language = 'en', theme = 'light', width = 1280, height = 900 } = {}) {
   const settings = { idle_threshold_seconds: 30, autostart: false, language, theme, palette: 'default' };
   return fixture.open({
     replies: frames(baseReplies({ ...recordedReplies(DAY_START), get_settings: settings })),
     time: NOW,
     width,
-    height: 900,
+    height,
     colorScheme: theme,
     language,
   });
@@ -137,6 +138,56 @@ describe('chart items from the keyboard', () => {
       assert.equal(await card.count(), 0);
       await page.getByTestId(c.item).nth(2).hover({ force: true });
       assert.equal(await card.innerText(), third);
+      await fx.close();
+    });
+  }
+});
+
+// Waits until the card touches the item's top or bottom (10 px away) and spans its centre.
+function cardBesideItem(page, card, item) {
+  return page.waitForFunction(
+    ([card, item]) => {
+      const c = card.getBoundingClientRect();
+      const i = item.getBoundingClientRect();
+      const centre = i.left + i.width / 2;
+      const touching = Math.abs(c.bottom + 10 - i.top) <= 1 || Math.abs(c.top - (i.bottom + 10)) <= 1;
+      return touching && c.left <= centre && centre <= c.right && getComputedStyle(card).visibility !== 'hidden';
+    },
+    [card, item],
+    { polling: 50 },
+  );
+}
+
+describe('a chart card opened from the keyboard sits by its item', () => {
+  // Windows low enough that the chart starts below their bottom and is scrolled into view by the
+  // focus, high enough that the card fits above its item.
+  const charts = [
+    { view: 'dashboard', group: 'hourly-bars', card: 'hourly-hover', item: 'hour-column', width: 1280, height: 480 },
+    { view: 'dashboard', group: 'timeline-strip', card: 'timeline-hover', item: 'track-slice', width: 1280, height: 420 },
+    { view: 'reports', group: 'report-day-columns', card: 'report-day-hover', item: 'report-day-column', width: 900, height: 660 },
+  ];
+  for (const c of charts) {
+    test(`${c.group}: below the fold at first focus, then while the view scrolls`, async () => {
+      const fx = await open({ width: c.width, height: c.height });
+      const { page } = fx;
+      await page.getByTestId(`nav-${c.view}`).click();
+      const group = page.getByTestId(c.group);
+      await group.waitFor();
+      assert.ok(await group.evaluate((el) => el.getBoundingClientRect().top > window.innerHeight));
+      await page.getByTestId(`nav-${c.view}`).focus();
+      let reached = false;
+      for (let i = 0; i < 60 && !reached; i++) {
+        await page.keyboard.press('Tab');
+        reached = await group.evaluate((el) => el === document.activeElement);
+      }
+      assert.ok(reached, 'Tab never reached the chart');
+      const card = await page.getByTestId(c.card).elementHandle();
+      const item = await page.getByTestId(c.item).first().elementHandle();
+      await cardBesideItem(page, card, item);
+      for (const by of [40, -80]) {
+        await page.getByTestId('main').evaluate((main, by) => main.scrollBy(0, by), by);
+        await cardBesideItem(page, card, item);
+      }
       await fx.close();
     });
   }

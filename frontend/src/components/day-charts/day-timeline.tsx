@@ -4,7 +4,7 @@ import { HoverCard } from '@/components/day-charts/hover-card';
 import { dayLengthMs, sliceBox, type SliceBox } from '@/components/day-charts/slice-geometry';
 import { categoryColor } from '@/lib/categories';
 import { formatDurationShort, formatTimeOfDay } from '@/lib/format';
-import { timelineCard, type Box } from '@/lib/hover-placement';
+import { timelineCard } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
 import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 import type { ActivityInterval } from '@/types/ipc';
@@ -19,7 +19,7 @@ interface Slice {
 
 interface Hovered {
   slice: Slice;
-  anchor: Box;
+  anchor: Element;
 }
 
 // The slice of each interval, kept by the interval's object with the day it was drawn for: a
@@ -66,8 +66,7 @@ export function DayTimeline({
       setHovered(null);
       return;
     }
-    const anchor = element.getBoundingClientRect();
-    setHovered((current) => (current?.slice === slice ? current : { slice, anchor }));
+    setHovered((current) => (current?.slice === slice ? current : { slice, anchor: element }));
   }, []);
   const keyboard = useKeyboardPick('[data-slice]', (index, element) =>
     onHover(index === null ? null : (slices[index] ?? null), element),

@@ -7,7 +7,7 @@ import type { HourlyStat } from '@/types/ipc';
 export interface HourlyBarColumnProps {
   entry: HourlyStat;
   column: HourColumn;
-  onEnter: (entry: HourlyStat, column: HourColumn, box: DOMRect) => void;
+  onEnter: (entry: HourlyStat, column: HourColumn, item: Element) => void;
   onLeave: () => void;
   labelOf: (category: string) => string;
 }
@@ -23,7 +23,7 @@ export const HourlyBarColumn = memo(function HourlyBarColumn({
   return (
     <div
       className="group flex h-full min-w-0 flex-1 flex-col items-center justify-end"
-      onPointerEnter={(event) => onEnter(entry, column, event.currentTarget.getBoundingClientRect())}
+      onPointerEnter={(event) => onEnter(entry, column, event.currentTarget)}
       onPointerLeave={onLeave}
       data-testid="hour-column"
       data-hour={entry.hour}

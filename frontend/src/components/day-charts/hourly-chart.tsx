@@ -5,7 +5,7 @@ import { HourlyBarColumn } from '@/components/day-charts/hourly-bar-column';
 import { hourColumn, hourRangeLabel, type HourColumn } from '@/components/day-charts/hourly-column';
 import { categoryColor } from '@/lib/categories';
 import { formatDurationShort } from '@/lib/format';
-import { hourlyCard, type Box } from '@/lib/hover-placement';
+import { hourlyCard } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
 import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 import type { HourlyStat } from '@/types/ipc';
@@ -13,7 +13,7 @@ import type { HourlyStat } from '@/types/ipc';
 interface Hovered {
   entry: HourlyStat;
   column: HourColumn;
-  anchor: Box;
+  anchor: Element;
 }
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -22,8 +22,8 @@ const two = (n: number) => String(n).padStart(2, '0');
 export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
   const { t, translateCategory } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
-  const onEnter = useCallback((entry: HourlyStat, column: HourColumn, box: DOMRect) => {
-    setHovered({ entry, column, anchor: box });
+  const onEnter = useCallback((entry: HourlyStat, column: HourColumn, item: Element) => {
+    setHovered({ entry, column, anchor: item });
   }, []);
   const onLeave = useCallback(() => setHovered(null), []);
 
@@ -31,7 +31,7 @@ export function HourlyChart({ hourly }: { hourly: HourlyStat[] }) {
   const columns = useMemo(() => hourly.map((entry) => ({ entry, column: hourColumn(entry) })), [hourly]);
   const keyboard = useKeyboardPick('[data-testid="hour-column"]', (index, element) => {
     const picked = index === null ? undefined : columns[index];
-    if (picked && element) onEnter(picked.entry, picked.column, element.getBoundingClientRect());
+    if (picked && element) onEnter(picked.entry, picked.column, element);
     else onLeave();
   });
   const bars = useMemo(

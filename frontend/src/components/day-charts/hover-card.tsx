@@ -1,30 +1,48 @@
 import { useLayoutEffect, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
-import { placeInWindow, type Box, type CardSize } from '@/lib/hover-placement';
+import { placeInWindow, type CardSize } from '@/lib/hover-placement';
 
 // A hover card at a fixed window position, above everything and outside every chart box, so
 // nothing clips it. It takes no pointer input, so it never steals the hover from its item. It is
-// placed for `card` first and then again by the height it really has, so a tall card never
-// covers the item it describes. Screen readers hear its text when it changes.
+// placed from its item's box as the item is now: when it opens, by the height it really has (so
+// a tall card never covers the item it describes), and again whenever anything scrolls or the
+// window changes size, so it stays by its item (a focused item scrolled into view after its focus
+// event included) and hides while the item is out of the window. Screen readers hear its text
+// when it changes.
 export function HoverCard({
   anchor,
   card,
   children,
   testId,
 }: {
-  anchor: Box;
+  anchor: Element;
   card: CardSize;
   children: ReactNode;
   testId: string;
 }) {
   const element = useRef<HTMLDivElement>(null);
-  const first = placeInWindow(anchor, card);
   useLayoutEffect(() => {
     const shown = element.current;
     if (!shown) return;
-    const real = placeInWindow(anchor, { width: card.width, height: shown.offsetHeight });
-    shown.style.left = `${real.left}px`;
-    shown.style.top = `${real.top}px`;
+    const place = () => {
+      const item = anchor.getBoundingClientRect();
+      const { left, top } = placeInWindow(item, { width: card.width, height: shown.offsetHeight || card.height });
+      shown.style.left = `${left}px`;
+      shown.style.top = `${top}px`;
+      const outside = item.bottom <= 0 || item.top >= window.innerHeight;
+      shown.style.visibility = outside ? 'hidden' : '';
+    };
+    place();
+    // Once more when the frame is drawn: a focused item may be scrolled into view only then.
+    const frame = requestAnimationFrame(place);
+    const options = { capture: true, passive: true };
+    window.addEventListener('scroll', place, options);
+    window.addEventListener('resize', place);
+    return () => {
+      cancelAnimationFrame(frame);
+      window.removeEventListener('scroll', place, options);
+      window.removeEventListener('resize', place);
+    };
   });
   return createPortal(
     <div
@@ -32,7 +50,7 @@ export function HoverCard({
       role="tooltip"
       aria-live="polite"
       className="pointer-events-none fixed z-50 rounded-xl border border-white/10 bg-slate-900/95 p-3 text-xs text-slate-100 shadow-xl backdrop-blur"
-      style={{ left: first.left, top: first.top, width: card.width }}
+      style={{ width: card.width }}
       data-testid={testId}
     >
       {children}

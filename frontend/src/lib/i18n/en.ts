@@ -327,4 +327,6 @@ export const en: Catalogue = {
   fileSaveFailed: 'Could not save the file',
   openDownloadsFolder: 'Open Downloads folder',
   closeNotice: 'Close',
+  reportLoadFailed: 'The report for this period could not be loaded.',
+  reportFiguresFrom: 'The figures below belong to:',
 };

@@ -320,12 +320,15 @@ export const translationKeys = [
   'enterpriseNeverSynced',
   // Company card
   'visitCompanyWebsite',
-  // The page's own: names for screen readers and the notices of saved files
+  // The page's own: names for screen readers, the notices of saved files and of a report that
+  // could not be loaded
   'deviceFilterLabel',
   'fileSavedNotice',
   'fileSaveFailed',
   'openDownloadsFolder',
   'closeNotice',
+  'reportLoadFailed',
+  'reportFiguresFrom',
 ] as const;
 
 export type TranslationKey = (typeof translationKeys)[number];

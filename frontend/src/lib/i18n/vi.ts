@@ -330,4 +330,6 @@ export const vi: Catalogue = {
   fileSaveFailed: 'Không lưu được tệp',
   openDownloadsFolder: 'Mở thư mục Tải về',
   closeNotice: 'Đóng',
+  reportLoadFailed: 'Không tải được báo cáo của giai đoạn này.',
+  reportFiguresFrom: 'Số liệu bên dưới thuộc về:',
 };

@@ -8,15 +8,19 @@ export interface RankedRow {
   percentage: number;
 }
 
-// A card of ranked rows, each with a share track under it; the list scrolls inside the card.
+// A card of ranked rows, each with a share track under it; the list scrolls inside the card. The
+// list is a tab stop named `label`, so its hidden rows scroll into view from the keyboard in
+// engines that do not focus scrolling boxes by themselves.
 export function RankedListCard({
   header,
+  label,
   rows,
   emptyText,
   trackGradient,
   testId,
 }: {
   header: ReactNode;
+  label: string;
   rows: RankedRow[];
   emptyText: string;
   trackGradient: string;
@@ -31,7 +35,12 @@ export function RankedListCard({
       {rows.length === 0 ? (
         <p className="flex flex-1 items-center justify-center py-8 text-center text-sm text-slate-500">{emptyText}</p>
       ) : (
-        <ol className="main-scroll -mr-2 flex max-h-96 flex-col gap-3 overflow-y-auto pr-2">
+        <ol
+          className="main-scroll -mr-2 flex max-h-96 flex-col gap-3 overflow-y-auto pr-2"
+          tabIndex={0}
+          aria-label={label}
+          data-testid={`${testId}-list`}
+        >
           {rows.map((row, index) => (
             <li key={row.key} data-testid={`${testId}-row`}>
               <div className="flex items-start gap-2">

@@ -17,6 +17,7 @@ export function TopAppsCard({ apps, totalActiveSeconds }: { apps: AppStat[]; tot
   return (
     <RankedListCard
       testId="top-apps"
+      label={t('topApplicationsTitle')}
       header={
         <div className="mb-4 flex flex-wrap items-start justify-between gap-2">
           <div>
@@ -46,6 +47,7 @@ export function WebActivityCard({ sites }: { sites: WebsiteStat[] }) {
   return (
     <RankedListCard
       testId="web-activity"
+      label={t('webActivityTitle')}
       header={
         <div className="mb-4 flex items-start justify-between gap-2">
           <div>

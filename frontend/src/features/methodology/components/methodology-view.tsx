@@ -146,7 +146,7 @@ export function MethodologyView({ osPlatform }: { osPlatform: string | undefined
             {t('eightCategories')}
           </span>
         </h3>
-        <div className="mt-4 overflow-x-auto">
+        <div className="mt-4 overflow-x-auto" role="region" aria-label={t('ruleCategoriesTitle')} tabIndex={0}>
           <table className="w-full min-w-[32rem] text-left text-sm">
             <thead className="text-xs text-slate-500 uppercase dark:text-slate-400">
               <tr className="border-b border-theme-border">

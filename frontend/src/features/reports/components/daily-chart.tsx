@@ -10,13 +10,13 @@ import { categoryColor } from '@/lib/categories';
 import { dayType } from '@/lib/day-rules';
 import { dayTypes } from '@/lib/day-type';
 import { formatDurationShort } from '@/lib/format';
-import { reportDayCard, type Box } from '@/lib/hover-placement';
+import { reportDayCard } from '@/lib/hover-placement';
 import { useLanguage } from '@/lib/i18n/use-language';
 import { useKeyboardPick } from '@/lib/use-keyboard-pick';
 
 interface Hovered {
   column: DayColumn;
-  anchor: Box;
+  anchor: Element;
 }
 
 const Column = memo(function Column({
@@ -25,7 +25,7 @@ const Column = memo(function Column({
   onLeave,
 }: {
   column: DayColumn;
-  onEnter: (column: DayColumn, box: DOMRect) => void;
+  onEnter: (column: DayColumn, item: Element) => void;
   onLeave: () => void;
 }) {
   const { t, translateCategory } = useLanguage();
@@ -33,7 +33,7 @@ const Column = memo(function Column({
   return (
     <div
       className="flex h-full min-w-0 flex-1 flex-col items-center justify-end gap-1"
-      onPointerEnter={(event) => onEnter(column, event.currentTarget.getBoundingClientRect())}
+      onPointerEnter={(event) => onEnter(column, event.currentTarget)}
       onPointerLeave={onLeave}
       data-testid="report-day-column"
       data-peak={column.isPeak}
@@ -75,15 +75,15 @@ const Column = memo(function Column({
 export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSeconds: number }) {
   const { t } = useLanguage();
   const [hovered, setHovered] = useState<Hovered | null>(null);
-  const onEnter = useCallback((column: DayColumn, box: DOMRect) => {
-    setHovered({ column, anchor: box });
+  const onEnter = useCallback((column: DayColumn, item: Element) => {
+    setHovered({ column, anchor: item });
   }, []);
   const onLeave = useCallback(() => setHovered(null), []);
   const columns = useMemo(() => dayColumns(days, peakSeconds), [days, peakSeconds]);
   const dense = days.length > 7;
   const keyboard = useKeyboardPick('[data-testid="report-day-column"]', (index, element) => {
     const picked = index === null ? undefined : columns[index];
-    if (picked && element) onEnter(picked, element.getBoundingClientRect());
+    if (picked && element) onEnter(picked, element);
     else onLeave();
   });
 

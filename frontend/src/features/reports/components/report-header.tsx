@@ -1,5 +1,5 @@
 import { BarChart3, ChevronLeft, ChevronRight, Loader2 } from 'lucide-react';
-import { periodTitleDates, type Period, type PeriodWindow } from '@/features/reports/utils/period-window';
+import { periodTitle, type Period, type PeriodWindow } from '@/features/reports/utils/period-window';
 import { useLanguage } from '@/lib/i18n/use-language';
 
 const button =
@@ -8,7 +8,6 @@ const accent = 'border-theme-accent-border bg-theme-accent-subtle text-theme-acc
 
 export function ReportHeader({
   period,
-  anchor,
   window,
   isCurrent,
   loading,
@@ -19,7 +18,6 @@ export function ReportHeader({
   onToday,
 }: {
   period: Period;
-  anchor: Date;
   window: PeriodWindow;
   isCurrent: boolean;
   loading: boolean;
@@ -30,8 +28,7 @@ export function ReportHeader({
   onToday: () => void;
 }) {
   const { t } = useLanguage();
-  const dates = periodTitleDates(window, anchor);
-  const title = period === 'week' ? `${t('weekTab')} ${dates}` : dates;
+  const title = periodTitle(window, t('weekTab'));
   return (
     <section className="flex flex-wrap items-center justify-between gap-3 rounded-2xl border border-theme-border bg-theme-surface p-4 shadow-sm">
       <div className="min-w-0">

@@ -13,7 +13,13 @@ import {
   previousAnchor,
   type Period,
 } from '@/features/reports/utils/period-window';
-import { cachedReport, isLoading, loadReport, subscribeReports } from '@/features/reports/utils/report-cache';
+import {
+  cachedReport,
+  isLoading,
+  loadFailed,
+  loadReport,
+  subscribeReports,
+} from '@/features/reports/utils/report-cache';
 
 export function usePeriodicReport() {
   const [period, setPeriodValue] = useState<Period>('week');
@@ -37,11 +43,13 @@ export function usePeriodicReport() {
   }, [window, isCurrent, reloads]);
 
   // While a window without a cached report loads, and after its load failed, the last report
-  // shown stays, dimmed: the view keeps what it had rather than emptying to zeros.
-  const [lastShown, setLastShown] = useState(cached);
-  if (cached && cached !== lastShown) setLastShown(cached);
-  const report = cached ?? lastShown;
-  const stale = report !== undefined && report !== cached;
+  // shown stays, dimmed: the view keeps what it had rather than emptying to zeros, and names the
+  // window those figures belong to when the load failed.
+  const [lastShown, setLastShown] = useState(cached && { report: cached, window });
+  if (cached && cached !== lastShown?.report) setLastShown({ report: cached, window });
+  const report = cached ?? lastShown?.report;
+  const staleWindow = cached === undefined ? lastShown?.window : undefined;
+  const failed = useSyncExternalStore(subscribeReports, () => loadFailed(window.key)) && cached === undefined;
 
   const setPeriod = useCallback(
     (next: Period) => {
@@ -59,7 +67,9 @@ export function usePeriodicReport() {
     window,
     isCurrent,
     report,
-    stale,
+    stale: staleWindow !== undefined,
+    staleWindow,
+    failed,
     loading,
     previousDisabled,
     setPeriod,

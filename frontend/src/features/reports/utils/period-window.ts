@@ -161,3 +161,10 @@ export function periodTitleDates(window: PeriodWindow, anchor: Date): string {
   const lastText = usDate(last, { month: 'short', day: 'numeric', year: 'numeric' });
   return `(${usDate(first, { month: 'short', day: 'numeric' })} – ${lastText})`;
 }
+
+// The whole title of `window`: the week tab's name `weekWord` before a week's dates, a month's
+// name alone.
+export function periodTitle(window: PeriodWindow, weekWord: string): string {
+  const dates = periodTitleDates(window, new Date(window.startMs));
+  return window.period === 'week' ? `${weekWord} ${dates}` : dates;
+}

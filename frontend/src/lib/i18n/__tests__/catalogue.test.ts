@@ -9,9 +9,9 @@ describe('translation table', () => {
   it.each([
     ['en', en],
     ['vi', vi],
-  ])("%s holds exactly the 303 keys of the table and the page's own 5, in order, none empty", (_lang, catalogue) => {
-    expect(translationKeys).toHaveLength(308);
-    expect(new Set(translationKeys).size).toBe(308);
+  ])("%s holds exactly the 303 keys of the table and the page's own 7, in order, none empty", (_lang, catalogue) => {
+    expect(translationKeys).toHaveLength(310);
+    expect(new Set(translationKeys).size).toBe(310);
     expect(Object.keys(catalogue)).toEqual([...translationKeys]);
     for (const key of translationKeys) expect(catalogue[key].trim(), key).not.toBe('');
   });

@@ -88,6 +88,28 @@ describe('key figures', () => {
     expect(text('day-date')).toBe('Wed, Jun 4, 2025');
   });
 
+  // Engines that do not focus a scrolling box by themselves leave its hidden rows out of reach
+  // unless the list is a tab stop of its own, named for the reader.
+  it.each([
+    ['en', 'Top Applications', 'Web & Online Activity'],
+    ['vi', 'Ứng dụng dùng nhiều nhất', 'Hoạt động web & trực tuyến'],
+  ])('%s: both lists are tab stops named by their titles', async (language, apps, sites) => {
+    const summary = day({
+      total_active_seconds: 900,
+      top_apps: [{ name: 'Editor', category: 'Core Work', total_seconds: 900, percentage: 100, session_count: 1 }],
+      top_websites: [{ domain: 'github.com', total_seconds: 900, percentage: 100 }],
+    });
+    await dashboard({ get_dashboard_summary: summary }, language);
+    for (const [id, name] of [
+      ['top-apps-list', apps],
+      ['web-activity-list', sites],
+    ]) {
+      const list = screen.getByTestId(id);
+      expect(list.tabIndex).toBe(0);
+      expect(list.getAttribute('aria-label')).toBe(name);
+    }
+  });
+
   it('a day with only idle time', async () => {
     await dashboard({ get_dashboard_summary: day({ total_idle_seconds: 1200, productive_percentage: 100 }) });
     expect(text('figure-focus-value')).toContain('100%');

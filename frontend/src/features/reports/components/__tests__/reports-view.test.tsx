@@ -162,14 +162,54 @@ it('a failed load keeps the report shown before, caches nothing and clears the s
         : { ok: makePeriodicReport(args as unknown as ReportArgs, [7200, 7200, 7200]) },
   });
   expect(text('report-active-value')).toContain('6h 0m');
+  expect(screen.queryByTestId('report-load-failed')).toBeNull();
   await click('report-prev');
   expect(text('report-title')).toContain('May 26 –');
   expect(screen.queryByTestId('report-loading')).toBeNull();
   expect(text('report-active-value')).toContain('6h 0m');
   expect(screen.getByTestId('report-body').dataset.reportWindow).toMatch(new RegExp(`^${berlinMidnight(2025, 6, 2)}_`));
+  // The user is told that the figures under the new title are not that week's.
+  expect(screen.getByRole('alert').textContent).toBe(
+    'The report for this period could not be loaded. The figures below belong to: Weekly (Jun 2 – Jun 8, 2025)',
+  );
   await click('report-next');
+  expect(screen.queryByTestId('report-load-failed')).toBeNull();
   await click('report-prev');
   expect(asked(fake).filter((a) => a.startMs === lastWeek)).toHaveLength(2);
+  expect(text('report-shown-period')).toBe('Weekly (Jun 2 – Jun 8, 2025)');
+});
+
+describe('a failed load says so in the stored language', () => {
+  it.each([
+    { language: 'en', failed: 'The report for this period could not be loaded.', owner: 'June 2025' },
+    { language: 'vi', failed: 'Không tải được báo cáo của giai đoạn này.', owner: 'June 2025' },
+  ])('$language: of the month before, naming the month still shown', async ({ language, failed, owner }) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const may = berlinMidnight(2025, 5, 1);
+    await renderPage({
+      nowMs: Date.UTC(2025, 5, 4, 10),
+      replies: {
+        get_settings: { ok: { idle_threshold_seconds: 30, autostart: false, language } },
+        get_periodic_report: (args) =>
+          (args as unknown as ReportArgs).startMs === may
+            ? { err: 'database is locked' }
+            : { ok: makePeriodicReport(args as unknown as ReportArgs, [7200]) },
+      },
+    });
+    await openView('reports');
+    await click('period-month');
+    await click('report-prev');
+    expect(text('report-title')).toContain('May 2025');
+    expect(text('report-load-failed')).toContain(failed);
+    expect(text('report-shown-period')).toBe(owner);
+  });
+
+  it('with nothing shown before, it names no other period', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await reports(Date.UTC(2025, 5, 4, 10), { get_periodic_report: { err: 'database is locked' } });
+    expect(text('report-load-failed')).toBe('The report for this period could not be loaded.');
+    expect(screen.queryByTestId('report-shown-period')).toBeNull();
+  });
 });
 
 it('previous stops at the week and the month of the first record', async () => {
