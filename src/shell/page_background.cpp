@@ -28,15 +28,23 @@ constexpr std::array<PaletteBackground, 12> kBackgrounds{{
     {"gruvbox", {0xfb, 0xf1, 0xc7}, {0x1d, 0x20, 0x21}},
 }};
 
+bool is_dark(std::string_view theme, bool system_dark) {
+  return theme == "dark" || (theme != "light" && system_dark);
+}
+
 }  // namespace
 
 Rgb page_background(std::string_view theme, std::string_view palette, bool system_dark) {
-  const bool dark = theme == "dark" || (theme != "light" && system_dark);
+  const bool dark = is_dark(theme, system_dark);
   const PaletteBackground* chosen = kBackgrounds.data();
   for (const auto& entry : kBackgrounds) {
     if (entry.id == palette) chosen = &entry;
   }
   return dark ? chosen->dark : chosen->light;
+}
+
+Rgb page_text(std::string_view theme, bool system_dark) {
+  return is_dark(theme, system_dark) ? Rgb{0xf1, 0xf5, 0xf9} : Rgb{0x0f, 0x17, 0x2a};
 }
 
 }  // namespace quorlane::shell

@@ -20,4 +20,8 @@ struct Rgb {
 [[nodiscard]] Rgb page_background(std::string_view theme, std::string_view palette,
                                   bool system_dark);
 
+// The page's body text for the same shade (slate 900 in the light one, slate 100 in the dark
+// one), for what the window writes on that background itself.
+[[nodiscard]] Rgb page_text(std::string_view theme, bool system_dark);
+
 }  // namespace quorlane::shell

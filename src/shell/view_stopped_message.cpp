@@ -5,13 +5,16 @@ namespace quorlane::shell {
 std::string_view view_stopped_message(std::string_view language) {
   if (language == "vi") {
     return "Phần hiển thị của Quorlane đã ngừng hoạt động.\n\n"
-           "Để mở lại, hãy chọn \"Quit Quorlane\" trong menu của biểu tượng Quorlane ở khay hệ "
-           "thống, rồi khởi động lại Quorlane. Việc ghi nhận hoạt động vẫn tiếp tục trong lúc "
-           "này.";
+           "Để mở lại, hãy bấm nút “Thoát Quorlane” bên dưới, rồi khởi động lại Quorlane từ "
+           "menu ứng dụng. Cho đến khi bạn thoát, Quorlane vẫn tiếp tục ghi nhận hoạt động.";
   }
   return "The Quorlane view stopped working.\n\n"
-         "To restart it, choose \"Quit Quorlane\" in the menu of the Quorlane tray icon, then "
-         "start Quorlane again. Your activity is still being recorded meanwhile.";
+         "To restart it, press “Quit Quorlane” below, then start Quorlane again from your "
+         "applications menu. Your activity is still being recorded until you quit.";
+}
+
+std::string_view view_stopped_quit_label(std::string_view language) {
+  return language == "vi" ? "Thoát Quorlane" : "Quit Quorlane";
 }
 
 }  // namespace quorlane::shell

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -253,7 +254,8 @@ class PageViewTest : public ::testing::Test {
                       },
                       [this](std::string_view url, bool new_window) {
                         return shell_.navigate(url, new_window);
-                      }},
+                      },
+                      [this] { quit_pressed_ = true; }},
         clock_);
     g_signal_connect(
         view_->web_view(), "load-changed",
@@ -294,6 +296,7 @@ class PageViewTest : public ::testing::Test {
   std::unique_ptr<PageView> view_;
   GtkWidget* window_ = nullptr;
   bool done_ = false;
+  bool quit_pressed_ = false;
   std::vector<std::string> loads_;
   // The answer to each command the page calls ("null" for any other), and the arguments of its
   // "done".
@@ -448,7 +451,9 @@ TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {
 
 // A web process that ends (out of memory, a fault of WebKit) takes the page with it: the window
 // loads it again, three times within any minute. The fourth end within a minute leaves the view
-// stopped, and the window says so in the stored language instead of starting processes without end.
+// stopped, and the window says so in the stored language instead of starting processes without
+// end: in the stored dark theme under the desktop's light one, in lines of a readable width, with
+// a button that quits (no tray menu needed).
 TEST_F(PageViewTest, AnEndedWebProcessBringsThePageBackThenTheWindowSaysTheViewStopped) {
   context_.stored_appearance = [] { return StoredAppearance{"dark", "nord", "vi"}; };
   open_page("tasks.html");
@@ -461,10 +466,35 @@ TEST_F(PageViewTest, AnEndedWebProcessBringsThePageBackThenTheWindowSaysTheViewS
   clock_.advance(59'999);
   loads_.clear();
   webkit_web_view_terminate_web_process(view_->web_view());
-  ASSERT_TRUE(spin_until(
-      [&] { return GTK_IS_LABEL(gtk_stack_get_visible_child(GTK_STACK(view_->widget()))); }));
-  GtkWidget* message = gtk_stack_get_visible_child(GTK_STACK(view_->widget()));
+  GtkStack* stack = GTK_STACK(view_->widget());
+  ASSERT_TRUE(spin_until([&] { return GTK_IS_BOX(gtk_stack_get_visible_child(stack)); }));
+  GList* parts = gtk_container_get_children(GTK_CONTAINER(gtk_stack_get_visible_child(stack)));
+  ASSERT_EQ(g_list_length(parts), 2U);
+  GtkWidget* message = GTK_WIDGET(g_list_nth_data(parts, 0));
+  GtkWidget* quit = GTK_WIDGET(g_list_nth_data(parts, 1));
+  g_list_free(parts);
+  ASSERT_TRUE(GTK_IS_LABEL(message));
+  ASSERT_TRUE(GTK_IS_BUTTON(quit));
   EXPECT_EQ(std::string_view(gtk_label_get_text(GTK_LABEL(message))), view_stopped_message("vi"));
+  EXPECT_EQ(std::string_view(gtk_button_get_label(GTK_BUTTON(quit))),
+            view_stopped_quit_label("vi"));
+  // Drawn: the page's dark background around light text, in several lines well inside the window.
+  ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(message) == TRUE; }));
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  const std::optional<Rgb> corner = window_pixel(window_, 5, 5);
+  ASSERT_TRUE(corner.has_value());
+  EXPECT_EQ(hex(*corner), hex(page_background("dark", "nord", false)));
+  GdkRGBA text{};
+  gtk_style_context_get_color(gtk_widget_get_style_context(message), GTK_STATE_FLAG_NORMAL, &text);
+  constexpr double kFull = 255.0;
+  EXPECT_TRUE(is_light(Rgb{static_cast<std::uint8_t>(text.red * kFull),
+                           static_cast<std::uint8_t>(text.green * kFull),
+                           static_cast<std::uint8_t>(text.blue * kFull)}));
+  EXPECT_LT(gtk_widget_get_allocated_width(message), 640);
+  EXPECT_GE(pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(message))), 4);
+  gtk_button_clicked(GTK_BUTTON(quit));
+  EXPECT_TRUE(quit_pressed_);
   // Events for the page go nowhere now, and nothing loads it again.
   view_->dispatch_event("activity-updated", "null");
   while (g_main_context_iteration(nullptr, FALSE)) {

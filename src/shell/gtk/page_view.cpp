@@ -31,6 +31,8 @@ constexpr std::size_t kReloadsPerWindow = 3;
 constexpr std::int64_t kReloadWindowMs = 60'000;
 constexpr const char* kPageChild = "page";
 constexpr const char* kStoppedChild = "stopped";
+// The widest line of the message that the view stopped, in characters.
+constexpr int kStoppedLineChars = 60;
 
 // Text answers from this size on are fetched by the page from the program's scheme instead of
 // crossing in the reply: the reply's script value and its serialisation would each hold another
@@ -141,6 +143,18 @@ GdkRGBA paint_page_background(WebKitWebView* view, GtkCssProvider* holder,
   return rgba;
 }
 
+// Draws `label`'s text in `colour`, over the desktop theme's.
+void paint_text(GtkWidget* label, Rgb colour) {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gchar* css =
+      g_strdup_printf("label { color: #%02x%02x%02x; }", colour.red, colour.green, colour.blue);
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  g_free(css);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -240,20 +254,38 @@ void PageView::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermina
                "The page's web process ended (%s) after %zu reloads within a minute; the window "
                "shows that the view stopped instead of loading the page again\n",
                termination_reason(reason), kReloadsPerWindow);
-  view.show_stopped(view.stored_appearance().language);
+  view.show_stopped(view.stored_appearance());
 }
 
-void PageView::show_stopped(std::string_view language) {
+void PageView::show_stopped(const StoredAppearance& stored) {
   stopped_ = true;
-  // The message is drawn in the desktop's colours, on its background.
-  gtk_css_provider_load_from_data(background_, "", -1, nullptr);
-  GtkWidget* label = gtk_label_new(std::string(view_stopped_message(language)).c_str());
+  // On the page's background, in the page's text colour: the stored theme, not the desktop's.
+  paint_page_background(WEBKIT_WEB_VIEW(view_), background_, stored);
+  GtkWidget* label = gtk_label_new(std::string(view_stopped_message(stored.language)).c_str());
+  paint_text(label, page_text(stored.theme, desktop_prefers_dark()));
+  // A wrapped label takes all the width it is given: centred, it keeps the width of about 60
+  // characters that it asks for, a readable line instead of one across the whole window.
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), kStoppedLineChars);
   gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
-  gtk_widget_show(label);
-  gtk_stack_add_named(GTK_STACK(stack_), label, kStoppedChild);
-  gtk_stack_set_visible_child(GTK_STACK(stack_), label);
+  GtkWidget* quit =
+      gtk_button_new_with_label(std::string(view_stopped_quit_label(stored.language)).c_str());
+  gtk_widget_set_halign(quit, GTK_ALIGN_CENTER);
+  g_signal_connect(quit, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+                     const auto& hooks = static_cast<PageView*>(self)->hooks_;
+                     if (hooks.quit) hooks.quit();
+                   }),
+                   this);
+  constexpr int kSpacing = 16;
+  GtkWidget* message = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
+  gtk_widget_set_halign(message, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(message, GTK_ALIGN_CENTER);
+  gtk_container_set_border_width(GTK_CONTAINER(message), kSpacing);
+  gtk_container_add(GTK_CONTAINER(message), label);
+  gtk_container_add(GTK_CONTAINER(message), quit);
+  gtk_widget_show_all(message);
+  gtk_stack_add_named(GTK_STACK(stack_), message, kStoppedChild);
+  gtk_stack_set_visible_child(GTK_STACK(stack_), message);
 }
 
 void PageView::serve(WebKitURISchemeRequest* request, gpointer self) {

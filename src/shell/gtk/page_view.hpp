@@ -29,6 +29,8 @@ struct PageViewHooks {
   std::function<void(std::string command, Payload payload, CallId id)> call;
   // What to do with a move of the page (or a new window) to `url`.
   std::function<Navigation(std::string_view url, bool new_window)> navigate;
+  // Quits the program as the user's quit does: pressed under the message that the view stopped.
+  std::function<void()> quit;
 };
 
 class PageView {
@@ -61,8 +63,9 @@ class PageView {
   [[nodiscard]] StoredAppearance stored_appearance() const;
   // Loads the window's address in the stored theme, palette and language of this moment.
   void load_page();
-  // Replaces the view by the message that it stopped, in `language`.
-  void show_stopped(std::string_view language);
+  // Replaces the view by the message that it stopped and a button that quits, in the stored
+  // language, on the page's background with the page's text colour.
+  void show_stopped(const StoredAppearance& stored);
   void take_message(JSCValue* value, WebKitScriptMessageReply* reply);
   struct BytesUnref {
     void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }

@@ -70,5 +70,25 @@ TEST(PageBackgroundTest, SystemThemeFollowsTheDesktopAndUnknownPalettesAreTheDef
   }
 }
 
+// What the window writes itself on the page's background (the message that the view stopped)
+// takes the page's text colour of the same shade, so it never reads light on light.
+TEST(PageBackgroundTest, TextFollowsTheSameShadeAsTheBackground) {
+  struct Case {
+    const char* theme;
+    bool system_dark;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"dark", false, "#f1f5f9"},
+      {"light", true, "#0f172a"},
+      {"system", true, "#f1f5f9"},
+      {"system", false, "#0f172a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hex(page_text(c.theme, c.system_dark)), c.expected)
+        << c.theme << " " << c.system_dark;
+  }
+}
+
 }  // namespace
 }  // namespace quorlane::shell
