@@ -1,7 +1,7 @@
 // The dossier area as a PNG: measured, padded by 24 px on each side, drawn at pixel ratio 2 on a
 // canvas twice the padded size (so the picture is four times the padded size), on the theme's
 // background, and saved under a name made from the profile name.
-import { toBlob } from 'html-to-image';
+import { toCanvas } from 'html-to-image';
 import { downloadBlob } from '@/lib/download';
 
 const padding = 24;
@@ -53,9 +53,38 @@ export function pictureFileName(profileName: string | undefined): string {
   return `Quorlane_Infographic_${name}.png`;
 }
 
+// Draws the area's pictures (the program's icon, the avatar) again where the renderer put them, at
+// `scale` canvas pixels per area pixel: WebKit draws the rendered area before the pictures inside
+// it are decoded, so its drawing lacks them; in other engines this paints the same pixels again.
+// The rendered copy's padding stands where the area's own padding was.
+export function drawPictures(canvas: HTMLCanvasElement, area: HTMLElement, scale: number): void {
+  const context = canvas.getContext('2d');
+  if (!context) return;
+  const box = area.getBoundingClientRect();
+  const style = getComputedStyle(area);
+  const left = padding - (parseFloat(style.paddingLeft) || 0);
+  const top = padding - (parseFloat(style.paddingTop) || 0);
+  for (const picture of area.querySelectorAll('img')) {
+    if (!picture.complete || picture.naturalWidth === 0) continue;
+    const at = picture.getBoundingClientRect();
+    const x = (at.left - box.left + left) * scale;
+    const y = (at.top - box.top + top) * scale;
+    const radius = (parseFloat(getComputedStyle(picture).borderTopLeftRadius) || 0) * scale;
+    context.save();
+    context.beginPath();
+    context.roundRect(x, y, at.width * scale, at.height * scale, radius);
+    context.clip();
+    context.drawImage(picture, x, y, at.width * scale, at.height * scale);
+    context.restore();
+  }
+}
+
 export async function exportPicture(area: HTMLElement, profileName: string | undefined): Promise<void> {
   const background = getComputedStyle(document.documentElement).getPropertyValue('--theme-bg').trim();
-  const picture = await toBlob(area, renderOptions(paddedSize(area), background));
+  const size = paddedSize(area);
+  const canvas = await toCanvas(area, renderOptions(size, background));
+  drawPictures(canvas, area, canvas.width / size.width);
+  const picture = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (picture === null) throw new Error('the picture could not be drawn');
   downloadBlob(picture, pictureFileName(profileName));
 }

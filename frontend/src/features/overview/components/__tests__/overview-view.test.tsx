@@ -8,7 +8,7 @@ import type { Reply } from '@/testing/fake-ipc';
 import { openView, renderPage, resetPage, settle, storedSettings } from '@/testing/render-page';
 
 vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn));
-const renderer = vi.hoisted(() => ({ toBlob: vi.fn() }));
+const renderer = vi.hoisted(() => ({ toCanvas: vi.fn() }));
 vi.mock('html-to-image', () => renderer);
 
 afterEach(resetPage);
@@ -145,7 +145,11 @@ describe('overview', () => {
     ['   ', 'Quorlane_Infographic_.png'],
   ])('names the picture for the name %j %s', async (name, file) => {
     const saved: string[] = [];
-    renderer.toBlob.mockResolvedValue(new Blob(['png'], { type: 'image/png' }));
+    renderer.toCanvas.mockResolvedValue({
+      width: 1,
+      getContext: () => null,
+      toBlob: (done: (blob: Blob) => void) => done(new Blob(['png'], { type: 'image/png' })),
+    });
     vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: () => 'blob:picture', revokeObjectURL: () => {} }));
     vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
       saved.push(this.download);
