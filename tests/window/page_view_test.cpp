@@ -147,6 +147,84 @@ std::string hex(Rgb colour) {
   return text;
 }
 
+// Runs `body` as the body of an async function in the page and waits for what it returns, as
+// text; none when it throws or the page is gone.
+std::optional<std::string> page_result(WebKitWebView* view, const std::string& body) {
+  struct Outcome {
+    bool done = false;
+    std::optional<std::string> text;
+  } outcome;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer out) {
+        auto& outcome = *static_cast<Outcome*>(out);
+        outcome.done = true;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value == nullptr) return;
+        gchar* text = jsc_value_to_string(value);
+        outcome.text = text;
+        g_free(text);
+        g_object_unref(value);
+      },
+      &outcome);
+  while (!outcome.done) g_main_context_iteration(nullptr, TRUE);
+  return outcome.text;
+}
+
+// The program's answers for the dashboard of a busy day: twelve applications, more than the
+// list shows without scrolling, three sites and a few busy hours.
+std::map<std::string, Answer> busy_dashboard_answers() {
+  std::string apps;
+  for (int i = 0; i < 12; ++i) {
+    if (i > 0) apps += ',';
+    apps += R"({"name":"Application )" + std::to_string(i + 1) +
+            R"(","category":"Core Work","total_seconds":)" + std::to_string(3600 - i * 240) +
+            R"(,"percentage":)" + std::to_string(20 - i) + R"(,"session_count":3})";
+  }
+  std::string hourly;
+  for (int hour = 0; hour < 24; ++hour) {
+    if (hour > 0) hourly += ',';
+    const bool busy = hour >= 9 && hour < 17;
+    hourly += R"({"hour":)" + std::to_string(hour) + R"(,"active_seconds":)" +
+              (busy ? "3000" : "0") + R"(,"idle_seconds":0,"categories":)" +
+              (busy ? R"({"Core Work":2400,"Communication":600})" : "{}") + "}";
+  }
+  const std::string summary =
+      R"({"total_active_seconds":24000,"total_idle_seconds":1200,"productive_percentage":80,)"
+      R"("longest_core_work_streak_seconds":3600,"context_switches_count":40,)"
+      R"("context_switching_rate":6,"total_sessions":30,"top_apps":[)" +
+      apps +
+      R"(],"top_websites":[{"domain":"github.com","total_seconds":1800,"percentage":50},)"
+      R"({"domain":"Other Websites","total_seconds":1800,"percentage":50}],)"
+      R"("top_categories":[{"category":"Core Work","total_seconds":19200,"percentage":80,)"
+      R"("color":"#1d4ed8"},{"category":"Communication","total_seconds":4800,"percentage":20,)"
+      R"("color":"#ea580c"}],"hourly":[)" +
+      hourly + "]}";
+  return {
+      {"get_settings",
+       {true, R"({"idle_threshold_seconds":30,"autostart":false,"language":"en","theme":"light",)"
+              R"("palette":"default"})"}},
+      {"get_available_devices",
+       {true, R"([{"device_name":"desk","os_platform":"linux","interval_count":10,)"
+              R"("last_active_ms":0}])"}},
+      {"get_platform_info",
+       {true, R"({"os_platform":"linux","device_name":"desk","db_path":"/tmp/quorlane.db",)"
+              R"("accessibility_granted":true,"is_wayland":false,"is_gnome_wayland":false,)"
+              R"("wayland_bridge_installed":false,"wayland_bridge_active":false})"}},
+      {"get_current_status",
+       {true, R"({"app_name":"Editor","window_title":"main.cpp","site_domain":null,)"
+              R"("category":"Core Work","is_idle":false,"is_paused":false,"elapsed_seconds":60,)"
+              R"("current_idle_seconds":0})"}},
+      {"get_company_info", {true, R"({"name":"","logo_url":"","website_url":""})"}},
+      {"get_profile",
+       {true, R"({"name":"Ann","role":"","company":"","bio":"","avatar_base64":"",)"
+              R"("daily_target_hours":6})"}},
+      {"get_dashboard_summary", {true, summary}},
+      {"get_day_timeline", {true, R"({"change_key":"","kept":0,"intervals":[]})"}},
+  };
+}
+
 // Sets one environment variable for the scope.
 class ScopedEnv {
  public:
@@ -500,6 +578,31 @@ TEST_F(PageViewTest, AnEndedWebProcessBringsThePageBackThenTheWindowSaysTheViewS
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   EXPECT_TRUE(loads_.empty());
+}
+
+// The accessibility engine (axe-core) run inside WebKit on the dashboard of a busy day finds
+// nothing serious or critical. WebKit does not focus a scrolling box by itself, so a list that
+// hides entries and is no tab stop of its own is such a finding here, while Chromium reaches it.
+TEST_F(PageViewTest, TheDashboardHasNoSeriousAccessibilityFindingInWebKit) {
+  std::ifstream axe_file(QUORLANE_AXE_SCRIPT);
+  ASSERT_TRUE(axe_file) << QUORLANE_AXE_SCRIPT;
+  const std::string axe{std::istreambuf_iterator<char>(axe_file), std::istreambuf_iterator<char>()};
+  context_.page_file = &find_page_file;
+  answers_ = busy_dashboard_answers();
+  show_page("index.html");
+  WebKitWebView* view = view_->web_view();
+  ASSERT_TRUE(spin_until([&] {
+    return page_result(view, R"(
+      const list = document.querySelector('[data-testid="top-apps-list"]');
+      return list !== null && list.scrollHeight > list.clientHeight;)") == "true";
+  }));
+  ASSERT_EQ(page_result(view, axe + "\nreturn typeof axe.run;"), "function");
+  const auto found = page_result(view, R"(
+    const result = await axe.run(document, {resultTypes: ['violations']});
+    return JSON.stringify(result.violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')));)");
+  EXPECT_EQ(found.value_or("the scan did not finish"), "[]");
 }
 
 // From the window's mapping until the page has been drawn, no frame shows the other shade: the
