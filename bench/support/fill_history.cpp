@@ -13,6 +13,7 @@
 
 #include "common/clock.hpp"
 #include "db/daily/cache_warmup.hpp"
+#include "db/daily/cached_day_triggers.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
@@ -58,11 +59,18 @@ void fill(const std::filesystem::path& data, std::int64_t rows) {
     auto conn = db.conn->lock();
     // The rows, their indexes and each insert's statement journal (its triggers write) stay in
     // memory until the commit instead of going through files; none of this outlives the
-    // connection.
+    // connection. A new temp store drops the connection's temporary triggers: they are put back
+    // before the first row.
     if (auto set = conn->exec_batch(
             "PRAGMA cache_size = -4000000; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY");
         !set)
       throw std::runtime_error(set.error());
+    if (auto spans = quorlane::db::track_row_spans(*conn); !spans) {
+      throw std::runtime_error(spans.error());
+    }
+    if (auto days = quorlane::db::track_cached_day_changes(*conn); !days) {
+      throw std::runtime_error(days.error());
+    }
     written = quorlane::bench::write_generated_history(*conn, options_for(rows, now));
     auto trim = conn->prepare("DELETE FROM activity_intervals WHERE end_time > ?1");
     if (!trim) throw std::runtime_error(trim.error());

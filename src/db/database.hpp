@@ -25,6 +25,9 @@ struct CheckpointState {
   // (a back-dated idle start, an event handled late) ends the row earlier; one after it, with a
   // wall clock set back meanwhile, keeps what the row counts.
   std::int64_t flushed_monotonic_ms = 0;
+  // What that row counted before the open interval joined it: the row counts this plus the
+  // interval's seconds, whatever an import gave it meanwhile.
+  std::int64_t row_base_seconds = 0;
 };
 
 // How the wall clock relates to the monotonic clock in this run, kept so that a step of the wall

@@ -20,10 +20,10 @@ constexpr std::string_view kDevicesQuery =
 // The same list from the kept counts: one row per device. Of devices last active at the same
 // time, the grouped query lists them in the order of its groups.
 constexpr std::string_view kKeptDevicesQuery =
-    "SELECT device_name, os_platform, interval_count, last_active_ms\n"
-    "FROM device_list\n"
-    "WHERE device_name != ''\n"
-    "ORDER BY last_active_ms DESC, device_name, os_platform";
+    "SELECT device_name, CASE WHEN platform_missing THEN 'windows' ELSE os_platform END, "
+    "interval_count, last_active_ms\n"
+    "FROM device_counts\n"
+    "ORDER BY last_active_ms DESC, device_name, platform_missing DESC, os_platform";
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "db/intervals/device_list.hpp"
 
-#include <initializer_list>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -10,128 +10,161 @@
 namespace quorlane::db {
 namespace {
 
-constexpr std::string_view kFilledKey = "device_list_filled";
+constexpr std::string_view kTable = R"sql(
+CREATE TABLE device_counts (
+    device_name TEXT NOT NULL,
+    platform_missing INTEGER NOT NULL,
+    os_platform TEXT NOT NULL,
+    interval_count INTEGER NOT NULL,
+    last_active_ms INTEGER,
+    PRIMARY KEY (device_name, platform_missing, os_platform)
+) WITHOUT ROWID)sql";
 
-// Counts NEW in its group.
-constexpr std::string_view kCountNew = R"sql(
-    INSERT INTO device_list (device_name, os_platform, interval_count, last_active_ms)
-        VALUES (NEW.device_name, NEW.os_platform, 1, NEW.end_time)
-        ON CONFLICT (device_name, os_platform) DO UPDATE SET
-        interval_count = interval_count + 1,
-        last_active_ms = MAX(last_active_ms, excluded.last_active_ms);
-)sql";
+#define GROUP_OF(ROW)                                              \
+  "device_name = " ROW ".device_name AND platform_missing = (" ROW \
+  ".os_platform IS NULL) AND os_platform = COALESCE(" ROW ".os_platform, '')"
 
-// Takes OLD out of its group. The group's largest end_time is read back (through
-// idx_intervals_device_end) only when its largest row shrinks or goes, so that no write costs a
-// walk over the device's rows.
-constexpr std::string_view kUncountOld = R"sql(
-    DELETE FROM device_list WHERE device_name = OLD.device_name
-        AND os_platform = OLD.os_platform AND interval_count <= 1;
-    UPDATE device_list SET interval_count = interval_count - 1,
-        last_active_ms = CASE WHEN OLD.end_time < last_active_ms THEN last_active_ms ELSE
-            (SELECT MAX(end_time) FROM main.activity_intervals
-             WHERE device_name = OLD.device_name AND os_platform = OLD.os_platform) END
-        WHERE device_name = OLD.device_name AND os_platform = OLD.os_platform;
-)sql";
+#define NAMED(ROW) ROW ".device_name IS NOT NULL AND " ROW ".device_name != ''"
 
-std::string trigger(std::string_view name, std::string_view event,
-                    std::initializer_list<std::string_view> steps) {
-  std::string sql = "CREATE TEMP TRIGGER IF NOT EXISTS ";
-  sql.append(name).append(" AFTER ").append(event).append(" ON main.activity_intervals BEGIN");
-  for (const std::string_view step : steps) sql.append(step);
-  return sql.append("END;");
-}
+// The group's largest end, read through idx_intervals_device_end; the kept one when the group
+// has no row left to read (the count then drops to none and the group goes).
+#define LARGEST_END(ROW)                                                            \
+  "COALESCE((SELECT MAX(end_time) FROM activity_intervals WHERE device_name = " ROW \
+  ".device_name AND os_platform IS " ROW ".os_platform), last_active_ms)"
 
-constexpr std::string_view kDropInsertTrigger =
-    "DROP TRIGGER IF EXISTS temp.quorlane_device_insert";
-constexpr std::string_view kDropDeleteTrigger =
-    "DROP TRIGGER IF EXISTS temp.quorlane_device_delete";
+#define COUNT_NEW \
+  "INSERT INTO device_counts (device_name, platform_missing, os_platform, interval_count, " \
+  "last_active_ms) SELECT NEW.device_name, NEW.os_platform IS NULL, "                       \
+  "COALESCE(NEW.os_platform, ''), 1, NEW.end_time WHERE " NAMED("NEW")                      \
+  " ON CONFLICT DO UPDATE SET interval_count = interval_count + 1, "                        \
+  "last_active_ms = MAX(last_active_ms, excluded.last_active_ms);"
+
+#define UNCOUNT_OLD \
+  "UPDATE device_counts SET interval_count = interval_count - 1, last_active_ms = CASE "   \
+  "WHEN OLD.end_time < last_active_ms THEN last_active_ms ELSE " LARGEST_END("OLD")        \
+  " END WHERE " GROUP_OF("OLD") "; DELETE FROM device_counts WHERE " GROUP_OF("OLD")       \
+  " AND interval_count <= 0;"
+
+constexpr std::string_view kInsertTrigger =
+    "CREATE TRIGGER device_counts_insert AFTER INSERT ON activity_intervals BEGIN " COUNT_NEW
+    " END";
+
+constexpr std::string_view kDeleteTrigger =
+    "CREATE TRIGGER device_counts_delete AFTER DELETE ON activity_intervals WHEN " NAMED(
+        "OLD") " BEGIN " UNCOUNT_OLD " END";
+
+// A row that changes group leaves the old one and joins the new one.
+constexpr std::string_view kMoveTrigger =
+    "CREATE TRIGGER device_counts_move AFTER UPDATE OF device_name, os_platform, end_time ON "
+    "activity_intervals WHEN OLD.device_name IS NOT NEW.device_name OR OLD.os_platform IS NOT "
+    "NEW.os_platform BEGIN " UNCOUNT_OLD " " COUNT_NEW " END";
+
+// A row that stays in its group moves only the group's last activity.
+constexpr std::string_view kEndTrigger =
+    "CREATE TRIGGER device_counts_end AFTER UPDATE OF end_time ON activity_intervals WHEN "
+    "OLD.device_name IS NEW.device_name AND OLD.os_platform IS NEW.os_platform AND "
+    "OLD.end_time IS NOT NEW.end_time AND " NAMED("NEW")
+    " BEGIN UPDATE device_counts SET last_active_ms = CASE WHEN NEW.end_time >= last_active_ms "
+    "THEN NEW.end_time WHEN OLD.end_time < last_active_ms THEN last_active_ms ELSE " LARGEST_END(
+        "NEW") " END WHERE " GROUP_OF("NEW") "; END";
+
+#undef COUNT_NEW
+#undef UNCOUNT_OLD
+#undef LARGEST_END
+#undef NAMED
+#undef GROUP_OF
+
+struct Trigger {
+  std::string_view name;
+  std::string_view sql;
+};
+
+constexpr std::array kTriggers = {
+    Trigger{"device_counts_insert", kInsertTrigger},
+    Trigger{"device_counts_delete", kDeleteTrigger},
+    Trigger{"device_counts_move", kMoveTrigger},
+    Trigger{"device_counts_end", kEndTrigger},
+};
+
+constexpr std::string_view kStoredTrigger =
+    "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?1 "
+    "AND tbl_name = 'activity_intervals'";
 
 constexpr std::string_view kEndIndex =
     "CREATE INDEX IF NOT EXISTS idx_intervals_device_end ON "
     "activity_intervals(device_name, os_platform, end_time)";
 
-// WHERE true: an INSERT ... SELECT with an upsert needs a clause before ON CONFLICT.
-constexpr std::string_view kFoldRows =
-    "INSERT INTO device_list (device_name, os_platform, interval_count, last_active_ms) "
-    "SELECT device_name, os_platform, COUNT(*), MAX(end_time) FROM main.activity_intervals "
-    "WHERE id BETWEEN ?1 AND ?2 GROUP BY device_name, os_platform "
-    "ON CONFLICT (device_name, os_platform) DO UPDATE SET "
-    "interval_count = interval_count + excluded.interval_count, "
-    "last_active_ms = MAX(last_active_ms, excluded.last_active_ms)";
-
 constexpr std::string_view kFill =
-    "INSERT INTO device_list (device_name, os_platform, interval_count, last_active_ms) "
-    "SELECT device_name, os_platform, COUNT(*), MAX(end_time) FROM main.activity_intervals "
-    "GROUP BY device_name, os_platform";
+    "INSERT INTO device_counts (device_name, platform_missing, os_platform, interval_count, "
+    "last_active_ms) SELECT device_name, os_platform IS NULL, COALESCE(os_platform, ''), "
+    "COUNT(*), MAX(end_time) FROM activity_intervals "
+    "WHERE device_name IS NOT NULL AND device_name != '' GROUP BY device_name, os_platform";
 
-constexpr std::string_view kSetFilled =
-    "INSERT OR REPLACE INTO app_settings (key, value) VALUES (?1, '1')";
-constexpr std::string_view kForgetFilled = "DELETE FROM app_settings WHERE key = ?1";
-constexpr std::string_view kReadFilled = "SELECT value = '1' FROM app_settings WHERE key = ?1";
+// The list of an earlier build, kept by triggers of its connections only.
+constexpr std::string_view kDropEarlierList =
+    "DROP TABLE IF EXISTS device_list; "
+    "DELETE FROM app_settings WHERE key = 'device_list_filled'";
 
-// Without its triggers nothing keeps the table in this run: readers count the rows until a
-// later start fills it again.
-Result<void> install_triggers(Connection& conn) {
-  auto installed = conn.exec_batch(trigger("quorlane_device_update",
-                                           "UPDATE OF device_name, os_platform, end_time",
-                                           {kUncountOld, kCountNew}));
-  if (installed) {
-    installed = conn.exec_batch(trigger("quorlane_device_delete", "DELETE", {kUncountOld}));
-  }
-  if (installed) {
-    installed = conn.exec_batch(trigger("quorlane_device_insert", "INSERT", {kCountNew}));
-  }
-  if (!installed) (void)run_statement(conn, kForgetFilled, kFilledKey);
-  return installed;
+bool has_table(Connection& conn) {
+  auto stmt =
+      conn.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'device_counts'");
+  return stmt && stmt->step().value_or(false);
 }
 
-Result<void> fill(Connection& conn) {
+bool trigger_stored(Connection& conn, const Trigger& trigger) {
+  auto stmt = conn.prepare(kStoredTrigger);
+  if (!stmt) return false;
+  stmt->bind(1, trigger.name);
+  if (!stmt->step().value_or(false)) return false;
+  auto sql = read_text(*stmt, 0);
+  return sql && *sql == trigger.sql;
+}
+
+Result<void> drop_trigger(Connection& conn, std::string_view name) {
+  return conn.exec_batch("DROP TRIGGER IF EXISTS main." + std::string(name));
+}
+
+Result<void> build(Connection& conn) {
   return run_in_transaction(conn, [&]() -> Result<void> {
-    if (auto emptied = run_statement(conn, "DELETE FROM device_list"); !emptied) return emptied;
+    for (const Trigger& trigger : kTriggers) {
+      if (auto dropped = drop_trigger(conn, trigger.name); !dropped) return dropped;
+    }
+    if (auto dropped = conn.exec_batch("DROP TABLE IF EXISTS device_counts"); !dropped) {
+      return dropped;
+    }
+    if (auto made = conn.exec_batch(kTable); !made) return made;
     if (auto filled = run_statement(conn, kFill); !filled) return filled;
-    return run_statement(conn, kSetFilled, kFilledKey);
+    for (const Trigger& trigger : kTriggers) {
+      if (auto made = conn.exec_batch(trigger.sql); !made) return made;
+    }
+    return {};
   });
 }
 
 }  // namespace
 
 Result<void> keep_device_list(Connection& conn) {
-  if (auto indexed = run_statement(conn, kEndIndex); !indexed) {
-    (void)run_statement(conn, kForgetFilled, kFilledKey);
-    return indexed;
-  }
-  if (auto installed = install_triggers(conn); !installed) return installed;
+  if (auto indexed = run_statement(conn, kEndIndex); !indexed) return indexed;
+  (void)conn.exec_batch(kDropEarlierList);
   if (device_list_kept(conn)) return {};
-  return fill(conn);
+  return build(conn);
 }
+
+Result<void> count_devices_again(Connection& conn) { return build(conn); }
 
 bool device_list_kept(Connection& conn) {
-  auto stmt = conn.prepare(kReadFilled);
-  if (!stmt) return false;
-  stmt->bind(1, kFilledKey);
-  auto row = stmt->step();
-  return row && *row && stmt->column_int64(0) == 1;
-}
-
-Result<void> lift_device_inserts(Connection& conn) { return conn.exec_batch(kDropInsertTrigger); }
-
-Result<void> fold_device_inserts(Connection& conn, std::int64_t first_id, std::int64_t last_id) {
-  if (first_id <= last_id) {
-    if (auto folded = run_statement(conn, kFoldRows, first_id, last_id); !folded) return folded;
+  if (!has_table(conn)) return false;
+  for (const Trigger& trigger : kTriggers) {
+    if (!trigger_stored(conn, trigger)) return false;
   }
-  return install_triggers(conn);
+  return true;
 }
 
-Result<void> delete_all_rows(Connection& conn) {
-  // A delete trigger would cost a step per row, where the plain delete empties the table whole.
-  auto deleted = run_in_transaction(conn, [&]() -> Result<void> {
-    if (auto lifted = conn.exec_batch(kDropDeleteTrigger); !lifted) return lifted;
-    if (auto rows = run_statement(conn, "DELETE FROM activity_intervals"); !rows) return rows;
-    return run_statement(conn, "DELETE FROM device_list");
-  });
-  (void)install_triggers(conn);
-  return deleted;
+Result<void> lift_device_deletes(Connection& conn) { return drop_trigger(conn, kTriggers[1].name); }
+
+Result<void> count_no_devices(Connection& conn) {
+  if (auto emptied = run_statement(conn, "DELETE FROM device_counts"); !emptied) return emptied;
+  return conn.exec_batch(kDeleteTrigger);
 }
 
 }  // namespace quorlane::db

@@ -1,43 +1,46 @@
 #pragma once
-// The stored rows counted per device and platform, kept in the table device_list as rows are
-// written, so that the page's device filter reads one row per device instead of the whole
-// history. Temporary triggers keep it on the writing connection (as they keep the row spans and
-// the cached days); a bulk insert folds its rows in itself, and emptying the table empties it.
-// The file holds the table and a flag saying it was filled from the rows once.
+// The stored rows counted per device and platform, kept in the table device_counts, so that the
+// page's device filter reads one row per device instead of the whole history. Triggers stored in
+// the file keep it, so that every writer counts its rows: this program's connections whatever
+// their settings, an older build, the sqlite3 shell. Rows without a device name (NULL or empty)
+// are not counted, as the grouped query over the rows leaves them out; a NULL platform is a group
+// of its own, read as "windows". No write costs a walk over a device's rows: the group's largest
+// end_time is read back (one index seek) only when its largest row shrinks or goes.
 // Thread: any, under the `conn` lock the caller holds; nothing here takes a lock.
-#include <cstdint>
-
 #include "common/result.hpp"
 #include "db/sqlite/connection.hpp"
 
 namespace quorlane::db {
 
-// Installs the connection's triggers that count inserted, updated and deleted rows, then fills
-// the table from the stored rows when the file has never been filled. The error is SQLite's
-// message; the table is then left unfilled and readers count the rows themselves.
-// REQUIRES: the caller holds the `conn` lock; activity_intervals has its device columns.
+// Makes sure the table and its triggers are in the file as this build writes them; when they
+// are not (a file never opened by this build, or one whose triggers another program dropped),
+// builds them and fills the table from the rows, in one transaction. A file that holds them
+// already costs one read of the schema. Also drops the list of an earlier build, whose own
+// triggers lived only in its connections. The error is SQLite's message; the file is then left
+// as it was and readers count the rows themselves.
+// REQUIRES: the caller holds the `conn` lock, outside a transaction; activity_intervals has its
+// device columns.
 [[nodiscard]] Result<void> keep_device_list(Connection& conn);
 
-// True when the table may be read in place of counting the rows: it was filled and this
-// connection keeps it (or another connection of this program does). A failed read counts as not.
+// Builds the table and its triggers again from the rows, in one transaction. The error is
+// SQLite's message; the file is then left as it was.
+// REQUIRES: the caller holds the `conn` lock, outside a transaction.
+[[nodiscard]] Result<void> count_devices_again(Connection& conn);
+
+// True when the table may be read in place of counting the rows: its triggers are in the file
+// as this build writes them. A failed read counts as not.
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] bool device_list_kept(Connection& conn);
 
-// Sets the insert trigger aside until `fold_device_inserts` puts it back, for a bulk insert: a
-// trigger makes every INSERT keep a statement journal. Run both inside the bulk write's
-// transaction, so that a rollback puts the trigger back as well. The error is SQLite's message.
+// Sets the delete trigger aside, for a delete of every row that should not cost a step per row.
+// Run `count_no_devices` after the delete in the same transaction, so that a rollback puts the
+// trigger back as well. The error is SQLite's message.
 // REQUIRES: the caller holds the `conn` lock, inside a transaction.
-[[nodiscard]] Result<void> lift_device_inserts(Connection& conn);
+[[nodiscard]] Result<void> lift_device_deletes(Connection& conn);
 
-// Counts the rows of ids `first_id` to `last_id`, inserted while the insert trigger was set
-// aside, and puts the trigger back. The error is SQLite's message.
-// REQUIRES: the caller holds the `conn` lock, inside the transaction of `lift_device_inserts`.
-[[nodiscard]] Result<void> fold_device_inserts(Connection& conn, std::int64_t first_id,
-                                               std::int64_t last_id);
-
-// Deletes every row of activity_intervals and of the table, without a trigger firing per row.
-// The error is SQLite's message for the rows' delete; the triggers are back either way.
-// REQUIRES: the caller holds the `conn` lock.
-[[nodiscard]] Result<void> delete_all_rows(Connection& conn);
+// Empties the table and puts the delete trigger back. The error is SQLite's message.
+// REQUIRES: the caller holds the `conn` lock, inside the transaction of `lift_device_deletes`,
+// after activity_intervals was emptied.
+[[nodiscard]] Result<void> count_no_devices(Connection& conn);
 
 }  // namespace quorlane::db

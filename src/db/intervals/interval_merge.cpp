@@ -12,7 +12,6 @@
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/cached_day_rows.hpp"
 #include "db/daily/cached_day_triggers.hpp"
-#include "db/intervals/device_list.hpp"
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
@@ -23,13 +22,24 @@ namespace {
 
 // The stored row an interval is: the same start, process and device (a stored NULL device reads
 // as this computer's, ?4), the one reaching furthest when several do. Each arm is one seek on
-// the import key index, however many rows share the start.
+// the import key index, however many rows share the start. The rows of another import under way
+// (?5 is this one's) are not stored yet; a row that other imports under way extended reaches
+// only as far as it does without them, so that their undo cannot take away what this import
+// found already there.
+#define SAME_START_ARM(DEVICE)                                                               \
+  "SELECT a.id, CASE WHEN b.row_id IS NULL THEN a.end_time ELSE MAX(b.end_time, "            \
+  "COALESCE(g.end_time, b.end_time)) END AS seen_end, EXISTS (SELECT 1 FROM import_rows r "  \
+  "WHERE r.row_id = a.id AND r.import_id = ?5) AS own FROM activity_intervals a "            \
+  "LEFT JOIN import_grown_base b ON b.row_id = a.id LEFT JOIN import_grown g ON g.row_id = " \
+  "a.id AND g.import_id = ?5 WHERE a.start_time = ?1 AND a.process_name = ?2 AND " DEVICE    \
+  " AND NOT EXISTS (SELECT 1 FROM import_rows r JOIN import_runs u ON u.import_id = "        \
+  "r.import_id WHERE r.row_id = a.id AND r.import_id != ?5)"
+
 constexpr std::string_view kFindSameStart =
-    "SELECT id, end_time FROM activity_intervals WHERE start_time = ?1 AND process_name = ?2 "
-    "AND device_name = ?3 "
-    "UNION ALL SELECT id, end_time FROM activity_intervals WHERE ?3 = ?4 AND start_time = ?1 "
-    "AND process_name = ?2 AND device_name IS NULL "
-    "ORDER BY end_time DESC LIMIT 1";
+    SAME_START_ARM("a.device_name = ?3") " UNION ALL " SAME_START_ARM(
+        "?3 = ?4 AND a.device_name IS NULL") " ORDER BY seen_end DESC LIMIT 1";
+
+#undef SAME_START_ARM
 
 constexpr std::string_view kInsert =
     "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
@@ -37,27 +47,36 @@ constexpr std::string_view kInsert =
     "monitor_count, end_reason, is_idle, sync_status) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
 
-// The longer copy's end stands for the whole interval; the row waits to be uploaded again.
+// The longer copy's end stands for the whole interval, and the larger of the two durations: an
+// extension never takes counted seconds away. The row waits to be uploaded again.
 constexpr std::string_view kExtend =
-    "UPDATE activity_intervals SET end_time = ?2, duration_seconds = ?3, end_reason = ?4, "
+    "UPDATE activity_intervals SET end_reason = CASE WHEN ?2 > end_time THEN ?4 ELSE end_reason "
+    "END, end_time = MAX(end_time, ?2), duration_seconds = MAX(duration_seconds, ?3), "
     "sync_status = 0 WHERE id = ?1";
+
+constexpr std::string_view kRecordAdded =
+    "INSERT INTO import_rows (row_id, import_id) VALUES (?1, ?2)";
 
 struct StoredRow {
   std::int64_t id = 0;
-  std::int64_t end_time = 0;
+  std::int64_t end_time = 0;  // as far as this import sees it
+  bool own = false;           // added by this import
 };
 
 Result<std::optional<StoredRow>> stored_row(Statement& find, const ActivityInterval& interval,
-                                            std::string_view this_device) {
+                                            std::string_view this_device,
+                                            std::optional<std::int64_t> import_id) {
   find.reset();
   find.bind(1, interval.start_time)
       .bind_borrowed(2, interval.process_name)
       .bind_borrowed(3, interval.device_name)
-      .bind_borrowed(4, this_device);
+      .bind_borrowed(4, this_device)
+      .bind(5, import_id.value_or(0));
   auto row = find.step();
   if (!row) return fail(row.error());
   if (!*row) return std::optional<StoredRow>();
-  return std::optional<StoredRow>(StoredRow{find.column_int64(0), find.column_int64(1)});
+  return std::optional<StoredRow>(
+      StoredRow{find.column_int64(0), find.column_int64(1), find.column_int64(2) != 0});
 }
 
 Result<void> insert(Statement& insert, const ActivityInterval& interval) {
@@ -93,31 +112,35 @@ struct BatchOutcome {
   std::uint64_t imported = 0;
   std::uint64_t extended = 0;
   std::uint64_t skipped = 0;
-  // The merge's journal id: kept from an earlier batch, or given with this batch's first change.
+  // The merge's run: kept from an earlier batch, or opened with this batch's first change.
   std::optional<std::int64_t> import_id;
-  std::optional<std::int64_t> first_id;
-  std::int64_t last_id = 0;
   std::set<std::string> dates;
 };
 
 Result<std::int64_t> journal_id(Connection& conn, BatchOutcome& out) {
   if (!out.import_id) {
-    auto id = new_import_id(conn);
+    auto id = begin_import_run(conn);
     if (!id) return fail(id.error());
+    if (auto marked = begin_import_writes(conn, *id); !marked) return fail(marked.error());
     out.import_id = *id;
   }
   return *out.import_id;
 }
 
-Result<void> extend(Connection& conn, Statement& extend, std::int64_t row_id,
+Result<void> extend(Connection& conn, Statement& extend, const StoredRow& row,
                     const ActivityInterval& interval, BatchOutcome& out) {
   auto import_id = journal_id(conn, out);
   if (!import_id) return fail(import_id.error());
-  if (auto noted = record_extension(conn, *import_id, row_id, interval.end_time); !noted) {
-    return noted;
+  // A row of this import's own goes with it on an undo; any other gets its values back.
+  if (!row.own) {
+    if (auto noted = record_growth(conn, *import_id, row.id, interval.end_time,
+                                   interval.duration_seconds, interval.end_reason);
+        !noted) {
+      return noted;
+    }
   }
   extend.reset();
-  extend.bind(1, row_id)
+  extend.bind(1, row.id)
       .bind(2, interval.end_time)
       .bind(3, interval.duration_seconds)
       .bind_borrowed(4, interval.end_reason);
@@ -134,24 +157,28 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   if (!add) return fail(add.error());
   auto lengthen = conn.prepare(kExtend);
   if (!lengthen) return fail(lengthen.error());
+  auto record = conn.prepare(kRecordAdded);
+  if (!record) return fail(record.error());
   for (const ActivityInterval& interval : intervals) {
     if (out.taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
     ++out.taken;
-    auto stored = stored_row(*find, interval, this_device);
+    auto stored = stored_row(*find, interval, this_device, out.import_id);
     if (!stored) return fail(stored.error());
     if (*stored && (*stored)->end_time >= interval.end_time) {
       ++out.skipped;
       continue;
     }
     if (*stored) {
-      auto extended = extend(conn, *lengthen, (*stored)->id, interval, out);
+      auto extended = extend(conn, *lengthen, **stored, interval, out);
       if (!extended) return extended;
       ++out.extended;
     } else {
+      auto import_id = journal_id(conn, out);
+      if (!import_id) return fail(import_id.error());
       if (auto inserted = insert(*add, interval); !inserted) return inserted;
-      // No other writer runs while the lock is held, so the batch's ids follow each other.
-      out.last_id = conn.last_insert_rowid();
-      if (!out.first_id) out.first_id = out.last_id;
+      record->reset();
+      record->bind(1, conn.last_insert_rowid()).bind(2, *import_id);
+      if (auto recorded = record->run(); !recorded) return recorded;
       ++out.imported;
     }
     if (within_local_calendar(interval.start_time)) {
@@ -161,23 +188,37 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   for (const std::string& date : out.dates) {
     if (auto cleared = clear_daily_cache_day(conn, date); !cleared) return cleared;
   }
-  if (!out.first_id) return {};
-  auto import_id = journal_id(conn, out);
-  if (!import_id) return fail(import_id.error());
-  return record_import_batch(conn, *import_id, *out.first_id, out.last_id);
+  return {};
 }
 
-// One batch in the caller's transaction, with the cached-day and device insert triggers set
-// aside: the batch clears the days of its rows and counts its rows per device itself.
+// Fails with `kImportCleared` when the data were cleared since the merge began (`clears` then).
+Result<void> check_not_cleared(Connection& conn, std::int64_t clears,
+                               std::optional<std::int64_t> import_id) {
+  auto now = clears_so_far(conn);
+  if (!now) return fail(now.error());
+  bool open = *now == clears;
+  if (open && import_id) {
+    auto run = import_run_open(conn, *import_id);
+    if (!run) return fail(run.error());
+    open = *run;
+  }
+  if (!open) return fail(std::string(kImportCleared));
+  return {};
+}
+
+// One batch in the caller's transaction, with the cached-day insert trigger set aside: the batch
+// clears the days of its rows itself.
 Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
-                              std::string_view this_device,
+                              std::string_view this_device, std::int64_t clears,
                               std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
+  if (auto kept = check_not_cleared(conn, clears, out.import_id); !kept) return kept;
+  if (out.import_id) {
+    if (auto marked = begin_import_writes(conn, *out.import_id); !marked) return marked;
+  }
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
-  if (auto lifted = lift_device_inserts(conn); !lifted) return lifted;
   if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
-  const std::int64_t first_id = out.first_id.value_or(out.last_id + 1);
-  if (auto folded = fold_device_inserts(conn, first_id, out.last_id); !folded) return folded;
-  return track_cached_day_changes(conn);
+  if (auto tracked = track_cached_day_changes(conn); !tracked) return tracked;
+  return end_import_writes(conn);
 }
 
 }  // namespace
@@ -188,7 +229,8 @@ IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std:
       clock_(clock),
       batch_rows_(std::max<std::size_t>(batch_rows, 1)),
       batch_time_(batch_time),
-      this_device_(current_device_name()) {}
+      this_device_(current_device_name()),
+      clears_(clears_so_far(*conn.lock()).value_or(-1)) {}
 
 IntervalMerge::~IntervalMerge() {
   if (!ended_) abandon();
@@ -210,10 +252,18 @@ Result<MergeCounts> IntervalMerge::finish() {
   {
     auto conn = conn_.lock();
     end_checkpoints_aside(*conn);
-    if (import_id_) kept = keep_import(*conn, *import_id_);
+    kept = check_not_cleared(*conn, clears_, import_id_);
+    if (kept && import_id_) kept = keep_import(*conn, *import_id_);
   }
   if (!kept) return fail(failed(kept.error()).error());
   ended_ = true;
+  if (import_id_) {
+    for (;;) {
+      auto more = forget_kept_rows(*conn_.lock(), *import_id_);
+      if (!more || !*more) break;
+      give_waiters_a_turn();
+    }
+  }
   counts_.days_cleared = touched_dates_.size();
   rebuild_caches();
   return counts_;
@@ -227,7 +277,7 @@ void IntervalMerge::abandon() {
   if (import_id_) {
     // A batch that cannot be undone now is undone at the next open.
     for (;;) {
-      auto undone = undo_import_batch(*conn_.lock(), *import_id_, touched_dates_);
+      auto undone = undo_import_step(*conn_.lock(), *import_id_, touched_dates_);
       if (!undone || !*undone) break;
       give_waiters_a_turn();
     }
@@ -243,10 +293,13 @@ Result<void> IntervalMerge::write_batch() {
   {
     auto conn = conn_.lock();
     if (!checkpoints_aside_) checkpoints_aside_.emplace(*conn);
+    // A merge whose first read of the clears failed counts from its first batch.
+    if (clears_ < 0) clears_ = clears_so_far(*conn).value_or(-1);
     const auto deadline = std::chrono::steady_clock::now() + batch_time_;
     const BulkRowInsert bulk(*conn);
-    written = run_in_transaction(
-        *conn, [&] { return write_batch_rows(*conn, pending_, this_device_, deadline, batch); });
+    written = run_in_transaction(*conn, [&] {
+      return write_batch_rows(*conn, pending_, this_device_, clears_, deadline, batch);
+    });
   }
   // The undo takes the lock itself.
   if (!written) return failed(written.error());

@@ -34,9 +34,10 @@ struct MergeCounts {
 // One merge, fed an interval at a time. An interval is the row (stored before, or added earlier by
 // this merge) with the same start_time, process_name and device_name, texts compared exactly; a
 // stored row without a device name counts as this computer's, as it reads back. Where several
-// rows match, the one ending last stands for them. An interval that ends later than its row
-// extends it (end, duration and end reason from the interval, `sync_status` 0, so that the
-// enterprise upload sends it again); one that ends no later is a duplicate. That is how the
+// rows match, the one ending last stands for them; the rows of another import under way are not
+// stored yet. An interval that ends later than its row extends it (end and end reason from the
+// interval, the larger of the two durations, `sync_status` 0, so that the enterprise upload sends
+// it again); one that ends no later is a duplicate. That is how the
 // interval that was open when a backup was made comes back: the store's row has grown since, or
 // the file's has. Each lookup is one index seek, however many rows share the start. Added rows
 // get `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
@@ -44,7 +45,9 @@ struct MergeCounts {
 // (by local start date, when within the calendar the program writes) it touches, and each
 // followed by a short pause in which waiting threads take the lock; the log is copied into the
 // database file outside the lock (see db/sqlite/checkpoints_aside.hpp). Until `finish` succeeds the
-// rows stay on probation; a merge dropped unfinished, or one whose write failed, is undone.
+// rows stay on probation; a merge dropped unfinished, or one whose write failed, is undone. A
+// merge under way when the data are cleared stops with `kImportCleared` and touches nothing
+// written after the clear.
 // REQUIRES: `conn` not locked by the caller during any call.
 class IntervalMerge {
  public:
@@ -56,6 +59,7 @@ class IntervalMerge {
   // for the whole batch.
   static constexpr std::chrono::milliseconds kBatchTime{100};
 
+  // Reads how often the data were cleared so far (takes the `conn` lock).
   IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows = kBatchRows,
                 std::chrono::steady_clock::duration batch_time = kBatchTime);
   IntervalMerge(const IntervalMerge&) = delete;
@@ -86,7 +90,9 @@ class IntervalMerge {
   std::vector<ActivityInterval> pending_;
   // From the first batch until the merge ends.
   std::optional<CheckpointsAside> checkpoints_aside_;
-  // The first row id of the first batch, once a batch added rows.
+  // How many times the data were cleared when the merge began (-1 when unread).
+  std::int64_t clears_;
+  // The merge's run in the journal, once a batch changed rows.
   std::optional<std::int64_t> import_id_;
   std::set<std::string> touched_dates_;
   MergeCounts counts_;

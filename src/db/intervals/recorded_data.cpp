@@ -5,6 +5,7 @@
 
 #include "db/daily/cached_day_rows.hpp"
 #include "db/intervals/device_list.hpp"
+#include "db/intervals/import_journal.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/sqlite/row_reader.hpp"
@@ -20,6 +21,18 @@ constexpr std::string_view kSelectEarliest =
 // are best effort.
 constexpr std::string_view kResetRowCounter =
     "DELETE FROM sqlite_sequence WHERE name='activity_intervals'";
+
+// Every row goes, with the device counts and the journal of every import under way, in one
+// transaction; the triggers that would cost a step per row are set aside within it.
+Result<void> delete_all_rows(Connection& conn) {
+  return run_in_transaction(conn, [&]() -> Result<void> {
+    if (auto lifted = lift_device_deletes(conn); !lifted) return lifted;
+    if (auto lifted = lift_journal_deletes(conn); !lifted) return lifted;
+    if (auto rows = run_statement(conn, "DELETE FROM activity_intervals"); !rows) return rows;
+    if (auto counted = count_no_devices(conn); !counted) return counted;
+    return end_all_imports(conn);
+  });
+}
 
 Result<void> delete_intervals(Database& db) {
   auto conn = db.conn->lock();

@@ -15,12 +15,13 @@ namespace quorlane::db {
 // an integer. Takes `conn`. REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::optional<std::int64_t>> earliest_start_time(Database& db);
 
-// Deletes every interval, then best effort the table's row counter and the day
-// caches. On success the open interval, if any, restarts empty at the clock's
-// time without a row, nothing is checkpointed and no idle start is remembered.
-// The error is SQLite's text when the intervals could not be deleted; nothing
-// else is changed then. Takes `event_lock` for the whole call. REQUIRES: no
-// lock of `db` held.
+// Deletes every interval, the device counts and the journal of every import
+// under way (which then stops, see db/intervals/interval_merge.hpp) in one
+// transaction, then best effort the table's row counter and the day caches. On success the open
+// interval, if any, restarts empty at the clock's time without a row, nothing is checkpointed and
+// no idle start is remembered. The error is SQLite's text when the intervals could not be deleted;
+// nothing else is changed then. Takes `event_lock` for the whole call. REQUIRES: no lock of `db`
+// held.
 [[nodiscard]] Result<void> clear_recorded_data(Database& db);
 
 }  // namespace quorlane::db

@@ -7,10 +7,10 @@ namespace quorlane::db {
 namespace {
 
 // Rows of an import still running (see db/intervals/import_journal.hpp) wait until it ends well.
-#define NOT_ON_PROBATION                                                                       \
-  "NOT EXISTS (SELECT 1 FROM import_batches b WHERE activity_intervals.id BETWEEN b.first_id " \
-  "AND b.last_id) AND NOT EXISTS (SELECT 1 FROM import_extensions e "                          \
-  "WHERE e.row_id = activity_intervals.id)"
+#define NOT_ON_PROBATION                                                                     \
+  "NOT EXISTS (SELECT 1 FROM import_rows r JOIN import_runs u ON u.import_id = r.import_id " \
+  "WHERE r.row_id = activity_intervals.id) AND NOT EXISTS (SELECT 1 FROM import_grown g "    \
+  "WHERE g.row_id = activity_intervals.id)"
 
 constexpr std::string_view kSelectPending =
     "SELECT id, start_time, end_time, duration_seconds, os_platform, device_name, process_name, "

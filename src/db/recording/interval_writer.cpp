@@ -9,6 +9,7 @@
 
 #include "common/saturating.hpp"
 #include "common/text.hpp"
+#include "db/intervals/import_journal.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/sqlite/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
@@ -19,9 +20,16 @@ namespace {
 constexpr std::int64_t kMergeGapMs = 5000;
 constexpr std::int64_t kShortestStoredMs = 1000;
 
+// A row of an import under way (added or extended by it) is not joined: its undo would take the
+// joined seconds with it.
 constexpr std::string_view kLastRowQuery =
-    "SELECT id, end_time, app_name, window_title, site_domain, is_idle, COALESCE(device_name, '')\n"
-    "    FROM activity_intervals\n"
+    "SELECT id, end_time, app_name, window_title, site_domain, is_idle, COALESCE(device_name, "
+    "''),\n"
+    "    duration_seconds,\n"
+    "    EXISTS (SELECT 1 FROM import_rows r JOIN import_runs u ON u.import_id = r.import_id\n"
+    "            WHERE r.row_id = a.id)\n"
+    "    OR EXISTS (SELECT 1 FROM import_grown_base b WHERE b.row_id = a.id)\n"
+    "    FROM activity_intervals a\n"
     "    ORDER BY id DESC LIMIT 1";
 constexpr std::string_view kMergeUpdate =
     "UPDATE activity_intervals\n"
@@ -45,18 +53,20 @@ constexpr std::string_view kTakeBackCloseUpdate =
     "        sync_status = 0\n"
     "    WHERE id = ?4";
 // Any other close never moves the row's end back nor takes seconds away, however the wall clock
-// was set meanwhile.
+// was set meanwhile. It and the checkpoint count the row from what it held before the interval
+// joined it (?2 is that plus the interval's seconds), so that seconds an import gave the row
+// meanwhile are not counted twice.
 constexpr std::string_view kCloseUpdate =
     "UPDATE activity_intervals\n"
     "    SET end_time = MAX(end_time, ?1),\n"
-    "        duration_seconds = duration_seconds + ?2,\n"
+    "        duration_seconds = MAX(duration_seconds, ?2),\n"
     "        end_reason = ?3,\n"
     "        sync_status = 0\n"
     "    WHERE id = ?4";
 constexpr std::string_view kCheckpointUpdate =
     "UPDATE activity_intervals\n"
     "    SET end_time = MAX(end_time, ?1),\n"
-    "        duration_seconds = duration_seconds + ?2,\n"
+    "        duration_seconds = MAX(duration_seconds, ?2),\n"
     "        sync_status = 0\n"
     "    WHERE id = ?3";
 
@@ -68,20 +78,23 @@ struct LastRow {
   std::optional<std::string> site_domain;
   std::int32_t is_idle = 0;
   std::string device_name;
+  std::int64_t duration_seconds = 0;
+  bool on_probation = false;
 };
 
 std::optional<LastRow> read_last_row(Connection& conn) {
   auto query = conn.prepare(kLastRowQuery);
   if (!query || !query->step().value_or(false)) return std::nullopt;
   RowReader r(*query);
-  LastRow last{r.i64(0), r.i64(1), r.text(2), r.text(3), r.optional_text(4), r.i32(5), r.text(6)};
+  LastRow last{r.i64(0), r.i64(1),  r.text(2), r.text(3),    r.optional_text(4),
+               r.i32(5), r.text(6), r.i64(7),  r.i64(8) != 0};
   if (!r.ok()) return std::nullopt;
   return last;
 }
 
 bool joins_last_row(const LastRow& last, const ActivityInterval& record) {
   const std::int64_t gap = saturating_sub(record.start_time, last.end_time);
-  return gap <= kMergeGapMs && gap >= -kMergeGapMs &&
+  return !last.on_probation && gap <= kMergeGapMs && gap >= -kMergeGapMs &&
          (last.device_name.empty() || last.device_name == record.device_name) &&
          last.app_name == record.app_name && last.is_idle == (record.is_idle ? 1 : 0) &&
          (!tracker::parser::is_browser_app_name(record.app_name) ||
@@ -124,11 +137,18 @@ Result<std::optional<std::int64_t>> insert(Connection& conn, const ActivityInter
   return conn.last_insert_rowid();
 }
 
+// What an update gives the stored row: its end and its seconds in all.
+struct Growth {
+  std::int64_t row_id = 0;
+  std::int64_t end_time = 0;
+  std::int64_t duration_seconds = 0;
+};
+
 // Runs an update of the stored row; true when it succeeded and changed a row. A failure goes to
-// `failures`.
+// `failures`. A row that grows is noted for the undo of an import that extended it further.
 template <typename Bind>
 bool update_row(Guarded<Connection>& cell, WriteFailureLog* failures, std::string_view sql,
-                Bind bind) {
+                std::optional<Growth> growth, Bind bind) {
   auto conn = cell.lock();
   Result<void> ran;
   if (auto statement = conn->prepare(sql)) {
@@ -137,8 +157,13 @@ bool update_row(Guarded<Connection>& cell, WriteFailureLog* failures, std::strin
   } else {
     ran = fail(std::move(statement.error()));
   }
+  const bool changed = ran.has_value() && conn->changes() > 0;
+  if (changed && growth) {
+    ran = note_growth_outside_imports(*conn, growth->row_id, growth->end_time,
+                                      growth->duration_seconds);
+  }
   note_outcome(failures, ran);
-  return ran.has_value() && conn->changes() > 0;
+  return changed;
 }
 
 // Whole seconds from the interval's start to `end`; 0 when `end` lies before it.
@@ -154,14 +179,32 @@ std::optional<std::pair<ActivityInterval, CheckpointState>> snapshot_open(Databa
   return std::pair{**current, *checkpoint};
 }
 
+// Where an interval was stored: its row, and what the row counted before the interval joined it.
+struct StoredAt {
+  std::int64_t row_id = 0;
+  std::int64_t base_seconds = 0;
+};
+
+std::optional<StoredAt> store_interval(Guarded<Connection>& cell, const ActivityInterval& interval,
+                                       WriteFailureLog* failures) {
+  auto conn = cell.lock();
+  const auto last = read_last_row(*conn);
+  const bool joins = last && joins_last_row(*last, interval);
+  auto stored = joins ? merge_into(*conn, last->id, interval) : insert(*conn, interval);
+  note_outcome(failures, stored);
+  if (!stored || !*stored) return std::nullopt;
+  return StoredAt{**stored, joins ? last->duration_seconds : 0};
+}
+
 // Stores the open interval's progress as a new (or merged) record and remembers its row.
 void checkpoint_anew(Database& db, ActivityInterval copy, const ClockReadings& now,
                      std::int64_t secs) {
   copy.end_time = now.wall_ms;
   copy.duration_seconds = secs;
-  const auto row_id = insert_or_merge_interval(*db.conn, copy, db.write_failures.get());
-  if (!row_id) return;
-  *db.checkpoint->lock() = CheckpointState{true, *row_id, secs, now.monotonic_ms};
+  const auto stored = store_interval(*db.conn, copy, db.write_failures.get());
+  if (!stored) return;
+  *db.checkpoint->lock() =
+      CheckpointState{true, stored->row_id, secs, now.monotonic_ms, stored->base_seconds};
 }
 
 }  // namespace
@@ -176,12 +219,9 @@ bool is_paused(Database& db) { return *db.paused->lock(); }
 std::optional<std::int64_t> insert_or_merge_interval(Guarded<Connection>& cell,
                                                      const ActivityInterval& interval,
                                                      WriteFailureLog* failures) {
-  auto conn = cell.lock();
-  const auto last = read_last_row(*conn);
-  auto stored = last && joins_last_row(*last, interval) ? merge_into(*conn, last->id, interval)
-                                                        : insert(*conn, interval);
-  note_outcome(failures, stored);
-  return stored ? *stored : std::nullopt;
+  const auto stored = store_interval(cell, interval, failures);
+  if (!stored) return std::nullopt;
+  return stored->row_id;
 }
 
 void finalize_current_interval(Database& db, std::int64_t now_ms,
@@ -209,12 +249,16 @@ void finalize_current_interval(Database& db, CloseTime at, std::optional<std::st
   if (state.stored) {
     const bool takes_back = at.monotonic_ms < state.flushed_monotonic_ms;
     const std::int64_t change = saturating_sub(secs, state.flushed_seconds);
-    const bool closed = update_row(
-        *db.conn, db.write_failures.get(), takes_back ? kTakeBackCloseUpdate : kCloseUpdate,
-        [&](Statement& s) {
-          s.bind(1, end).bind(2, takes_back ? change : std::max<std::int64_t>(change, 0));
-          s.bind(3, open->end_reason).bind(4, state.row_id);
-        });
+    const std::int64_t total =
+        saturating_add(state.row_base_seconds, std::max(secs, state.flushed_seconds));
+    const auto growth =
+        takes_back ? std::nullopt : std::optional<Growth>(Growth{state.row_id, end, total});
+    const bool closed =
+        update_row(*db.conn, db.write_failures.get(),
+                   takes_back ? kTakeBackCloseUpdate : kCloseUpdate, growth, [&](Statement& s) {
+                     s.bind(1, end).bind(2, takes_back ? change : total);
+                     s.bind(3, open->end_reason).bind(4, state.row_id);
+                   });
     if (closed) return;
   }
   if (saturating_sub(end, open->start_time) < kShortestStoredMs) return;
@@ -236,9 +280,11 @@ void checkpoint_pass(Database& db) {
 
   const std::int64_t delta = std::max<std::int64_t>(saturating_sub(secs, state.flushed_seconds), 0);
   if (delta == 0) return;
-  const bool updated = update_row(
-      *db.conn, db.write_failures.get(), kCheckpointUpdate,
-      [&](Statement& s) { s.bind(1, now.wall_ms).bind(2, delta).bind(3, state.row_id); });
+  const std::int64_t total = saturating_add(state.row_base_seconds, secs);
+  const bool updated = update_row(*db.conn, db.write_failures.get(), kCheckpointUpdate,
+                                  Growth{state.row_id, now.wall_ms, total}, [&](Statement& s) {
+                                    s.bind(1, now.wall_ms).bind(2, total).bind(3, state.row_id);
+                                  });
   if (!updated) return checkpoint_anew(db, std::move(copy), now, secs);
   auto checkpoint = db.checkpoint->lock();
   checkpoint->flushed_seconds = saturating_add(checkpoint->flushed_seconds, delta);

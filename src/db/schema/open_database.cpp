@@ -77,6 +77,10 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   Database db = make_database(std::move(*conn), clock);
   db.write_failures->set_file(path.parent_path() / kWriteFailureLogName);
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
+  // Without them an undo can miss what was written since: the open fails rather than risk it.
+  if (auto journal = track_import_journal(*db.conn->lock()); !journal) {
+    return fail(journal.error());
+  }
   // Without the triggers readers keep the plain access path: slower, never wrong.
   (void)track_row_spans(*db.conn->lock());
   // Without them a row changed after its day was cached leaves that day's figures as they were.

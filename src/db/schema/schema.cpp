@@ -76,28 +76,37 @@ CREATE TABLE IF NOT EXISTS row_span_mark (
     through_id INTEGER NOT NULL,
     through_start INTEGER
 );
-CREATE TABLE IF NOT EXISTS device_list (
-    device_name TEXT NOT NULL,
-    os_platform TEXT NOT NULL,
-    interval_count INTEGER NOT NULL,
-    last_active_ms INTEGER NOT NULL,
-    PRIMARY KEY (device_name, os_platform)
-) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS import_batches (
-    import_id INTEGER NOT NULL,
-    first_id INTEGER NOT NULL,
-    last_id INTEGER NOT NULL
+CREATE TABLE IF NOT EXISTS import_runs (
+    import_id INTEGER PRIMARY KEY AUTOINCREMENT
 );
-CREATE TABLE IF NOT EXISTS import_extensions (
+CREATE TABLE IF NOT EXISTS import_rows (
+    row_id INTEGER PRIMARY KEY,
+    import_id INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_import_rows_import ON import_rows(import_id);
+CREATE TABLE IF NOT EXISTS import_grown (
     row_id INTEGER NOT NULL,
     import_id INTEGER NOT NULL,
-    old_end_time INTEGER NOT NULL,
-    old_duration_seconds INTEGER NOT NULL,
-    old_end_reason TEXT,
-    old_sync_status INTEGER NOT NULL,
-    new_end_time INTEGER NOT NULL,
+    end_time INTEGER NOT NULL,
+    duration_seconds INTEGER NOT NULL,
+    end_reason TEXT,
     PRIMARY KEY (row_id, import_id)
 ) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS idx_import_grown_import ON import_grown(import_id);
+CREATE TABLE IF NOT EXISTS import_grown_base (
+    row_id INTEGER PRIMARY KEY,
+    end_time INTEGER NOT NULL,
+    duration_seconds INTEGER NOT NULL,
+    end_reason TEXT,
+    sync_status INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS import_writer (
+    import_id INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS data_clears (
+    id INTEGER PRIMARY KEY CHECK (id = 1),
+    clears INTEGER NOT NULL
+);
 CREATE INDEX IF NOT EXISTS idx_daily_app_cache_date ON daily_app_cache(date_str);
 CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str);
 )sql";

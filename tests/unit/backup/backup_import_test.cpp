@@ -163,7 +163,7 @@ TEST_F(BackupImportTest, AnIntervalWithAStoredStartIsThatRow) {
   const auto row = store_.intervals().front();
   EXPECT_EQ(row.end_reason, "screen_locked");
   EXPECT_EQ(row.window_title, "main.cpp");
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_extensions"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_grown"), 0);
 }
 
 TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {

@@ -111,16 +111,24 @@ const std::vector<History>& histories() {
          ASSERT_TRUE(clear_recorded_data(s.db()).has_value());
          add(s, "pc", 10'000, 12'000);
        }},
-      {"rows written before the list was kept, filled at the next open",
+      {"rows written while another program had dropped a trigger, counted at the next open",
        [](TestDatabase& s) {
          add(s, "pc", 0, 5'000);
          s.exec_elsewhere(
+             "DROP TRIGGER device_counts_insert;"
              "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, "
              "device_name, process_name, app_name, window_title, category) VALUES "
              "(0, 8000, 8, 'desk', 'p', 'a', 't', 'c'), (0, 3000, 3, 'pc', 'p', 'a', 't', 'c')");
-         s.exec_elsewhere("DELETE FROM app_settings WHERE key = 'device_list_filled'");
          s.reopen();
          add(s, "desk", 9'000, 9'500);
+       }},
+      {"an interval twice in one import, the second copy ending later",
+       [](TestDatabase& s) {
+         add(s, "laptop", 0, 1'000, "windows");
+         IntervalMerge merge(*s.db().conn, s.clock());
+         ASSERT_TRUE(merge.add(from("laptop", 5'000, 6'000)).has_value());
+         ASSERT_TRUE(merge.add(from("laptop", 5'000, 9'000)).has_value());
+         ASSERT_TRUE(merge.finish().has_value());
        }},
   };
   return cases;
@@ -143,8 +151,9 @@ TEST(DeviceListTest, AnswersAsTheFullScanAfterEveryHistory) {
 TEST(DeviceListTest, UnfilledListIsNotReadInPlaceOfTheRows) {
   TestDatabase store;
   add(store, "pc", 0, 5'000);
-  store.exec("DELETE FROM app_settings WHERE key = 'device_list_filled'");
-  store.exec("DELETE FROM device_list");
+  store.exec("DROP TRIGGER device_counts_delete");
+  store.exec("DELETE FROM activity_intervals");
+  add(store, "laptop", 0, 5'000);
   EXPECT_FALSE(device_list_kept(*store.db().conn->lock()));
   const auto devices = reports::query_available_devices(store.db());
   ASSERT_TRUE(devices.has_value());

@@ -135,25 +135,27 @@ TEST_F(IntervalMergeTest, UnfinishedMergesLeaveNothingBehind) {
     EXPECT_EQ(pending->size(), 1U);
   }
   EXPECT_EQ(rows(), 1);
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_rows"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_runs"), 0);
 
   // A killed program leaves its committed batches in the journal; the next open undoes them.
   const std::int64_t kept = testing::insert_row(*store_.db().conn->lock(),
                                                 testing::span_row(kMarch10, 60, "Kept", "Other"));
   const std::int64_t orphan = testing::insert_row(
       *store_.db().conn->lock(), testing::span_row(kMarch10, 90, "Orphan", "Other"));
-  store_.exec("INSERT INTO import_batches VALUES (" + std::to_string(orphan) + ", " +
-              std::to_string(orphan) + ", " + std::to_string(orphan) + ")");
+  store_.exec("INSERT INTO import_runs (import_id) VALUES (77); INSERT INTO import_rows VALUES (" +
+              std::to_string(orphan) + ", 77)");
   store_.reopen();
   EXPECT_EQ(rows(), 2);
   EXPECT_EQ(store_.query_int("SELECT MAX(id) FROM activity_intervals"), kept);
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_rows"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_runs"), 0);
 
   const auto merged = merge(five, 2);
   ASSERT_TRUE(merged);
   EXPECT_EQ(merged->imported, 5U);
   EXPECT_EQ(rows(), 7);
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_rows"), 0);
 }
 
 // A stored row extended by a merge that does not end well, whether it fails, is dropped or is
@@ -195,12 +197,19 @@ TEST_F(IntervalMergeTest, ExtendedRowsGoBackUnlessTheMergeEndsWell) {
 
   // A killed program leaves the extension in the journal; the next open undoes it.
   store_.exec(
-      "UPDATE activity_intervals SET end_time = end_time + 60000, sync_status = 0;"
-      "INSERT INTO import_extensions SELECT id, 9, end_time - 60000, duration_seconds, "
-      "end_reason, 1, end_time FROM activity_intervals");
+      "INSERT INTO import_runs (import_id) VALUES (9);"
+      "INSERT INTO import_grown_base SELECT id, end_time, duration_seconds, end_reason, "
+      "sync_status FROM activity_intervals;"
+      "INSERT INTO import_grown SELECT id, 9, end_time + 60000, duration_seconds + 60, "
+      "'screen_locked' FROM activity_intervals;"
+      "INSERT INTO import_writer VALUES (9);"
+      "UPDATE activity_intervals SET end_time = end_time + 60000, "
+      "duration_seconds = duration_seconds + 60, end_reason = 'screen_locked', sync_status = 0;"
+      "DELETE FROM import_writer");
   store_.reopen();
   row_is(stored, 1);
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_extensions"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_grown"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_grown_base"), 0);
 
   const auto merged = merge({grown, grown});
   ASSERT_TRUE(merged);
@@ -225,7 +234,7 @@ TEST_F(IntervalMergeTest, BatchesCutShortByTimeStillMergeEveryInterval) {
       if (auto added = merge.add(interval); !added) return fail(added.error());
     }
     // Three batches of one row each are committed already; two intervals wait.
-    EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 2);
+    EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_rows"), 2);
     EXPECT_EQ(rows(), 3);
     if (!finish) return MergeCounts{};
     return merge.finish();
@@ -237,7 +246,7 @@ TEST_F(IntervalMergeTest, BatchesCutShortByTimeStillMergeEveryInterval) {
   EXPECT_EQ(merged->imported, 4U);
   EXPECT_EQ(merged->skipped_duplicates, 1U);
   EXPECT_EQ(rows(), 5);
-  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_batches"), 0);
+  EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_rows"), 0);
 }
 
 // The merge's inserts run without the connection's per-row insert triggers (each one would make

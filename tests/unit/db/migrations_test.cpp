@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/daily/daily_cache.hpp"
+#include "db/intervals/device_list.hpp"
 #include "db/schema/open_database.hpp"
 #include "db/schema/schema.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
@@ -111,9 +113,9 @@ class MigrationsTest : public ::testing::Test {
     for (const std::string& table :
          column_texts(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
       const std::string name = table.substr(0, table.size() - 1);
-      for (auto& line : column_texts(db, "SELECT * FROM " + name + " ORDER BY 1, 2")) {
-        all.push_back(name + ": " + line);
-      }
+      auto lines = column_texts(db, "SELECT * FROM " + name);
+      std::sort(lines.begin(), lines.end());
+      for (auto& line : lines) all.push_back(name + ": " + line);
     }
     return all;
   }
@@ -122,8 +124,7 @@ class MigrationsTest : public ::testing::Test {
     return {"cache_time_zone|UTC|",         "cache_version|3|",
             "migrations_applied_v1_2_1|1|", "migrations_applied_v1_2|1|",
             "migrations_applied_v1_3_0|1|", "migrations_applied_v2_5_2|1|",
-            "migrations_applied_v2_5_3|1|", "migrations_applied_linux_v2_5_4|1|",
-            "device_list_filled|1|"};
+            "migrations_applied_v2_5_3|1|", "migrations_applied_linux_v2_5_4|1|"};
   }
 
   testing::ScopedTimeZone tz_{"UTC"};
@@ -154,7 +155,9 @@ TEST_F(MigrationsTest, OldestLayoutIsBroughtUpToDateAndASecondOpenChangesNothing
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"),
             std::vector<std::string>{"12|"});
   // The device list is filled from the old rows and follows what the fixes did to them.
-  EXPECT_EQ(column_texts(db, "SELECT * FROM device_list"),
+  EXPECT_EQ(column_texts(db,
+                         "SELECT device_name, os_platform, interval_count, last_active_ms FROM "
+                         "device_counts"),
             column_texts(db,
                          "SELECT device_name, os_platform, COUNT(*), MAX(end_time) FROM "
                          "activity_intervals GROUP BY device_name, os_platform"));
@@ -338,10 +341,9 @@ TEST_F(MigrationsTest, FailedMigrationLeavesTheFileWholeAndTheOpenGoesOn) {
   // The fixes that delete these rows fail; the rows stay and the flags are still set.
   EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM activity_intervals"),
             std::vector<std::string>{"2|"});
+  EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), flags());
   // Without the platform column no device list is kept: the device filter counts the rows.
-  auto expected = flags();
-  expected.erase("device_list_filled|1|");
-  EXPECT_EQ(set_of(db, "SELECT key, value FROM app_settings"), expected);
+  EXPECT_FALSE(device_list_kept(*db.conn->lock()));
 }
 
 // The rate column is never looked for by itself: a summary cache that has it without the count

@@ -58,8 +58,9 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(names_of(t, "SELECT name FROM sqlite_master WHERE type = 'table'"),
             (std::set<std::string>{"activity_intervals", "app_settings", "daily_summary_cache",
                                    "daily_app_cache", "daily_web_cache", "daily_hour_cache",
-                                   "import_batches", "import_extensions", "row_span_mark",
-                                   "sqlite_sequence", "device_list"}));
+                                   "import_runs", "import_rows", "import_grown",
+                                   "import_grown_base", "import_writer", "data_clears",
+                                   "row_span_mark", "sqlite_sequence", "device_counts"}));
   EXPECT_EQ(
       names_of(t, "SELECT name FROM pragma_index_list('activity_intervals') WHERE origin = 'c'"),
       (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_import_key",
@@ -69,9 +70,8 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"), 12);
   EXPECT_EQ(names_of(t, "PRAGMA journal_mode"), std::set<std::string>{"wal"});
   EXPECT_EQ(t.query_int("PRAGMA synchronous"), 1);  // NORMAL
-  // The start-up steps leave their six flags, the cache format, the caches' zone and the device
-  // list's fill behind.
-  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 9);
+  // The start-up steps leave their six flags, the cache format and the caches' zone behind.
+  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 8);
 }
 
 TEST(OpenDatabaseTest, ReopeningKeepsRowsAndDefaultsFillOmittedColumns) {
