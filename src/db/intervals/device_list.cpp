@@ -100,6 +100,15 @@ constexpr std::string_view kFill =
     "COUNT(*), MAX(end_time) FROM activity_intervals "
     "WHERE device_name IS NOT NULL AND device_name != '' GROUP BY device_name, os_platform";
 
+// WHERE before ON CONFLICT: an INSERT ... SELECT with an upsert needs it.
+constexpr std::string_view kCountRange =
+    "INSERT INTO device_counts (device_name, platform_missing, os_platform, interval_count, "
+    "last_active_ms) SELECT device_name, os_platform IS NULL, COALESCE(os_platform, ''), "
+    "COUNT(*), MAX(end_time) FROM activity_intervals WHERE id BETWEEN ?1 AND ?2 AND "
+    "device_name IS NOT NULL AND device_name != '' GROUP BY device_name, os_platform "
+    "ON CONFLICT DO UPDATE SET interval_count = interval_count + excluded.interval_count, "
+    "last_active_ms = MAX(last_active_ms, excluded.last_active_ms)";
+
 // The list of an earlier build, kept by triggers of its connections only.
 constexpr std::string_view kDropEarlierList =
     "DROP TABLE IF EXISTS device_list; "
@@ -158,6 +167,17 @@ bool device_list_kept(Connection& conn) {
     if (!trigger_stored(conn, trigger)) return false;
   }
   return true;
+}
+
+Result<void> lift_device_inserts(Connection& conn) { return drop_trigger(conn, kTriggers[0].name); }
+
+Result<void> count_bulk_inserts(Connection& conn, std::int64_t first_id, std::int64_t last_id) {
+  if (first_id <= last_id) {
+    if (auto counted = run_statement(conn, kCountRange, first_id, last_id); !counted) {
+      return counted;
+    }
+  }
+  return conn.exec_batch(kInsertTrigger);
 }
 
 Result<void> lift_device_deletes(Connection& conn) { return drop_trigger(conn, kTriggers[1].name); }

@@ -7,6 +7,8 @@
 // of its own, read as "windows". No write costs a walk over a device's rows: the group's largest
 // end_time is read back (one index seek) only when its largest row shrinks or goes.
 // Thread: any, under the `conn` lock the caller holds; nothing here takes a lock.
+#include <cstdint>
+
 #include "common/result.hpp"
 #include "db/sqlite/connection.hpp"
 
@@ -31,6 +33,21 @@ namespace quorlane::db {
 // as this build writes them. A failed read counts as not.
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] bool device_list_kept(Connection& conn);
+
+// Sets the insert trigger aside for a bulk insert (a trigger makes every INSERT keep a statement
+// journal) until `count_bulk_inserts` counts the rows and puts it back. Run both inside the bulk
+// write's transaction, so that a rollback or a killed program puts the trigger back as well.
+// The error is SQLite's message.
+// REQUIRES: the caller holds the `conn` lock, inside a transaction.
+[[nodiscard]] Result<void> lift_device_inserts(Connection& conn);
+
+// Counts the rows of ids `first_id` to `last_id`, inserted while the insert trigger was set
+// aside (a row changed since counts as it is now), and puts the trigger back. The error is
+// SQLite's message.
+// REQUIRES: the caller holds the `conn` lock, inside the transaction of `lift_device_inserts`,
+// which inserted exactly those rows.
+[[nodiscard]] Result<void> count_bulk_inserts(Connection& conn, std::int64_t first_id,
+                                              std::int64_t last_id);
 
 // Sets the delete trigger aside, for a delete of every row that should not cost a step per row.
 // Run `count_no_devices` after the delete in the same transaction, so that a rollback puts the

@@ -12,6 +12,7 @@
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/cached_day_rows.hpp"
 #include "db/daily/cached_day_triggers.hpp"
+#include "db/intervals/device_list.hpp"
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
@@ -114,6 +115,10 @@ struct BatchOutcome {
   std::uint64_t skipped = 0;
   // The merge's run: kept from an earlier batch, or opened with this batch's first change.
   std::optional<std::int64_t> import_id;
+  // The ids of the rows this batch added, which follow each other: no other writer runs while
+  // the lock is held.
+  std::optional<std::int64_t> first_id;
+  std::int64_t last_id = 0;
   std::set<std::string> dates;
 };
 
@@ -176,8 +181,10 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
       auto import_id = journal_id(conn, out);
       if (!import_id) return fail(import_id.error());
       if (auto inserted = insert(*add, interval); !inserted) return inserted;
+      out.last_id = conn.last_insert_rowid();
+      if (!out.first_id) out.first_id = out.last_id;
       record->reset();
-      record->bind(1, conn.last_insert_rowid()).bind(2, *import_id);
+      record->bind(1, out.last_id).bind(2, *import_id);
       if (auto recorded = record->run(); !recorded) return recorded;
       ++out.imported;
     }
@@ -206,8 +213,8 @@ Result<void> check_not_cleared(Connection& conn, std::int64_t clears,
   return {};
 }
 
-// One batch in the caller's transaction, with the cached-day insert trigger set aside: the batch
-// clears the days of its rows itself.
+// One batch in the caller's transaction, with the cached-day and device insert triggers set
+// aside: the batch clears the days of its rows and counts its rows per device itself.
 Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                               std::string_view this_device, std::int64_t clears,
                               std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
@@ -216,7 +223,10 @@ Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval
     if (auto marked = begin_import_writes(conn, *out.import_id); !marked) return marked;
   }
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
+  if (auto lifted = lift_device_inserts(conn); !lifted) return lifted;
   if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
+  const std::int64_t first_id = out.first_id.value_or(out.last_id + 1);
+  if (auto counted = count_bulk_inserts(conn, first_id, out.last_id); !counted) return counted;
   if (auto tracked = track_cached_day_changes(conn); !tracked) return tracked;
   return end_import_writes(conn);
 }

@@ -160,7 +160,7 @@ TEST(ImportJournalTest, DoubledIntervalsKeepTheDeviceListARecount) {
     const auto devices_before = texts(store, "SELECT * FROM device_counts");
     std::vector<ActivityInterval> file = {first, on("desk", kMarch10, 10), longer};
     if (c.failing_tail) {
-      for (int i = 1; i <= 6; ++i) file.push_back(on("desk", kMarch10 + i * 60'000, 20));
+      for (std::int64_t i = 1; i <= 6; ++i) file.push_back(on("desk", kMarch10 + i * 60'000, 20));
       fail_inserts_from(store, before + 4);
     }
     const auto merged = merge(store, file, c.batch_rows);
@@ -242,7 +242,8 @@ TEST(ImportJournalTest, AClearStopsTheImportsUnderWayAndNoUndoReachesPastIt) {
     SCOPED_TRACE(killed ? "killed" : "failing");
     TestDatabase store(kNow);
     std::vector<ActivityInterval> file;
-    for (int i = 0; i < 6; ++i) file.push_back(on("laptop", kMarch10 + i * 60'000, 30));
+    file.reserve(6);
+    for (std::int64_t i = 0; i < 6; ++i) file.push_back(on("laptop", kMarch10 + i * 60'000, 30));
     std::unique_ptr<IntervalMerge> failing;
     IntervalMerge* import = nullptr;
     if (killed) {
@@ -251,10 +252,10 @@ TEST(ImportJournalTest, AClearStopsTheImportsUnderWayAndNoUndoReachesPastIt) {
       failing = std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), 2);
       import = failing.get();
     }
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(import->add(file[i]));
+    for (std::size_t i = 0; i < 4; ++i) ASSERT_TRUE(import->add(file[i]));
     EXPECT_EQ(rows(store), 4);
     ASSERT_TRUE(clear_recorded_data(store.db()));
-    for (int i = 0; i < 4; ++i) {
+    for (std::int64_t i = 0; i < 4; ++i) {
       ASSERT_TRUE(insert_or_merge_interval(*store.db().conn, on("pc", kNow - 3'600'000 + i * 60'000,
                                                                 20, "App" + std::to_string(i))));
     }
@@ -399,7 +400,7 @@ TEST(ImportJournalTest, OtherWritersAndANewTempStoreKeepTheDeviceList) {
 
   // A bulk writer as the history filler: memory temp store, then many rows in one transaction.
   store.exec("PRAGMA temp_store = MEMORY; BEGIN");
-  for (int i = 0; i < 50; ++i) {
+  for (std::int64_t i = 0; i < 50; ++i) {
     testing::TestRow row = testing::span_row(kMarch10 + i * 60'000, 30, "Filler", "Other");
     row.device_name = i % 2 == 0 ? "filler" : "pc";
     testing::insert_row(*store.db().conn->lock(), row);

@@ -27,7 +27,7 @@ constexpr std::int64_t kSecond = 1000;
 constexpr FaultyVfs::Fault kFaults[] = {FaultyVfs::Fault::kDiskFull, FaultyVfs::Fault::kIoError,
                                         FaultyVfs::Fault::kReadOnly};
 // More file writes than any one operation below makes.
-constexpr int kMaxWrites = 60;
+constexpr int kMaxWrites = 80;
 
 class StoreFaultsTest : public ::testing::Test {
  protected:
