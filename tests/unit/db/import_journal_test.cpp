@@ -427,7 +427,9 @@ TEST(ImportJournalTest, ARandomHistoryKeepsEveryKeptTableARecount) {
       file.push_back(
           on(devices[pick(devices.size())], start, 10 + static_cast<std::int64_t>(pick(50))));
       // A copy ending later, with fewer or more seconds.
-      if (pick(3) == 0) file.push_back(on(file.back().device_name, start, 5 + pick(100)));
+      if (pick(3) == 0)
+        file.push_back(
+            on(file.back().device_name, start, 5 + static_cast<std::int64_t>(pick(100))));
     }
     return file;
   };
