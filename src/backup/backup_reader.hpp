@@ -4,17 +4,20 @@
 // interval objects. Interval members may come in any order; absent optional members take their
 // defaults, the device name that of the reading computer. One bad interval rejects the text, and
 // so does a NUL byte or anything but blanks after the value.
-// The text is read in one pass without building a document, so memory follows the intervals
-// kept, whatever the blanks between tokens (see backup/parser_feed.hpp), and without recursion,
-// so nesting cannot exhaust the stack. Nesting inside an unknown member is passed over at any
-// depth: it costs one bit per level while it is open.
+// The text is read in one pass by a lexer and a walk of our own, without building a document and
+// without recursion: what they keep is one token and one bit per open list or object, so memory
+// follows the intervals kept, whatever else the file holds. Members of other names are skipped
+// without keeping their bytes, whatever their size; a text, a number or a nesting past the bounds
+// of backup/backup_limits.hpp is refused as soon as it passes them, in a skipped member too.
 // Thread: any; no shared state.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <istream>
 #include <string_view>
 #include <vector>
 
+#include "backup/backup_limits.hpp"
 #include "common/result.hpp"
 #include "db/intervals/activity_interval.hpp"
 
@@ -39,8 +42,11 @@ inline constexpr std::string_view kReadingStopped = "reading stopped by its rece
 // The intervals of `text` in file order, `id` as written (the importer ignores it), an absent
 // `device_name` taken as `reading_device`. The metadata, when the object form is used, must hold
 // its six members with values of their types and is then dropped. The error is a short English
-// reason ("interval 3: `is_idle` must be true or false"); callers show their own message.
+// reason ("interval 3: `is_idle` must be true or false"); callers show their own message. A caller
+// that must read texts longer than kMaxTextBytes may lift that bound: memory here follows the
+// text anyway.
 [[nodiscard]] Result<std::vector<db::ActivityInterval>> read_backup(
-    std::string_view text, std::string_view reading_device);
+    std::string_view text, std::string_view reading_device,
+    std::size_t max_text_bytes = kMaxTextBytes);
 
 }  // namespace quorlane::backup

@@ -7,7 +7,7 @@
 
 namespace quorlane::backup {
 
-bool BackupSax::key(string_t& k) {
+bool BackupSax::key(const std::string& k) {
   if (skip_depth_ > 0) return true;
   const std::string_view name = k;
   // Where the key stands, for the error text only.
@@ -185,7 +185,7 @@ bool BackupSax::interval_value(const Scalar& v) {
     into = *n;
     return true;
   };
-  // Copied, not moved: the parser then keeps its token buffer for the next string.
+  // Copied, not moved: the lexer then keeps its text buffer for the next text.
   auto text = [&](std::string& into) {
     if (v.kind != Scalar::Kind::text) return wrong();
     into = *v.text;

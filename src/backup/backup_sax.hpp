@@ -1,8 +1,6 @@
 #pragma once
-// The backup reader's receiver of the JSON parser's events: it checks the text's shape as it goes
+// The backup reader's receiver of the JSON walk's events: it checks the text's shape as it goes
 // and hands each interval on as it ends.
-#include <nlohmann/json.hpp>
-
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -17,43 +15,22 @@
 
 namespace quorlane::backup {
 
-// Receives the parser's events (nlohmann's SAX interface) and builds the intervals as they end.
+// Receives the walk's events, each answering false at the first fault, and builds the intervals
+// as they end.
 // Known containers are at most three deep and kept in `frames_` (a known member never holds a
 // deeper one: its type is checked as it opens); anything inside a skipped member is only counted
 // in `skip_depth_`, however deep it goes.
 class BackupSax {
  public:
-  using number_integer_t = nlohmann::json::number_integer_t;
-  using number_unsigned_t = nlohmann::json::number_unsigned_t;
-  using number_float_t = nlohmann::json::number_float_t;
-  using string_t = nlohmann::json::string_t;
-  using binary_t = nlohmann::json::binary_t;
-
   BackupSax(std::string_view reading_device, const IntervalSink& take)
       : reading_device_(reading_device), take_(take) {}
 
-  bool null() { return scalar(Scalar{}); }
-  bool boolean(bool v) { return scalar(Scalar{.kind = Scalar::Kind::boolean, .flag = v}); }
-  bool number_integer(number_integer_t v) {
-    return scalar(Scalar{.kind = Scalar::Kind::negative, .negative = v});
-  }
-  bool number_unsigned(number_unsigned_t v) {
-    return scalar(Scalar{.kind = Scalar::Kind::non_negative, .non_negative = v});
-  }
-  bool number_float(number_float_t, const string_t&) {
-    return scalar(Scalar{.kind = Scalar::Kind::fraction});
-  }
-  bool string(string_t& v) { return scalar(Scalar{.kind = Scalar::Kind::text, .text = &v}); }
-  bool binary(binary_t&) { return reject("binary values are not JSON"); }
-  bool start_object(std::size_t) { return open(true); }
-  bool start_array(std::size_t) { return open(false); }
+  bool scalar(const Scalar& v);
+  bool start_object() { return open(true); }
+  bool start_array() { return open(false); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
-  bool key(string_t& k);
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    if (error_.empty()) error_ = std::string("not JSON: ") + e.what();
-    return false;
-  }
+  bool key(const std::string& k);
 
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] std::uint64_t count() const { return count_; }
@@ -86,7 +63,6 @@ class BackupSax {
 
   bool open(bool is_object);
   bool close();
-  bool scalar(const Scalar& v);
   bool metadata_value(const Scalar& v);
   bool interval_value(const Scalar& v);
   bool end_interval();

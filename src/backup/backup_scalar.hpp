@@ -1,5 +1,5 @@
 #pragma once
-// One scalar as the JSON parser reports it to the backup reader, and its readings as integers.
+// One scalar as the backup reader's lexer reads it, and its readings as integers.
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -8,12 +8,13 @@
 namespace quorlane::backup {
 
 struct Scalar {
+  // `fraction`: a number with a fraction or an exponent, or an integer that does not fit 64 bits.
   enum class Kind : std::uint8_t { null, boolean, negative, non_negative, fraction, text };
   Kind kind = Kind::null;
   bool flag = false;
   std::int64_t negative = 0;
   std::uint64_t non_negative = 0;
-  std::string* text = nullptr;
+  const std::string* text = nullptr;
 };
 
 // The value as a signed 64-bit integer written without fraction or exponent.

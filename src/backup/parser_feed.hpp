@@ -1,15 +1,12 @@
 #pragma once
-// The bytes of a backup text as the JSON parser reads them. The parser keeps every byte it reads
-// from the end of one string or number to the start of the next (for its error messages), so a
-// run of blanks between tokens would grow its memory with the run: each run passes as its first
-// blank alone, which reads the same. Blanks inside strings are data and pass whole. A NUL byte,
-// which the parser takes for the end of the text, and a byte-order mark, which it would pass
-// over, are refused wherever they stand.
-// Thread: one feed per parse; no shared state.
+// The bytes of a backup text as the reader's lexer takes them: from a text in memory, or from a
+// stream read a block at a time, so that reading a file holds one block of it at most. The lexer
+// looks at what is at hand (`window`) and passes over what it has taken (`skip`), so that runs of
+// plain bytes are taken whole rather than one call per byte.
+// Thread: one feed per reading; no shared state.
 #include <cstddef>
+#include <cstdint>
 #include <istream>
-#include <iterator>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,59 +15,43 @@ namespace quorlane::backup {
 class ParserFeed {
  public:
   // Reads `text`, which must outlive the feed.
-  explicit ParserFeed(std::string_view text);
-  // Reads `in` to its end, a block at a time.
+  explicit ParserFeed(std::string_view text) : window_(text) {}
+  // Reads `in` to its end (or its first failure, which reads as the end), a block at a time.
   explicit ParserFeed(std::istream& in);
   ParserFeed(const ParserFeed&) = delete;
   ParserFeed& operator=(const ParserFeed&) = delete;
 
-  // The parser's view of the feed: an input iterator over the bytes it passes on.
-  class Iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = char;
-
-    Iterator() = default;
-    explicit Iterator(ParserFeed* feed) : feed_(feed) {}
-    char operator*() const { return feed_->current_; }
-    Iterator& operator++() {
-      feed_->advance();
-      return *this;
-    }
-    bool operator==(const Iterator& other) const { return ended() == other.ended(); }
-
-   private:
-    [[nodiscard]] bool ended() const { return feed_ == nullptr || feed_->ended_; }
-    ParserFeed* feed_ = nullptr;
-  };
-
-  [[nodiscard]] Iterator begin() { return Iterator(this); }
-  [[nodiscard]] static Iterator end() { return {}; }
-
-  // Why the text was refused before the parser saw its fault, or empty.
-  [[nodiscard]] const std::string& fault() const { return fault_; }
+  // The bytes at hand, read from the stream when none are left; empty only at the end.
+  [[nodiscard]] std::string_view window() {
+    if (window_.empty()) refill();
+    return window_;
+  }
+  // Passes over the first `n` bytes of the window. REQUIRES: n <= window().size().
+  void skip(std::size_t n) {
+    window_.remove_prefix(n);
+    taken_ += n;
+  }
+  // The next byte, or -1 at the end.
+  [[nodiscard]] int peek() {
+    const std::string_view at_hand = window();
+    return at_hand.empty() ? -1 : static_cast<unsigned char>(at_hand.front());
+  }
+  // The next byte, passed over, or -1 at the end.
+  int get() {
+    const int byte = peek();
+    if (byte >= 0) skip(1);
+    return byte;
+  }
+  // How many bytes have been passed over: where the next byte stands in the text.
+  [[nodiscard]] std::uint64_t offset() const { return taken_; }
 
  private:
-  enum class Place : unsigned char { between, in_string, escaped };
+  void refill();
 
-  void advance();
-  // The next byte of the source, false at its end.
-  bool next_byte(char& byte);
-  // Passes a byte the parser refuses wherever it stands, then ends the feed.
-  void refuse(std::string reason);
-
-  std::string_view pending_;
+  std::string_view window_;
   std::istream* in_ = nullptr;
   std::vector<char> block_;
-  bool first_ = true;
-  Place place_ = Place::between;
-  bool after_blank_ = false;
-  char current_ = 0;
-  bool ended_ = false;
-  std::string fault_;
+  std::uint64_t taken_ = 0;
 };
 
 }  // namespace quorlane::backup

@@ -115,7 +115,8 @@ TEST(BackupFileTest, LargeFilesReadBackAsWritten) {
   }
   const std::string file = write_backup(metadata(intervals.size()), intervals);
   ASSERT_GT(file.size(), std::size_t{15} << 20U);
-  const auto read = read_backup(file, "box");
+  // Titles longer than the reader takes by default, which its caller may allow.
+  const auto read = read_backup(file, "box", std::size_t{6} << 20U);
   ASSERT_TRUE(read) << read.error();
   EXPECT_TRUE(*read == intervals);
 }

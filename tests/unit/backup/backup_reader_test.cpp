@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "backup/backup_file.hpp"
+#include "backup/backup_limits.hpp"
 
 namespace quorlane::backup {
 namespace {
@@ -68,6 +70,13 @@ std::string nested_objects(std::size_t depth) {
   return out + "1" + std::string(depth, '}');
 }
 
+std::string repeated(std::string_view unit, std::size_t count) {
+  std::string out;
+  out.reserve(unit.size() * count);
+  for (std::size_t i = 0; i < count; ++i) out += unit;
+  return out;
+}
+
 db::ActivityInterval expected_interval() {
   return {7,          1000,         61000,       60,       "linux", "box",        "code", "Code",
           "main.cpp", std::nullopt, "Core Work", "normal", 2,       "app_switch", false};
@@ -99,6 +108,8 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
   big.start_time = INT64_MIN;
   big.end_time = INT64_MAX;
   big.monitor_count = 4294967295u;
+  db::ActivityInterval escaped = expected_interval();
+  escaped.window_title = "\xC3\xA9\xF0\x9F\x98\x80/\b\"";
   db::ActivityInterval spaced = expected_interval();
   spaced.window_title = "a  \t\\";
   spaced.app_name = "\"  ";
@@ -140,6 +151,9 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
                     {"window_title", "app_name"}) +
            "    \n  ]  \r\n\t  ",
        {spaced}},
+      {"escapes, a surrogate pair among them",
+       "[" + interval(R"("window_title":"\u00e9\ud83d\uDE00\/\b\"",)", {"window_title"}) + "]",
+       {escaped}},
       {"integer limits",
        "[" +
            interval(R"("start_time":-9223372036854775808,"end_time":9223372036854775807,)"
@@ -187,6 +201,17 @@ TEST(BackupReaderTest, RejectsTheWholeTextForAnyFault) {
       {"blanks inside a number", member("start_time", "10   00")},
       {"blanks inside a literal", member("is_idle", "tr  ue")},
       {"two values", "[] []"},
+      {"a trailing comma", "[" + good + ",]"},
+      {"a bracket closing a brace", R"({"metadata":)" + metadata() + R"(,"intervals":[]])"},
+      {"a member without a colon", R"({"metadata" )" + metadata() + R"(,"intervals":[]})"},
+      {"a number with a leading zero", member("start_time", "01000")},
+      {"a minus alone", member("start_time", "-")},
+      {"a fraction without digits", member("start_time", "1.")},
+      {"a lone low surrogate", member("window_title", R"("\udc00")")},
+      {"a high surrogate without its low one", member("window_title", R"("\ud83d x")")},
+      {"an unknown escape", member("window_title", R"("\x41")")},
+      {"a raw tab inside a text", member("window_title", "\"a\tb\"")},
+      {"a text cut short", "[" + good.substr(0, good.find("main.cpp") + 4)},
       {"byte-order mark", "\xEF\xBB\xBF[]"},
       {"ill-formed UTF-8", "[" + interval(R"("window_title":"\xC3\x28",)", {"window_title"}) + "]"},
       {"no intervals member", R"({"metadata":)" + metadata() + "}"},
@@ -229,6 +254,120 @@ TEST(BackupReaderTest, RejectsTheWholeTextForAnyFault) {
       {"metadata holding deep nesting", backup(good, nested(100'000))},
   };
   for (const Case& c : cases) {
+    EXPECT_FALSE(read_backup(c.text, kReader).has_value()) << c.label;
+    EXPECT_FALSE(read_streamed(c.text).has_value()) << c.label << " (stream)";
+  }
+}
+
+// An unknown member was kept by the parser byte for byte, blanks alone excepted: a valid backup
+// holding 512 MiB of `true,` in an unknown list took a gigabyte to read, a long text or number
+// more still. Whatever stands in a skipped member is now passed over without being kept, and it
+// may reach the bounds of texts, numbers and nesting.
+TEST(BackupReaderTest, SkipsUnknownMembersOfAnySizeUpToTheBounds) {
+  constexpr std::size_t kFiller = std::size_t{1} << 20U;
+  struct Case {
+    const char* label;
+    std::string text;
+  };
+  // `member`, with its comma, before the metadata of a backup of one interval.
+  auto payload_with = [](const std::string& member) {
+    return "{" + member + R"("metadata":)" + metadata() + R"(,"intervals":[)" + interval() + "]}";
+  };
+  const Case cases[] = {
+      {"blank padding", payload_with(R"("pad":)" + std::string(kFiller, ' ') + "null,")},
+      {"true repeated in a list",
+       payload_with(R"("pad":[)" + repeated("true,", kFiller / 5) + "true],")},
+      {"wide objects nested deep",
+       payload_with(R"("pad":[)" + repeated(nested_objects(1000) + ",", 100) + "0],")},
+      {"many small unknown members", payload_with(repeated(R"("m":[0,{}],)", kFiller / 11))},
+      {"many small unknown members in an interval",
+       backup(interval(repeated(R"("m":[0,{}],)", kFiller / 11)))},
+      {"a text of the longest length",
+       payload_with(R"("pad":")" + std::string(kMaxTextBytes - 2, 'a') + R"(\u00e9",)")},
+      {"a number of the longest length",
+       payload_with(R"("pad":-)" + std::string(kMaxNumberChars - 3, '7') + "e5,")},
+      {"nesting of the greatest depth, the payload's level included",
+       payload_with(R"("pad":)" + nested(kMaxNestingDepth - 1) + ",")},
+  };
+  for (const Case& c : cases) {
+    auto read = read_backup(c.text, kReader);
+    ASSERT_TRUE(read.has_value()) << c.label << ": " << read.error();
+    EXPECT_EQ(*read, std::vector<db::ActivityInterval>{expected_interval()}) << c.label;
+    auto streamed = read_streamed(c.text);
+    ASSERT_TRUE(streamed.has_value()) << c.label << " (stream): " << streamed.error();
+  }
+}
+
+// `head`, then `unit` again and again: endless for any reader that refuses at once, cut at 64 MiB
+// for one that would wait for the end. Counts the bytes it has handed out.
+class EndlessStream : public std::streambuf {
+ public:
+  static constexpr std::size_t kCut = std::size_t{64} << 20U;
+
+  EndlessStream(std::string head, std::string_view unit) : head_(std::move(head)) {
+    block_ = repeated(unit, std::max<std::size_t>(1, (std::size_t{64} << 10U) / unit.size()));
+  }
+  [[nodiscard]] std::size_t handed() const { return handed_; }
+
+ protected:
+  int_type underflow() override {
+    if (handed_ >= kCut) return traits_type::eof();
+    std::string& next = handed_ == 0 ? head_ : block_;
+    setg(next.data(), next.data(), next.data() + next.size());
+    handed_ += next.size();
+    return traits_type::to_int_type(next.front());
+  }
+
+ private:
+  std::string head_;
+  std::string block_;
+  std::size_t handed_ = 0;
+};
+
+// A text, a number or a nesting past its bound is refused as soon as it passes it, wherever it
+// stands, before the reader has read much further: an endless one ends the reading.
+TEST(BackupReaderTest, RefusesTextsNumbersAndNestingPastTheirBoundsAtOnce) {
+  struct Endless {
+    const char* label;
+    std::string head;
+    std::string_view unit;
+    std::string_view reason;
+    std::size_t bound;  // the bytes of the unit up to the bound
+  };
+  const Endless endless[] = {
+      {"a text in a skipped member", R"({"pad":")", "a", "a text longer than", kMaxTextBytes},
+      {"a member name", R"({")", "a", "a text longer than", kMaxTextBytes},
+      {"a text of escapes", R"({"pad":")", R"(\u00e9)", "a text longer than", 3 * kMaxTextBytes},
+      {"a title", R"([{"window_title":")", "title ", "a text longer than", kMaxTextBytes},
+      {"a number", R"({"pad":1)", "0", "a number longer than", kMaxNumberChars},
+      {"a fraction", R"({"pad":0.)", "5", "a number longer than", kMaxNumberChars},
+      {"nesting of lists", R"({"pad":)", "[", "nesting deeper than", kMaxNestingDepth},
+      {"nesting of objects", R"({"pad":)", R"({"a":)", "nesting deeper than", 5 * kMaxNestingDepth},
+  };
+  // Past the bound, the reader has taken at most the block it is in and the next.
+  constexpr std::size_t kSlack = std::size_t{256} << 10U;
+  for (const Endless& c : endless) {
+    EndlessStream source(c.head, c.unit);
+    std::istream in(&source);
+    const auto read = read_backup_each(in, kReader, [](db::ActivityInterval&&) { return true; });
+    ASSERT_FALSE(read.has_value()) << c.label;
+    EXPECT_NE(read.error().find(c.reason), std::string::npos) << c.label << ": " << read.error();
+    EXPECT_LT(source.handed(), c.bound + kSlack) << c.label;
+  }
+  struct Past {
+    const char* label;
+    std::string text;
+  };
+  const Past past[] = {
+      {"one byte past the longest text",
+       backup(interval(R"("pad":")" + std::string(kMaxTextBytes - 1, 'a') + R"(\u00e9",)"))},
+      {"one character past the longest number",
+       backup(interval(R"("pad":-)" + std::string(kMaxNumberChars - 3, '7') + "e50,"))},
+      {"one level past the greatest depth", R"({"pad":)" + nested(kMaxNestingDepth) +
+                                                R"(,"metadata":)" + metadata() +
+                                                R"(,"intervals":[]})"},
+  };
+  for (const Past& c : past) {
     EXPECT_FALSE(read_backup(c.text, kReader).has_value()) << c.label;
     EXPECT_FALSE(read_streamed(c.text).has_value()) << c.label << " (stream)";
   }
