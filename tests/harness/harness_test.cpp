@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "harness_process.hpp"
+#include "http_harness.hpp"
 #include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
 
@@ -310,66 +311,6 @@ TEST(HarnessTest, BackupPiecesImportUnderTheCeilingAndAreRefusedPastIt) {
 }
 
 // ---- over HTTP ----
-
-// A plain HTTP/1.1 connection to the harness; requests are written as given.
-class RawConnection {
- public:
-  explicit RawConnection(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  }
-  ~RawConnection() { ::close(fd_); }
-  RawConnection(const RawConnection&) = delete;
-  RawConnection& operator=(const RawConnection&) = delete;
-
-  void send(const std::string& request) {
-    EXPECT_EQ(::write(fd_, request.data(), request.size()), static_cast<ssize_t>(request.size()));
-  }
-  // What arrives until `marker` has been seen (or the connection ends or stays silent for 30 s).
-  std::string read_until(std::string_view marker) {
-    while (received_.find(marker) == std::string::npos) {
-      pollfd fd{fd_, POLLIN, 0};
-      if (::poll(&fd, 1, 30'000) <= 0) break;
-      char chunk[4096];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      received_.append(chunk, static_cast<std::size_t>(n));
-    }
-    return received_;
-  }
-  // Everything until the server closes the connection.
-  std::string read_to_end() { return read_until(std::string_view("\0", 1)); }
-
- private:
-  int fd_ = -1;
-  std::string received_;
-};
-
-std::string post(int port, const std::string& command, const std::string& body,
-                 const std::string& extra_headers = "") {
-  RawConnection connection(port);
-  connection.send("POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                  "\r\n" + extra_headers +
-                  "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body);
-  return connection.read_to_end();
-}
-
-// The harness in HTTP mode on a free port.
-struct HttpHarness {
-  explicit HttpHarness(const std::filesystem::path& dir) : process(dir, {"--http", "127.0.0.1:0"}) {
-    const std::string first = process.next_line();
-    constexpr std::string_view kPrefix = "listening http://127.0.0.1:";
-    EXPECT_TRUE(first.starts_with(kPrefix)) << first;
-    if (first.starts_with(kPrefix)) port = std::stoi(first.substr(kPrefix.size()));
-  }
-  HarnessProcess process;
-  int port = 0;
-};
 
 // Every open event stream used to hold one of the server's few worker threads: with eight open,
 // commands were no longer answered.

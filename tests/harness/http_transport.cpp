@@ -1,13 +1,16 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,7 +30,19 @@ constexpr auto kStreamPoll = std::chrono::milliseconds(200);
 constexpr std::size_t kMaxConnections = 64;
 constexpr std::size_t kMaxStreams = 16;
 constexpr std::size_t kMaxQueuedEvents = 1024;
-constexpr std::size_t kMaxBodyBytes = std::size_t{10} << 20;
+// The largest body the page sends: a backup file of up to 64 MiB (its `importPieceBytes`, whole
+// or as one piece) as a JSON string, where a control character takes six bytes ("\u0001"),
+// inside the envelope of the command's other arguments.
+constexpr std::size_t kPageFileBytes = std::size_t{64} << 20;
+constexpr std::size_t kEscapedByteBytes = 6;
+constexpr std::size_t kEnvelopeBytes = std::size_t{64} << 10;
+constexpr std::size_t kMaxBodyBytes = kPageFileBytes * kEscapedByteBytes + kEnvelopeBytes;
+
+// The answer to a body the harness will not hold, as JSON like every other answer of /ipc.
+void refuse_body(httplib::Response& res, int status, std::string_view reason) {
+  res.status = status;
+  res.set_content(R"({"err":")" + std::string(reason) + R"("})", "application/json; charset=utf-8");
+}
 
 // A page file of known length goes out as it is: the library would otherwise brotli-compress every
 // text file at its slowest setting, seconds for the page's script.
@@ -116,8 +131,10 @@ class HttpServer final : public HttpTransport {
       res.set_content("Forbidden", "text/plain");
       return httplib::Server::HandlerResponse::Handled;
     });
-    server_.Post(R"(/ipc/(.+))",
-                 [this](const httplib::Request& req, httplib::Response& res) { ipc(req, res); });
+    server_.Post(R"(/ipc/(.+))", [this](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& read) {
+      if (auto body = read_body(req, res, read)) ipc(req.matches[1], *body, res);
+    });
     server_.Get("/events",
                 [this](const httplib::Request&, httplib::Response& res) { stream_events(res); });
     server_.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
@@ -171,11 +188,41 @@ class HttpServer final : public HttpTransport {
     return origins == 0 || (origins == 1 && req.get_header_value("Origin") == own_origin_);
   }
 
-  void ipc(const httplib::Request& req, httplib::Response& res) {
-    const std::string command = req.matches[1];
+  // The request's body, read here so that a body sent in chunks is bounded as one with a length;
+  // none (and the refusal answered) when it is larger than kMaxBodyBytes or cut short.
+  static std::optional<std::string> read_body(const httplib::Request& req, httplib::Response& res,
+                                              const httplib::ContentReader& read) {
+    std::string body;
+    // Room for the announced length at once: growing to a few hundred MiB by doubling would
+    // hold up to twice as much for a moment.
+    const std::string announced = req.get_header_value("Content-Length");
+    std::size_t length = 0;
+    const auto parsed =
+        std::from_chars(announced.data(), announced.data() + announced.size(), length);
+    if (parsed.ec == std::errc() && length <= kMaxBodyBytes) body.reserve(length);
+    bool too_large = false;
+    const bool whole = read([&](const char* data, std::size_t length) {
+      too_large = length > kMaxBodyBytes - body.size();
+      if (!too_large) body.append(data, length);
+      return !too_large;
+    });
+    // The library refuses a body whose announced length is too large with 413 itself.
+    if (too_large || res.status == 413) {
+      refuse_body(res, 413,
+                  "the request body is larger than " + std::to_string(kMaxBodyBytes) + " bytes");
+      return std::nullopt;
+    }
+    if (!whole) {
+      refuse_body(res, 400, "the request body was cut short");
+      return std::nullopt;
+    }
+    return body;
+  }
+
+  void ipc(const std::string& command, const std::string& body, httplib::Response& res) {
     const Harness::Answering answering(harness_, command);
-    auto args = req.body.empty() ? Result<json::Value>(json::Value::object())
-                                 : json::parse_strict(req.body);
+    auto args =
+        body.empty() ? Result<json::Value>(json::Value::object()) : json::parse_strict(body);
     std::string frame;
     if (!args) {
       frame = R"({"err":"malformed JSON arguments"})";
