@@ -3,10 +3,12 @@
 // file, with and without the connection's span triggers), import of the same file again (all
 // duplicates), and a restore from a drive on 127.0.0.1, each beside a plain SQLite dump of the same
 // rows into memory measured in the same run; then 50,000 intervals sharing one start and end
-// against 50,000 different ones; and restores of blank padding, alone and inside the backup. Every
-// phase runs in a process of its own, so that its peak memory (the kernel's maximum resident size
-// of that process) is its own. The streamed imports also report the longest tracker write and
-// dashboard read that ran beside them.
+// against 50,000 different ones; restores of blank padding, alone and inside the backup; and
+// restores of a backup whose unknown member holds 512 MiB of each kind of filler (blanks,
+// literals, one string, one number, deep and wide nesting, many small members). Every phase runs in
+// a process of its own, so that its peak memory (the kernel's maximum resident size of that
+// process) is its own. The streamed imports also report the longest tracker write and dashboard
+// read that ran beside them.
 //
 // Usage: backup_bench             runs every phase and prints the figures
 //        backup_bench --write FILE [INTERVALS]  writes the backup of the generated history
@@ -16,6 +18,8 @@
 //                                   interval list when given (the list must open in its head)
 //        backup_bench --restore FILE  restores FILE from a local drive into an empty database
 //                                   and prints its time and peak, whatever the restore answers
+//        backup_bench --fillers [BYTES]  restores backups of one interval and one unknown member
+//                                   holding BYTES (512 MiB unless given) of each kind of filler
 //        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -66,6 +70,8 @@ using quorlane::db::Database;
 constexpr std::int64_t kNowMs = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
 // Blanks restored alone and inside the backup: a reader that kept them would grow by as much.
 constexpr std::uintmax_t kPaddingBytes = std::uintmax_t{256} << 20U;
+// Each kind of filler an unknown member may hold: a reader that kept any would grow by as much.
+constexpr std::uintmax_t kFillerBytes = std::uintmax_t{512} << 20U;
 
 Database open_in(const fs::path& dir, const quorlane::Clock& clock) {
   quorlane::platform::FakeKnownFolders folders(dir);
@@ -396,6 +402,90 @@ fs::path fresh(const fs::path& root, const char* name) {
   return root / name;
 }
 
+// Writes `unit` to `to` again and again, `bytes` in all (whole units), a block at a time.
+void write_repeated(std::ofstream& to, std::string_view unit, std::uintmax_t bytes) {
+  std::string block;
+  while (block.size() < (std::size_t{1} << 20U)) block += unit;
+  for (std::uintmax_t left = bytes - bytes % unit.size(); left > 0;) {
+    const auto n = std::min<std::uintmax_t>(left, block.size());
+    to.write(block.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+}
+
+// What an unknown member of a backup may hold, `bytes` of it: how it opens, the unit repeated,
+// how it closes.
+struct Filler {
+  const char* name;
+  std::string open;
+  std::string unit;
+  std::string close;
+};
+
+std::string nested_objects(int depth) {
+  std::string out;
+  for (int i = 0; i < depth; ++i) out += R"({"a":)";
+  return out + "0" + std::string(static_cast<std::size_t>(depth), '}') + ",";
+}
+
+std::vector<Filler> fillers() {
+  return {
+      {"blank padding", R"("filler":)", " \t\r\n", "null,"},
+      {"true, repeated in a list", R"("filler":[)", "true,", "true],"},
+      {"one string", R"("filler":")", "abcdefgh", "\","},
+      {"one number", R"("filler":1)", "0123456789", ","},
+      {"objects 10,000 deep, side by side", R"("filler":[)", nested_objects(10'000), "0],"},
+      {"lists 1,000,000 deep, side by side", R"("filler":[)",
+       std::string(1'000'000, '[') + std::string(1'000'000, ']') + ",", "0],"},
+      {"many small unknown members", "", R"("m":[0,{}],)", ""},
+  };
+}
+
+// A valid backup of one interval whose first member is `filler`, about `bytes` of it, written
+// to `out` as it is made.
+void write_filled(const fs::path& out, const Filler& filler, std::uintmax_t bytes) {
+  const quorlane::db::ActivityInterval interval{std::nullopt,
+                                                kNowMs - 86'400'000,
+                                                kNowMs - 86'340'000,
+                                                60,
+                                                "linux",
+                                                "bench-pc",
+                                                "code",
+                                                "Code",
+                                                "main.cpp",
+                                                std::nullopt,
+                                                "Core Work",
+                                                "normal",
+                                                1,
+                                                "app_switch",
+                                                false};
+  const std::string backup = quorlane::backup::write_backup(
+      {2, "2.5.5", kNowMs, "bench-pc", "linux", 1}, std::vector{interval});
+  std::ofstream to(out, std::ios::binary);
+  to << "{" << filler.open;
+  write_repeated(to, filler.unit, bytes);
+  to << filler.close << std::string_view(backup).substr(1);
+  if (!to.flush()) throw std::runtime_error("cannot write " + out.string());
+}
+
+// Restores each filler of `bytes` in a backup of one interval; prints the file's size beside the
+// restore's peak. Every file is written, restored and removed in turn.
+void restore_fillers(const fs::path& root, std::uintmax_t bytes, const PhaseFigures& open) {
+  std::printf("restores of a backup holding one unknown member (%.0f MiB of filler):\n",
+              static_cast<double>(bytes) / (1024.0 * 1024.0));
+  for (const Filler& filler : fillers()) {
+    const fs::path file = root / "filled.qlbak";
+    write_filled(file, filler, bytes);
+    const PhaseFigures restored = spawn_phase("restore-any", fresh(root, "filled"), file);
+    std::printf("  %-36s %7.1f MiB file: %6.0f ms, %6.1f MiB peak (%.1f above an open database)\n",
+                filler.name, static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0),
+                restored.ms, restored.peak_mib, restored.peak_mib - open.peak_mib);
+    std::error_code ec;
+    fs::remove_all(root / "filled", ec);
+    fs::remove(file, ec);
+  }
+}
+
 // 50,000 intervals sharing one start and end (different processes) against 50,000 different
 // ones, each imported into an empty database in this process.
 void equal_starts(const fs::path& root) {
@@ -431,6 +521,16 @@ int restore_alone(const fs::path& file) {
   std::printf("%.1f MiB file: restore %.0f ms, %.1f MiB peak (%.1f above an open database)\n",
               static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0), restored.ms,
               restored.peak_mib, restored.peak_mib - open.peak_mib);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}
+
+int fillers_alone(std::uintmax_t bytes) {
+  const fs::path root =
+      fs::temp_directory_path() / ("quorlane-filler-bench-" + std::to_string(::getpid()));
+  const PhaseFigures open = spawn_phase("open", fresh(root, "open"), root / "none");
+  restore_fillers(root, bytes, open);
   std::error_code ec;
   fs::remove_all(root, ec);
   return 0;
@@ -503,6 +603,7 @@ int run_all() {
   std::printf("restore peak / file size:            %.2f\n", restored.peak_mib / file_mib);
   std::printf("padded restore peak / restore peak:  %.2f\n", padded.peak_mib / restored.peak_mib);
   equal_starts(root);
+  restore_fillers(root, kFillerBytes, open);
   std::error_code ec;
   fs::remove_all(root, ec);
   return 0;
@@ -520,6 +621,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 3 && std::string(argv[1]) == "--restore") return restore_alone(argv[2]);
+    if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--fillers") {
+      return fillers_alone(argc == 3 ? std::stoull(argv[2]) : kFillerBytes);
+    }
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
       return write_backup_file(argv[2], argc == 4 ? std::stod(argv[3]) : 1'000'000.0);
     }

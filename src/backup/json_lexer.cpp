@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -77,22 +78,28 @@ bool is_json_number(std::string_view s) {
   return at == s.size();
 }
 
+// `s` read whole as a decimal integer of type T, or nothing when it does not fit.
+template <typename T>
+std::optional<T> whole_integer(std::string_view s) {
+  const char* first = s.data();
+  const char* last = first + s.size();
+  T value = 0;
+  const auto [stop, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || stop != last) return std::nullopt;
+  return value;
+}
+
 // The reading of a well-formed number: an integer when it has neither fraction nor exponent and
 // fits 64 bits (signed when negative), else the kind that no member takes.
 Scalar integer_of(std::string_view s) {
   const Scalar other{.kind = Scalar::Kind::fraction};
   if (s.find_first_of(".eE") != std::string_view::npos) return other;
-  const char* end = s.data() + s.size();
   if (s.front() == '-') {
-    std::int64_t value = 0;
-    const auto [stop, error] = std::from_chars(s.data(), end, value);
-    if (error != std::errc() || stop != end) return other;
-    return Scalar{.kind = Scalar::Kind::negative, .negative = value};
+    const auto value = whole_integer<std::int64_t>(s);
+    return value ? Scalar{.kind = Scalar::Kind::negative, .negative = *value} : other;
   }
-  std::uint64_t value = 0;
-  const auto [stop, error] = std::from_chars(s.data(), end, value);
-  if (error != std::errc() || stop != end) return other;
-  return Scalar{.kind = Scalar::Kind::non_negative, .non_negative = value};
+  const auto value = whole_integer<std::uint64_t>(s);
+  return value ? Scalar{.kind = Scalar::Kind::non_negative, .non_negative = *value} : other;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ std::pair<std::string, std::size_t> twenty_mib_backup() {
   const std::size_t one = backup::write_backup(metadata, std::vector{interval(0)}).size();
   const std::size_t count = kFileBytes / (one - 400) + 1;
   std::vector<db::ActivityInterval> intervals;
+  intervals.reserve(count);
   for (std::size_t i = 0; i < count; ++i) intervals.push_back(interval(i));
   return {backup::write_backup(metadata, intervals), count};
 }
