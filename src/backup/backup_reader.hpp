@@ -34,7 +34,8 @@ inline constexpr std::string_view kReadingStopped = "reading stopped by its rece
 [[nodiscard]] Result<std::uint64_t> read_backup_each(std::string_view text,
                                                      std::string_view reading_device,
                                                      const IntervalSink& take);
-// The same from a stream (a file), read to its end, with the same refusals.
+// The same from a stream (a file), read a block at a time up to its end or the first fault, with
+// the same refusals.
 [[nodiscard]] Result<std::uint64_t> read_backup_each(std::istream& in,
                                                      std::string_view reading_device,
                                                      const IntervalSink& take);
