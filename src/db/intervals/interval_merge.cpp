@@ -152,10 +152,11 @@ Result<void> extend(Connection& conn, Statement& extend, const StoredRow& row,
   return extend.run();
 }
 
-// Writes intervals from the front until all are written or `deadline` has passed.
+// Writes intervals from the front until all are written or `batch_time` has passed since the
+// first.
 Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                         std::string_view this_device,
-                        std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
+                        std::chrono::steady_clock::duration batch_time, BatchOutcome& out) {
   auto find = conn.prepare(kFindSameStart);
   if (!find) return fail(find.error());
   auto add = conn.prepare(kInsert);
@@ -164,6 +165,7 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   if (!lengthen) return fail(lengthen.error());
   auto record = conn.prepare(kRecordAdded);
   if (!record) return fail(record.error());
+  const auto deadline = std::chrono::steady_clock::now() + batch_time;
   for (const ActivityInterval& interval : intervals) {
     if (out.taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
     ++out.taken;
@@ -217,14 +219,14 @@ Result<void> check_not_cleared(Connection& conn, std::int64_t clears,
 // aside: the batch clears the days of its rows and counts its rows per device itself.
 Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                               std::string_view this_device, std::int64_t clears,
-                              std::chrono::steady_clock::time_point deadline, BatchOutcome& out) {
+                              std::chrono::steady_clock::duration batch_time, BatchOutcome& out) {
   if (auto kept = check_not_cleared(conn, clears, out.import_id); !kept) return kept;
   if (out.import_id) {
     if (auto marked = begin_import_writes(conn, *out.import_id); !marked) return marked;
   }
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
   if (auto lifted = lift_device_inserts(conn); !lifted) return lifted;
-  if (auto rows = write_rows(conn, intervals, this_device, deadline, out); !rows) return rows;
+  if (auto rows = write_rows(conn, intervals, this_device, batch_time, out); !rows) return rows;
   const std::int64_t first_id = out.first_id.value_or(out.last_id + 1);
   if (auto counted = count_bulk_inserts(conn, first_id, out.last_id); !counted) return counted;
   if (auto tracked = track_cached_day_changes(conn); !tracked) return tracked;
@@ -305,10 +307,9 @@ Result<void> IntervalMerge::write_batch() {
     if (!checkpoints_aside_) checkpoints_aside_.emplace(*conn);
     // A merge whose first read of the clears failed counts from its first batch.
     if (clears_ < 0) clears_ = clears_so_far(*conn).value_or(-1);
-    const auto deadline = std::chrono::steady_clock::now() + batch_time_;
     const BulkRowInsert bulk(*conn);
     written = run_in_transaction(*conn, [&] {
-      return write_batch_rows(*conn, pending_, this_device_, clears_, deadline, batch);
+      return write_batch_rows(*conn, pending_, this_device_, clears_, batch_time_, batch);
     });
   }
   // The undo takes the lock itself.

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,8 @@ constexpr std::int64_t kNow = 1773316800000;
 // 2026-03-10 09:00:00 UTC.
 constexpr std::int64_t kMarch10 = 1773133200000;
 constexpr std::int64_t kSecond = 1000;
+// Batches end on their rows alone, however slow the machine.
+constexpr auto kNoBatchTime = std::chrono::hours(1);
 
 ActivityInterval on(const std::string& device, std::int64_t start_ms, std::int64_t seconds,
                     const std::string& app = "Editor") {
@@ -45,13 +48,14 @@ ActivityInterval on(const std::string& device, std::int64_t start_ms, std::int64
 // that only the next open can undo it. Kept where leak checks still reach it.
 IntervalMerge& killed_merge(TestDatabase& store, std::size_t batch_rows) {
   static auto* killed = new std::vector<std::unique_ptr<IntervalMerge>>();
-  killed->push_back(std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), batch_rows));
+  killed->push_back(
+      std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), batch_rows, kNoBatchTime));
   return *killed->back();
 }
 
 Result<MergeCounts> merge(TestDatabase& store, const std::vector<ActivityInterval>& intervals,
                           std::size_t batch_rows = IntervalMerge::kBatchRows) {
-  IntervalMerge merge(*store.db().conn, store.clock(), batch_rows);
+  IntervalMerge merge(*store.db().conn, store.clock(), batch_rows, kNoBatchTime);
   for (const auto& interval : intervals) {
     if (auto added = merge.add(interval); !added) return fail(added.error());
   }
@@ -249,7 +253,7 @@ TEST(ImportJournalTest, AClearStopsTheImportsUnderWayAndNoUndoReachesPastIt) {
     if (killed) {
       import = &killed_merge(store, 2);
     } else {
-      failing = std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), 2);
+      failing = std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), 2, kNoBatchTime);
       import = failing.get();
     }
     for (std::size_t i = 0; i < 4; ++i) ASSERT_TRUE(import->add(file[i]));
@@ -274,7 +278,7 @@ TEST(ImportJournalTest, AClearStopsTheImportsUnderWayAndNoUndoReachesPastIt) {
   }
   // An import that wrote its last batch before the clear answers the same when it ends.
   TestDatabase store(kNow);
-  IntervalMerge import(*store.db().conn, store.clock(), 1);
+  IntervalMerge import(*store.db().conn, store.clock(), 1, kNoBatchTime);
   ASSERT_TRUE(import.add(on("laptop", kMarch10, 30)));
   ASSERT_TRUE(clear_recorded_data(store.db()));
   ASSERT_TRUE(insert_or_merge_interval(*store.db().conn, on("pc", kNow - 60'000, 20)));
@@ -298,8 +302,9 @@ TEST(ImportJournalTest, TwoImportsAtOnceUndoOnlyTheirOwn) {
     SCOPED_TRACE("one fails beside one that ends well");
     TestDatabase store(kNow);
     ASSERT_TRUE(merge(store, {stored}));
-    auto failing = std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), 1);
-    IntervalMerge valid(*store.db().conn, store.clock(), 1);
+    auto failing =
+        std::make_unique<IntervalMerge>(*store.db().conn, store.clock(), 1, kNoBatchTime);
+    IntervalMerge valid(*store.db().conn, store.clock(), 1, kNoBatchTime);
     ASSERT_TRUE(failing->add(a_grown));
     ASSERT_TRUE(failing->add(shared));
     ASSERT_TRUE(valid.add(b_grown));
@@ -478,7 +483,7 @@ TEST(ImportJournalTest, ARandomHistoryKeepsEveryKeptTableARecount) {
         break;
       }
       default: {
-        IntervalMerge beside(*store.db().conn, store.clock(), 1);
+        IntervalMerge beside(*store.db().conn, store.clock(), 1, kNoBatchTime);
         for (const auto& interval : some_file()) ASSERT_TRUE(beside.add(interval));
         const auto file = some_file();
         fail_inserts_from(store, rows(store) + 1);
