@@ -119,14 +119,16 @@ describe('nothing a user reads is cut off', () => {
       time: NOW, width, height: 900, language,
     });
 
-  for (const width of [900, 1280, 1920]) {
-    test(`${width} px: key figures at least 170 px wide, every table column within reach`, async () => {
+  // Three key figures in a row at 900 px, seven from 1280 px, where they are narrowest.
+  for (const [width, perRow, least] of [[900, 3, 170], [1280, 7, 125], [1920, 7, 125]]) {
+    test(`${width} px: ${perRow} key figures in a row at least ${least} px wide, every table column within reach`, async () => {
       const fx = await recorded(width);
       const { page } = fx;
       await page.getByTestId('figure-active').waitFor();
-      const widths = await page.locator('[data-testid="key-figures"] > div').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().width));
-      assert.equal(widths.length, 7);
-      assert.ok(widths.every((w) => w >= 170), `card widths ${widths}`);
+      const boxes = await page.locator('[data-testid="key-figures"] > div').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().toJSON()));
+      assert.equal(boxes.length, 7);
+      assert.ok(boxes.every((b) => b.width >= least), `card widths ${boxes.map((b) => b.width)}`);
+      assert.equal(boxes.filter((b) => b.top === boxes[0].top).length, perRow);
       const cutValues = await page.locator('[data-testid="key-figures"] [data-cut="true"]').evaluateAll((els) =>
         els.map((e) => ({ title: e.title, focusable: e.tabIndex === 0, text: e.textContent })),
       );
@@ -185,6 +187,38 @@ describe('nothing a user reads is cut off', () => {
         });
       }
     }
+  }
+
+  // A month's durations under its 30 narrow columns: level, not turned, and none running into the
+  // next one shown, down to the smallest window.
+  for (const width of [860, 900, 1120, 1920]) {
+    test(`${width} px: month durations stand level and clear of each other`, async () => {
+      const fx = await recorded(width, 'en');
+      const { page } = fx;
+      await page.getByTestId('nav-reports').click();
+      await page.getByTestId('period-month').click();
+      await page.getByTestId('report-day-duration').nth(29).waitFor({ state: 'attached' });
+      const durations = await page.getByTestId('report-day-duration').evaluateAll((els) =>
+        els.map((el) => {
+          const range = document.createRange();
+          range.selectNodeContents(el);
+          const ink = range.getBoundingClientRect();
+          const style = getComputedStyle(el);
+          return {
+            level: style.writingMode === 'horizontal-tb' && style.transform === 'none',
+            shown: style.visibility === 'visible',
+            left: ink.left,
+            right: ink.right,
+          };
+        }),
+      );
+      assert.equal(durations.length, 30);
+      assert.ok(durations.every((d) => d.level), 'a duration is turned');
+      const shown = durations.filter((d) => d.shown);
+      const clashes = shown.slice(1).filter((d, i) => d.left < shown[i].right + 1);
+      assert.deepEqual(clashes, []);
+      await fx.close();
+    });
   }
 
   test('month durations stay on one line; the day card sits clear of the day it describes', async () => {

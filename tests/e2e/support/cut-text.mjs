@@ -52,7 +52,8 @@ export function clippedGlyphs() {
 }
 
 // Text cut short on its line: an element whose content is wider than its box. Allowed only for the
-// free texts listed by test id (window titles, paths), which then carry their full text as tooltip.
+// free texts listed by test id (names, window titles, paths), which then carry their full text as
+// tooltip and take keyboard focus, so that it can be read without a pointer.
 export function cutValues(freeTexts) {
   const found = [];
   for (const element of document.querySelectorAll('body *')) {
@@ -61,8 +62,33 @@ export function cutValues(freeTexts) {
     if (style.overflowX === 'auto' || style.overflowX === 'scroll') continue;
     if (element.getClientRects().length === 0 || element.scrollWidth <= element.clientWidth + 1) continue;
     const text = element.textContent.trim();
-    const free = freeTexts.includes(element.dataset.testid) && element.title === text;
+    const free = freeTexts.includes(element.dataset.testid) && element.title === text && element.tabIndex >= 0;
     if (!free) found.push({ text, testId: element.dataset.testid, box: element.className });
+  }
+  return found;
+}
+
+// Words broken inside themselves: a run of letters, marks and digits whose glyphs stand on more
+// than one line ("Communicati|on"). Lines break only between words; a word too wide for its box is
+// cut instead (see cutValues).
+export function brokenWords() {
+  const found = [];
+  const range = document.createRange();
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const element = node.parentElement;
+    if (!element || element.closest('svg, script, style, select')) continue;
+    const style = getComputedStyle(element);
+    if (style.visibility !== 'visible' || style.clipPath !== 'none') continue;
+    for (const word of node.data.matchAll(/[\p{L}\p{M}\p{N}]+/gu)) {
+      range.setStart(node, word.index);
+      range.setEnd(node, word.index + word[0].length);
+      // A box whose middle lies outside the first box's height stands on another line.
+      const [first, ...rest] = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
+      if (rest.some((r) => (r.top + r.bottom) / 2 < first.top || (r.top + r.bottom) / 2 > first.bottom)) {
+        found.push({ word: word[0], text: node.data.trim(), testId: element.closest('[data-testid]')?.dataset.testid });
+      }
+    }
   }
   return found;
 }

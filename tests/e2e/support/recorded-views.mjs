@@ -11,13 +11,15 @@ const apps = [
   { app_name: 'Away / Idle', process_name: '', category: 'Idle', site_domain: null, window_title: '', is_idle: true },
 ];
 
-// The day from `dayStartMs`: 08:00 to 18:00 in slices of 3 to 17 minutes, every app in turn.
+// The day from `dayStartMs`: 08:00 to 18:00 in slices of 3 to 17 minutes, every app in turn, on
+// the two devices of the device list (every third slice on the laptop).
 export function recordedTimeline(dayStartMs) {
   const list = [];
   let at = dayStartMs + 8 * 3600_000;
   for (let i = 0; at < dayStartMs + 18 * 3600_000; i++) {
     const seconds = 180 + ((i * 137) % 840);
-    list.push(intervalAt(at, seconds, apps[i % apps.length]));
+    const device_name = i % 3 === 2 ? 'travel-laptop' : 'desk-workstation';
+    list.push(intervalAt(at, seconds, { ...apps[i % apps.length], device_name }));
     at += seconds * 1000;
   }
   return list;

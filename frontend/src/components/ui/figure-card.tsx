@@ -1,5 +1,6 @@
 import type { LucideIcon } from 'lucide-react';
 import type { CSSProperties, ReactNode } from 'react';
+import { FitText } from '@/components/ui/fit-text';
 
 // The gradient of the context-switching cards, the same in every view.
 export const switchGradient: CSSProperties = {
@@ -12,7 +13,7 @@ export interface FigureCardProps {
   // Tailwind gradient classes, e.g. "from-blue-600 via-indigo-600 to-indigo-700".
   gradient?: string;
   style?: CSSProperties;
-  value: ReactNode;
+  value: string;
   valueTitle?: string;
   caption: ReactNode;
   captionTitle?: string;
@@ -20,8 +21,9 @@ export interface FigureCardProps {
 }
 
 // One key figure: a small label with its icon, a large value and a caption, white on a diagonal
-// gradient. Nothing is cut: the label and the value wrap, and the label's lines are tall enough for
-// Vietnamese marks stacked on capitals.
+// gradient. The label and the value wrap between words, the label's lines tall enough for
+// Vietnamese marks stacked on capitals; a word of the value wider than the card (a site's domain)
+// is cut, with the value in full on hover and focus.
 export function FigureCard({
   label,
   icon: Icon,
@@ -43,7 +45,7 @@ export function FigureCard({
     >
       <div className="flex items-start justify-between gap-2">
         <span
-          className="min-w-0 text-[10px] leading-4 font-semibold break-words text-white/85 uppercase"
+          className="min-w-0 text-[10px] leading-4 font-semibold text-white/85 uppercase"
           data-testid={`${testId}-label`}
         >
           {label}
@@ -52,13 +54,13 @@ export function FigureCard({
           <Icon className="h-3.5 w-3.5" aria-hidden />
         </span>
       </div>
-      <div
-        className="text-xl leading-tight font-bold break-words tabular-nums"
+      <FitText
+        text={value}
         title={valueTitle}
-        data-testid={`${testId}-value`}
-      >
-        {value}
-      </div>
+        className="text-xl leading-snug font-bold tabular-nums"
+        testId={`${testId}-value`}
+        wrap
+      />
       <div className="text-xs leading-snug text-white/80" title={captionTitle} data-testid={`${testId}-caption`}>
         {caption}
       </div>

@@ -17,27 +17,22 @@ const looks: Record<FigureId, { icon: LucideIcon; gradient?: string }> = {
 export function KeyFigures({ summary }: { summary: DashboardSummary | undefined }) {
   const { t } = useLanguage();
   return (
-    // Columns by the grid's own width, each at least 170 px wide (gaps of 12 px).
-    <div className="@container">
-      <div
-        className="grid grid-cols-2 gap-3 @[546px]:grid-cols-3 @[716px]:grid-cols-4 @[1262px]:grid-cols-7"
-        data-testid="key-figures"
-      >
-        {keyFigures(summary, t).map((figure) => (
-          <FigureCard
-            key={figure.id}
-            testId={`figure-${figure.id}`}
-            label={t(figure.labelKey)}
-            icon={looks[figure.id].icon}
-            gradient={looks[figure.id].gradient}
-            style={figure.id === 'switching' ? switchGradient : undefined}
-            value={figure.value}
-            valueTitle={figure.valueTitle}
-            caption={figure.caption}
-            captionTitle={figure.captionTitle}
-          />
-        ))}
-      </div>
+    // Seven in a row from a 1280 px window: the cards' labels and values wrap between words there.
+    <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 lg:grid-cols-4 xl:grid-cols-7" data-testid="key-figures">
+      {keyFigures(summary, t).map((figure) => (
+        <FigureCard
+          key={figure.id}
+          testId={`figure-${figure.id}`}
+          label={t(figure.labelKey)}
+          icon={looks[figure.id].icon}
+          gradient={looks[figure.id].gradient}
+          style={figure.id === 'switching' ? switchGradient : undefined}
+          value={figure.value}
+          valueTitle={figure.valueTitle}
+          caption={figure.caption}
+          captionTitle={figure.captionTitle}
+        />
+      ))}
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { FitText } from '@/components/ui/fit-text';
 
 export interface RankedRow {
   key: string;
@@ -10,7 +11,8 @@ export interface RankedRow {
 
 // A card of ranked rows, each with a share track under it; the list scrolls inside the card. The
 // list is a tab stop named `label`, so its hidden rows scroll into view from the keyboard in
-// engines that do not focus scrolling boxes by themselves.
+// engines that do not focus scrolling boxes by themselves. The name comes first: its badge moves
+// under it when both do not fit beside each other.
 export function RankedListCard({
   header,
   label,
@@ -45,13 +47,11 @@ export function RankedListCard({
             <li key={row.key} data-testid={`${testId}-row`}>
               <div className="flex items-start gap-2">
                 <span className="w-6 shrink-0 pt-0.5 font-mono text-[11px] text-slate-400">#{index + 1}</span>
-                <span className="min-w-0 text-sm font-semibold break-words" data-testid="row-name">
-                  {row.name}
-                </span>
-                {row.badge}
-                <span className="ml-auto shrink-0 font-mono text-xs text-slate-600 dark:text-slate-300">
-                  {row.seconds}
-                </span>
+                <div className="flex min-w-0 flex-1 flex-wrap items-center gap-x-2 gap-y-1">
+                  <FitText text={row.name} className="max-w-full text-sm font-semibold" testId="row-name" wrap />
+                  {row.badge}
+                </div>
+                <span className="shrink-0 font-mono text-xs text-slate-600 dark:text-slate-300">{row.seconds}</span>
                 <span className="w-12 shrink-0 text-right font-mono text-xs text-slate-500">{row.percentage}%</span>
               </div>
               <div className="mt-1.5 ml-8 h-1.5 overflow-hidden rounded-full bg-slate-200 dark:bg-slate-800">

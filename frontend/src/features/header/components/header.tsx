@@ -74,15 +74,18 @@ export function Header({
           />
         </button>
         <span className="mx-1 h-6 w-px bg-theme-border" aria-hidden />
+        {/* Below a 1280 px window the exit button shows its icon alone (its name stays as tooltip
+            and accessible name), so that the header keeps one row beside the device list. */}
         <button
           type="button"
           className="flex h-8 items-center gap-1.5 rounded-lg border border-rose-500/40 px-2.5 text-xs font-semibold text-rose-600 hover:bg-rose-600 hover:text-white dark:text-rose-400"
           title={t('exitApp')}
+          aria-label={t('exitApp')}
           onClick={onExitApp}
           data-testid="exit-button"
         >
           <Power className="h-4 w-4" aria-hidden />
-          {t('exitApp')}
+          <span className="hidden whitespace-nowrap xl:inline">{t('exitApp')}</span>
         </button>
       </div>
     </header>

@@ -1,16 +1,18 @@
 import { CategoryBadge } from '@/components/ui/category-badge';
+import { FitText } from '@/components/ui/fit-text';
 import { formatDurationLong } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
 import { useStatusSeconds, type StatusClock, type StatusSeconds } from '@/lib/status-clock';
 import type { CurrentStatus } from '@/types/ipc';
 
-// Room enough for a name, its category and a domain: when the header's buttons would leave less,
-// they move to a row of their own instead.
-const cardWidth = 'min-w-[min(100%,28rem)] flex-1';
+// Room enough for a usual name and its category: when the header's buttons would leave less, they
+// move to a row of their own instead.
+const cardWidth = 'min-w-[min(100%,20rem)] flex-1';
+const detailLook = 'text-xs leading-5 text-slate-500 dark:text-slate-400';
 
 // What is being recorded right now. Titles and names are outside input: shown as text only; a value
-// cut to fit shows in full on hover. The ticking seconds come from `clock` and redraw only their own
-// text.
+// cut to fit shows in full on hover and focus. The ticking seconds come from `clock` and redraw only
+// their own text.
 export function StatusCard({ status, clock }: { status: CurrentStatus | undefined; clock?: StatusClock }) {
   const { t } = useLanguage();
   if (!status) return <div className={cardWidth} data-testid="status-placeholder" />;
@@ -31,7 +33,7 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
 
   return (
     <div
-      className={`flex ${cardWidth} items-center gap-3 rounded-xl border border-theme-border bg-theme-surface px-3 py-2`}
+      className={`flex ${cardWidth} items-center gap-2 rounded-xl border border-theme-border bg-theme-surface px-3 py-2`}
       data-testid="status"
       data-state={paused ? 'paused' : idle ? 'idle' : 'active'}
     >
@@ -42,27 +44,23 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
           Single lines cut to fit get a line tall enough for Vietnamese marks above capitals. */}
       <div className={`min-w-0 flex-1 ${idle && !paused ? 'h-11 [contain:strict]' : ''}`}>
         <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-0.5">
-          <span className="max-w-full truncate text-sm leading-6 font-bold" title={headline} data-testid="status-app">
-            {headline}
-          </span>
+          <FitText text={headline} className="max-w-full text-sm leading-6 font-bold" testId="status-app" />
           {!paused && !idle && <CategoryBadge category={status.category} />}
           {status.site_domain && !idle && (
-            <span
-              className="max-w-full truncate rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
-              title={status.site_domain}
-              data-testid="status-domain"
-            >
-              {status.site_domain}
-            </span>
+            <FitText
+              text={status.site_domain}
+              className="max-w-full rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
+              testId="status-domain"
+            />
           )}
         </div>
-        <div
-          className="truncate text-xs leading-5 text-slate-500 dark:text-slate-400"
-          title={typeof detail === 'string' ? detail : undefined}
-          data-testid="status-title"
-        >
-          {detail}
-        </div>
+        {typeof detail === 'string' ? (
+          <FitText text={detail} className={detailLook} testId="status-title" />
+        ) : (
+          <div className={`truncate ${detailLook}`} data-testid="status-title">
+            {detail}
+          </div>
+        )}
       </div>
       {!paused && (
         <div className="h-9 w-20 shrink-0 text-right [contain:strict]">

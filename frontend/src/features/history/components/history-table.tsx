@@ -8,8 +8,9 @@ import type { ActivityInterval } from '@/types/ipc';
 
 const chip = 'inline-block max-w-full shrink-0 truncate rounded border px-1.5 py-px text-[10px] leading-4';
 
-// Cells keep to the narrow columns of a small window: the times, names and the site wrap, the
-// title takes the room left and is cut to it, with its full text on hover and focus.
+// Cells keep to the narrow columns of a small window: the times and names wrap between words, a
+// name or site wider than its column is cut, and the title takes the room left and is cut to it,
+// all with their full text on hover and focus.
 const cell = 'px-2 py-2 @4xl:px-3';
 
 // One interval; a row whose interval is unchanged is not drawn again when the filters change.
@@ -31,9 +32,12 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
       </td>
       <td className={cell}>
         <div className="flex min-w-0 flex-wrap items-center gap-1.5">
-          <span className="min-w-0 text-sm leading-snug font-semibold break-words" data-testid="history-app">
-            {interval.is_idle ? t('awayIdle') : interval.app_name}
-          </span>
+          <FitText
+            text={interval.is_idle ? t('awayIdle') : interval.app_name}
+            className="max-w-full min-w-0 text-sm leading-snug font-semibold"
+            testId="history-app"
+            wrap
+          />
           {interval.device_name && (
             <span
               className={`${chip} border-theme-border text-slate-500`}
@@ -55,9 +59,11 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
       <td className={cell}>
         <div className="flex min-w-0 flex-col items-start gap-1">
           {interval.site_domain && (
-            <span className="inline-block max-w-full shrink-0 rounded border border-sky-500/30 bg-sky-500/10 px-1.5 py-px font-mono text-[10px] leading-4 [overflow-wrap:anywhere] text-sky-700 dark:text-sky-300">
-              {interval.site_domain}
-            </span>
+            <FitText
+              text={interval.site_domain}
+              className="max-w-full rounded border border-sky-500/30 bg-sky-500/10 px-1.5 py-px font-mono text-[10px] leading-4 text-sky-700 dark:text-sky-300"
+              testId="history-site"
+            />
           )}
           <FitText
             text={interval.window_title || '—'}
@@ -76,16 +82,18 @@ const HistoryRow = memo(function HistoryRow({ interval }: { interval: ActivityIn
 export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const { t } = useLanguage();
   const head = `${cell} text-left text-[11px] leading-4 font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400`;
-  // Fixed columns sized by the table's own width, so all five fit the window's smallest width.
+  // Fixed columns sized by the table's own width, so all five fit the window's smallest width: the
+  // application's and the category's hold their longest word, and from the default window's width
+  // a usual name on one line; the title takes what is left.
   return (
     <div className="@container">
       <table className="w-full table-fixed border-collapse" data-testid="history-table">
         <colgroup>
-          <col className="w-[6.5rem] @4xl:w-48" />
-          <col className="w-20 @4xl:w-28" />
-          <col className="w-28 @4xl:w-48" />
+          <col className="w-[6.5rem] @4xl:w-32 @5xl:w-52" />
+          <col className="w-20 @3xl:w-24 @4xl:w-28" />
+          <col className="w-[7.5rem] @3xl:w-44 @4xl:w-48 @5xl:w-52" />
           <col />
-          <col className="w-32 @4xl:w-56" />
+          <col className="w-36 @3xl:w-40 @4xl:w-48 @5xl:w-52" />
         </colgroup>
         <thead>
           <tr>

@@ -110,17 +110,10 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
           <Column key={column.day.date_str} column={column} onEnter={onEnter} onLeave={onLeave} />
         ))}
       </div>
-      <div className={`mt-1.5 flex ${dense ? 'gap-0.5' : 'gap-3'}`}>
-        {columns.map((column) => (
+      <div className={`@container mt-1.5 flex ${dense ? 'gap-0.5' : 'gap-3'}`}>
+        {columns.map((column, index) => (
           <div key={column.day.date_str} className="flex min-w-0 flex-1 flex-col items-center text-center">
-            <span
-              className={`font-mono whitespace-nowrap text-slate-600 dark:text-slate-300 ${
-                dense ? 'rotate-180 text-[9px] [writing-mode:vertical-rl]' : 'text-[11px]'
-              }`}
-              data-testid="report-day-duration"
-            >
-              {column.day.active_seconds > 0 ? formatDurationShort(column.day.active_seconds) : '—'}
-            </span>
+            <DayDuration seconds={column.day.active_seconds} dense={dense} second={index % 2 === 1} />
             <span
               className={`truncate font-semibold ${dense ? 'text-[9px]' : 'text-xs'}`}
               data-testid="report-day-label"
@@ -136,6 +129,31 @@ export function DailyChart({ days, peakSeconds }: { days: DailyStat[]; peakSecon
         </HoverCard>
       )}
     </section>
+  );
+}
+
+// A day's active time under its column. In a month's narrow columns the hours stand above the
+// minutes, each level, instead of the whole duration on one line; where even that is wider than a
+// column (a month on a small window), only every other day's time is shown.
+function DayDuration({ seconds, dense, second }: { seconds: number; dense: boolean; second: boolean }) {
+  const text = seconds > 0 ? formatDurationShort(seconds) : '—';
+  const look = 'font-mono whitespace-nowrap text-slate-600 dark:text-slate-300';
+  if (!dense) {
+    return (
+      <span className={`${look} text-[11px]`} data-testid="report-day-duration">
+        {text}
+      </span>
+    );
+  }
+  return (
+    <span
+      className={`${look} flex h-6 flex-col items-center text-[9px] leading-3 ${second ? '@max-[40rem]:invisible' : ''}`}
+      data-testid="report-day-duration"
+    >
+      {text.split(' ').map((part) => (
+        <span key={part}>{part}</span>
+      ))}
+    </span>
   );
 }
 

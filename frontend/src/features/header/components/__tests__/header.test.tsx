@@ -8,6 +8,14 @@ import { makeDevice, makeStatus } from '@/testing/data-generators';
 vi.mock('@/lib/ipc', () => ({ invoke: async () => null, onEvent: () => () => {} }));
 
 afterEach(cleanup);
+// The status card measures the texts it cuts to fit; jsdom lays nothing out.
+vi.stubGlobal(
+  'ResizeObserver',
+  class {
+    observe() {}
+    disconnect() {}
+  },
+);
 
 function props(overrides: Partial<HeaderProps> = {}): HeaderProps {
   return {

@@ -26,6 +26,14 @@ vi.mock('@/lib/i18n/use-language', async (original) => {
 });
 
 afterEach(cleanup);
+// The status card measures the texts it cuts to fit; jsdom lays nothing out.
+vi.stubGlobal(
+  'ResizeObserver',
+  class {
+    observe() {}
+    disconnect() {}
+  },
+);
 
 function renderHeader(status: CurrentStatus, statusClock?: StatusClock) {
   render(
