@@ -111,4 +111,16 @@ Result<std::filesystem::path> reserve_download_file(const std::filesystem::path&
               " is taken");
 }
 
+Result<std::filesystem::path> save_download_file(const std::filesystem::path& folder,
+                                                 std::string_view suggested,
+                                                 std::string_view content) {
+  auto path = reserve_download_file(folder, suggested);
+  if (!path) return path;
+  if (auto written = files::write_file_atomic(*path, content, kDownloadFileMode); !written) {
+    ::unlink(path->c_str());
+    return fail("Cannot save the download in " + folder.string() + ": " + written.error());
+  }
+  return path;
+}
+
 }  // namespace quorlane::shell

@@ -1,7 +1,8 @@
 #pragma once
 // Where a download from the page is saved: the user's Downloads folder as xdg-user-dir names it
 // (XDG_DOWNLOAD_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Downloads), and a new file in
-// it under the page's suggested name made safe, never replacing a file that is already there.
+// it under the page's suggested name made safe, never replacing a file that is already there;
+// also the whole file written there at once, for the files the program saves for the page itself.
 // Thread: any; reads the environment on each call.
 #include <sys/types.h>
 
@@ -33,5 +34,14 @@ inline constexpr mode_t kDownloadFileMode = 0600;
 // always directly inside `folder`. The error says which folder could not be written, and why.
 [[nodiscard]] Result<std::filesystem::path> reserve_download_file(
     const std::filesystem::path& folder, std::string_view suggested);
+
+// Saves `content` as a new file in `folder` named as reserve_download_file() names it: the name is
+// reserved, the content written to a temporary file beside it with kDownloadFileMode and flushed,
+// then renamed over the reserved file, so that the name never shows part of the content. On
+// failure nothing is left behind (neither the reserved name nor the temporary file) and the error
+// says which folder could not be written, and why. Returns the saved file's path.
+[[nodiscard]] Result<std::filesystem::path> save_download_file(const std::filesystem::path& folder,
+                                                               std::string_view suggested,
+                                                               std::string_view content);
 
 }  // namespace quorlane::shell

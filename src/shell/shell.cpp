@@ -8,6 +8,7 @@
 #include "common/json_writer.hpp"
 #include "platform/url_opener.hpp"
 #include "shell/download_folder.hpp"
+#include "shell/download_notice.hpp"
 
 namespace quorlane::shell {
 
@@ -38,17 +39,25 @@ std::string frame_answer(Answer answer) {
 }
 
 Responder::Responder(Responder&& other) noexcept
-    : shell_(std::exchange(other.shell_, nullptr)), id_(other.id_) {}
+    : shell_(std::exchange(other.shell_, nullptr)),
+      id_(other.id_),
+      save_as_(std::move(other.save_as_)) {}
 
 Responder& Responder::operator=(Responder&& other) noexcept {
   shell_ = std::exchange(other.shell_, nullptr);
   id_ = other.id_;
+  save_as_ = std::move(other.save_as_);
   return *this;
 }
 
 void Responder::answer(Result<std::string> result, AnswerForm form) {
   if (shell_ == nullptr) return;
-  std::exchange(shell_, nullptr)->answer(id_, std::move(result), form);
+  Shell* shell = std::exchange(shell_, nullptr);
+  if (save_as_) {
+    shell->answer_saved(id_, *save_as_, std::move(result), form);
+    return;
+  }
+  shell->answer(id_, std::move(result), form);
 }
 
 void Shell::manage_erased(std::type_index type, std::shared_ptr<void> value) {
@@ -129,18 +138,49 @@ void Shell::on_close_requested(std::string_view label, CloseHandler handler) {
   close_handlers_[std::string(label)].push_back(std::move(handler));
 }
 
-void Shell::handle_call(std::string command, Payload payload, CallId id) {
+void Shell::handle_call(std::string command, Payload payload, CallId id,
+                        std::optional<std::string> save_as) {
+  std::optional<SaveAs> saved;
+  if (save_as) saved = SaveAs{std::move(*save_as), std::chrono::steady_clock::now()};
+  Responder responder(*this, id, std::move(saved));
   if (command == kOpenUrlCommand) {
-    answer(id, open_url(payload));
+    responder.answer(open_url(payload));
     return;
   }
   if (command == kOpenDownloadFolderCommand) {
-    answer(id, open_download_folder());
+    responder.answer(open_download_folder());
     return;
   }
-  CommandRequest request{std::move(command), std::move(payload), this, Responder(*this, id)};
+  CommandRequest request{std::move(command), std::move(payload), this, std::move(responder)};
   if (handler_ && handler_(request)) return;
-  answer(id, fail("Command " + request.command + " not found"));
+  request.responder.answer(fail("Command " + request.command + " not found"));
+}
+
+void Shell::answer_saved(CallId id, const SaveAs& save_as, Result<std::string> result,
+                         AnswerForm form) {
+  if (!result) {
+    answer(id, std::move(result));
+    return;
+  }
+  if (form != AnswerForm::text) {
+    answer(id, fail("The answer cannot be saved as a file: it is not a text"));
+    return;
+  }
+  const auto answered_at = std::chrono::steady_clock::now();
+  const std::size_t size = result->size();
+  DownloadNotice notice = save_text_download(save_as.suggested, *result);
+  if (trace_saved_files_) {
+    const auto ms = [](auto from, auto to) {
+      return static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+    };
+    std::fprintf(stderr, "page file: %s, %zu bytes: command %lld ms, saved after %lld ms\n",
+                 notice.payload.c_str(), size, ms(save_as.called_at, answered_at),
+                 ms(save_as.called_at, std::chrono::steady_clock::now()));
+  }
+  post_impl(
+      [this, notice = std::move(notice)] { deliver_event_impl(notice.event, notice.payload); });
+  answer(id, std::string("null"));
 }
 
 Result<std::string> Shell::open_url(const Payload& payload) {

@@ -8,6 +8,7 @@
 // `set_command_handler()`, `set_setup()`) before `run()`; everything else on the loop thread.
 // Locks: none of its own; answers and events reach the backend only through `post_impl()`.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,13 @@ struct Answer {
 // copied.
 [[nodiscard]] std::string frame_answer(Answer answer);
 
+// A page call whose text answer the page wants as a file: the program writes it into the Downloads
+// folder itself instead of sending it to the page (see Shell::handle_call).
+struct SaveAs {
+  std::string suggested;  // the file name the page suggests
+  std::chrono::steady_clock::time_point called_at;
+};
+
 // The one-shot means to answer a page call. Movable, usable from any thread; only the first answer
 // counts. A responder that is dropped unanswered leaves the page's call pending.
 class Responder {
@@ -88,15 +96,18 @@ class Responder {
   Responder& operator=(const Responder&) = delete;
 
   [[nodiscard]] CallId id() const { return id_; }
-  // Answers with the result in `form`, or rejects the call with the error text.
+  // Answers with the result in `form`, or rejects the call with the error text. For a call saved
+  // as a file, a text result is written on the calling thread first (Shell::handle_call).
   void answer(Result<std::string> result, AnswerForm form = AnswerForm::json);
 
  private:
   friend class Shell;
-  Responder(Shell& shell, CallId id) : shell_(&shell), id_(id) {}
+  Responder(Shell& shell, CallId id, std::optional<SaveAs> save_as)
+      : shell_(&shell), id_(id), save_as_(std::move(save_as)) {}
 
   Shell* shell_;
   CallId id_;
+  std::optional<SaveAs> save_as_;
 };
 
 // One page call as the command handler receives it. `app` is the application handle: the shell
@@ -261,7 +272,16 @@ class Shell : public EventSink {
   // page's files are saved in, shown in the file manager) are the shell's own; every other name
   // goes to the command handler, or is rejected with "Command <name> not found" when it is not
   // taken.
-  void handle_call(std::string command, Payload payload, CallId id);
+  // With `save_as` the page wants the answer as a file: a text answer is saved into the Downloads
+  // folder under that name made safe and numbered (save_text_download), on the thread that
+  // answers, and never travels to the page; the page hears "file-saved" or "file-save-failed" and
+  // then the answer null. An error is answered as it is, and a JSON answer is refused as no file.
+  void handle_call(std::string command, Payload payload, CallId id,
+                   std::optional<std::string> save_as = std::nullopt);
+  // Writes, for each file saved for the page, its name, the command's own time and the time to the
+  // written file on standard error (a measuring aid, off unless a backend turns it on before
+  // run()).
+  void trace_saved_files(bool on) { trace_saved_files_ = on; }
   // The page is about to navigate to `url` (in a new window when `new_window`). kLoad only for a
   // same-window move within kPageOrigin; kDownload for a blob the page made (a file it hands to
   // the user, in either kind of window). Anything else is refused, and an address the URL opener
@@ -301,9 +321,12 @@ class Shell : public EventSink {
   virtual Result<void> set_focus_impl(std::string_view label) = 0;
 
  private:
+  friend class Responder;
   void manage_erased(std::type_index type, std::shared_ptr<void> value);
   [[nodiscard]] Result<std::string> open_url(const Payload& payload);
   [[nodiscard]] Result<std::string> open_download_folder();
+  // The answer of a call saved as a file (Responder::answer). Thread: any.
+  void answer_saved(CallId id, const SaveAs& save_as, Result<std::string> result, AnswerForm form);
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> managed_;
   CommandHandler handler_;
@@ -314,6 +337,7 @@ class Shell : public EventSink {
   std::unordered_map<std::string, std::vector<CloseHandler>> close_handlers_;
   std::atomic<bool> looping_ = false;
   bool exit_requested_ = false;
+  bool trace_saved_files_ = false;
 };
 
 }  // namespace quorlane::shell

@@ -225,27 +225,7 @@ std::map<std::string, Answer> busy_dashboard_answers() {
   };
 }
 
-// Sets one environment variable for the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+using quorlane::testing::ScopedEnv;
 
 // Runs the main loop until `done` holds; false when it does not within a minute (times the
 // machine's factor).
@@ -320,7 +300,8 @@ class PageViewTest : public ::testing::Test {
     context_.web_storage_folder = storage();
     view_ = std::make_unique<PageView>(
         context_,
-        PageViewHooks{[this](const std::string& command, const Payload& payload, CallId id) {
+        PageViewHooks{[this](const std::string& command, const Payload& payload, CallId id,
+                             const std::optional<std::string>&) {
                         if (command == "done") {
                           done_ = true;
                           if (const auto* args = std::get_if<json::Value>(&payload)) {

@@ -55,9 +55,33 @@ TEST_F(ScriptMessageTest, MissingArgumentsAreAnEmptyObjectAndOtherArgumentsAreKe
   }
 }
 
+// The file name a call's answer is to be saved under is taken as it is (made safe where the file
+// is made); a call without one is answered to the page.
+TEST_F(ScriptMessageTest, TheFileNameOfASavedAnswerIsTakenAsItIs) {
+  const struct {
+    const char* script;
+    std::optional<std::string> save_as;
+  } cases[] = {
+      {"({cmd: 'export_csv_data', args: {}, saveAs: 'quorlane_export_2026-03-10.csv'})",
+       "quorlane_export_2026-03-10.csv"},
+      {"({cmd: 'export_csv_data', args: {}, saveAs: '../../b\u00e1o c\u00e1o.csv'})",
+       "../../b\xc3\xa1o c\xc3\xa1o.csv"},
+      {"({cmd: 'export_csv_data', args: {}, saveAs: ''})", ""},
+      {"({cmd: 'export_csv_data', args: {}})", std::nullopt},
+      {"({cmd: 'export_csv_data', args: {}, saveAs: undefined})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto message = read(c.script);
+    ASSERT_TRUE(message.has_value()) << c.script;
+    EXPECT_EQ(message->save_as, c.save_as) << c.script;
+  }
+}
+
 TEST_F(ScriptMessageTest, WhatIsNotACommandIsRefused) {
   for (const char* script :
-       {"42", "'get_devices'", "null", "[1, 2]", "({args: {}})", "({cmd: 5})", "({cmd: null})"}) {
+       {"42", "'get_devices'", "null", "[1, 2]", "({args: {}})", "({cmd: 5})", "({cmd: null})",
+        "({cmd: 'export_csv_data', saveAs: null})", "({cmd: 'export_csv_data', saveAs: 1})",
+        "({cmd: 'export_csv_data', saveAs: ['a.csv']})"}) {
     EXPECT_FALSE(read(script).has_value()) << script;
   }
 }

@@ -41,7 +41,7 @@ export interface ShellViewProps {
   onSaveSettings: (settings: SettingsSnapshot) => Promise<void>;
   isTrackingPaused: boolean;
   onToggleTracking: () => void;
-  onExportCsv: () => void;
+  onExportCsv: () => Promise<void>;
   onClearData: () => void;
   onDataImported: () => void;
   platformInfo: PlatformInfo | undefined;

@@ -2,6 +2,9 @@
 // message handler "quorlane" answers each call with a frame, and the program delivers events by
 // calling `window.__quorlaneDispatch`; under the test harness the same frames come from
 // `POST /ipc/<command>` and the events from the server-sent-event stream `/events`.
+// A text answer the user keeps as a file (an export) is written by the program itself into the
+// Downloads folder when the page runs in its window; under the harness the browser downloads it.
+import { downloadBlob } from '@/lib/download';
 
 type Answer = { ok: unknown } | { err: unknown };
 // What the program's window replies: the answer, or (`fetch`) where the pieces of a large text
@@ -9,11 +12,16 @@ type Answer = { ok: unknown } | { err: unknown };
 type Frame = Answer | { fetch: string[] };
 type Handler = (payload: unknown) => void;
 
-// How a fetched text answer is read: as a string, or kept as bytes in a Blob.
-type Reading = 'text' | 'blob';
+// The file a text answer is kept in: its suggested name and its media type.
+export interface FileToSave {
+  name: string;
+  type: string;
+}
 
 interface Transport {
-  call(command: string, args: Record<string, unknown>, reading: Reading): Promise<Answer>;
+  call(command: string, args: Record<string, unknown>): Promise<Answer>;
+  // Keeps a text answer as a file (invokeToFile).
+  save(command: string, args: Record<string, unknown>, file: FileToSave): Promise<void>;
   listen(event: string, handler: Handler): () => void;
 }
 
@@ -28,27 +36,44 @@ declare global {
   }
 }
 
+function unwrap(frame: Answer): unknown {
+  if ('err' in frame) {
+    throw new Error(typeof frame.err === 'string' ? frame.err : JSON.stringify(frame.err));
+  }
+  return frame.ok;
+}
+
 function webkitTransport(bridge: MessageHandler): Transport {
   const handlers = new Map<string, Set<Handler>>();
   window.__quorlaneDispatch = (event, payload) => {
     handlers.get(event)?.forEach((handler) => handler(payload));
   };
+  // The program answers with the frame's JSON text: the page's own parser reads it far more
+  // cheaply than WebKit carries an object of thousands of rows between its processes.
+  const post = async (message: Record<string, unknown>): Promise<Frame> => {
+    const reply = await bridge.postMessage(message);
+    return (typeof reply === 'string' ? JSON.parse(reply) : reply) as Frame;
+  };
   return {
-    // The program answers with the frame's JSON text: the page's own parser reads it far more
-    // cheaply than WebKit carries an object of thousands of rows between its processes.
     // A large text answer is fetched as plain text: no escaped copy to parse, no second copy in
     // the reply.
-    call: async (command, args, reading) => {
-      const reply = await bridge.postMessage({ cmd: command, args });
-      const frame = (typeof reply === 'string' ? JSON.parse(reply) : reply) as Frame;
+    call: async (command, args) => {
+      const frame = await post({ cmd: command, args });
       if (!('fetch' in frame)) return frame;
-      const pieces: (string | Blob)[] = [];
+      const pieces: string[] = [];
       for (const address of frame.fetch) {
         const response = await fetch(address);
         if (!response.ok) throw new Error(`The answer to ${command} could not be read (${response.status})`);
-        pieces.push(reading === 'blob' ? await response.blob() : await response.text());
+        pieces.push(await response.text());
       }
-      return { ok: reading === 'blob' ? new Blob(pieces) : pieces.join('') };
+      return { ok: pieces.join('') };
+    },
+    // The text never crosses into the page: WebKit would copy it between its processes piece by
+    // piece, then again as a download.
+    save: async (command, args, file) => {
+      const frame = await post({ cmd: command, args, saveAs: file.name });
+      if ('fetch' in frame) throw new Error(`The program answered ${command} instead of saving it`);
+      unwrap(frame);
     },
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set<Handler>();
@@ -61,14 +86,19 @@ function webkitTransport(bridge: MessageHandler): Transport {
 
 function httpTransport(): Transport {
   let source: EventSource | undefined;
+  const call = async (command: string, args: Record<string, unknown>): Promise<Answer> => {
+    const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(args),
+    });
+    return (await response.json()) as Answer;
+  };
   return {
-    call: async (command, args) => {
-      const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(args),
-      });
-      return (await response.json()) as Answer;
+    call,
+    save: async (command, args, file) => {
+      const text = unwrap(await call(command, args));
+      downloadBlob(new Blob([String(text)], { type: file.type }), file.name);
     },
     listen: (event, handler) => {
       source ??= new EventSource('/events');
@@ -87,25 +117,18 @@ function transport(): Transport {
   return chosen;
 }
 
-async function result(command: string, args: Record<string, unknown>, reading: Reading): Promise<unknown> {
-  const frame = await transport().call(command, args, reading);
-  if ('err' in frame) {
-    throw new Error(typeof frame.err === 'string' ? frame.err : JSON.stringify(frame.err));
-  }
-  return frame.ok;
-}
-
 // Calls a command of the program. Resolves with its result; rejects with an Error whose message
 // is the command's error text.
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  return (await result(command, args, 'text')) as T;
+  return unwrap(await transport().call(command, args)) as T;
 }
 
-// Calls a command whose result is a text and resolves with that text's UTF-8 bytes as a Blob of
-// `type`: a large one (a backup) never becomes a string of the page on its way to a file.
-export async function invokeBlob(command: string, args: Record<string, unknown>, type: string): Promise<Blob> {
-  const text = await result(command, args, 'blob');
-  return new Blob([text instanceof Blob ? text : String(text)], { type });
+// Calls a command whose result is a text and keeps that text as a file in the Downloads folder,
+// under `file.name` (made safe, numbered when taken). In the program's window it resolves once the
+// file is saved or the page has been told why not ("file-saved", "file-save-failed"); under the
+// harness once the browser has the download. Rejects with the command's error text.
+export function invokeToFile(command: string, args: Record<string, unknown>, file: FileToSave): Promise<void> {
+  return transport().save(command, args, file);
 }
 
 // Calls `handler` with the payload of every `event` the program sends; returns the unsubscribe.

@@ -1,6 +1,8 @@
 // A stand-in for lib/ipc in unit tests: answers each command from canned replies (or replies built
 // from the call's arguments, at once or later), records every call with its arguments and the
 // (fake) time, can hold replies back to release them in any order, and emits events.
+import { downloadBlob } from '@/lib/download';
+
 export type Settled = { ok: unknown } | { err: string };
 export type Reply = Settled | 'hold' | ((args: Record<string, unknown>) => Settled | Promise<Settled>);
 
@@ -85,7 +87,8 @@ function active(): FakeIpc {
 
 export const ipcStandIn = {
   invoke: <T>(command: string, args?: Record<string, unknown>) => active().ipc.invoke<T>(command, args),
-  invokeBlob: async (command: string, args: Record<string, unknown>, type: string) =>
-    new Blob([await active().ipc.invoke<string>(command, args)], { type }),
+  // Kept as the harness keeps it: downloaded by the browser.
+  invokeToFile: async (command: string, args: Record<string, unknown>, file: { name: string; type: string }) =>
+    downloadBlob(new Blob([await active().ipc.invoke<string>(command, args)], { type: file.type }), file.name),
   onEvent: (event: string, handler: (payload: unknown) => void) => active().ipc.onEvent(event, handler),
 };

@@ -11,14 +11,15 @@ constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r'
 
 }  // namespace
 
-CallId FakeShell::call(std::string command, Payload payload) {
+CallId FakeShell::call(std::string command, Payload payload, std::optional<std::string> save_as) {
   CallId id = 0;
   {
     std::lock_guard lock(mutex_);
     id = next_id_++;
   }
-  post_impl([this, id, command = std::move(command), payload = std::move(payload)]() mutable {
-    handle_call(std::move(command), std::move(payload), id);
+  post_impl([this, id, command = std::move(command), payload = std::move(payload),
+             save_as = std::move(save_as)]() mutable {
+    handle_call(std::move(command), std::move(payload), id, std::move(save_as));
   });
   return id;
 }
@@ -47,6 +48,11 @@ std::optional<Answer> FakeShell::take_answer(CallId id) {
 std::vector<std::string> FakeShell::events() const {
   std::lock_guard lock(mutex_);
   return events_;
+}
+
+std::vector<std::string> FakeShell::event_payloads() const {
+  std::lock_guard lock(mutex_);
+  return event_payloads_;
 }
 
 void FakeShell::set_answer_listener(std::function<void(CallId, const Answer&)> listener) {
@@ -122,10 +128,11 @@ void FakeShell::deliver_answer_impl(CallId id, Answer answer) {
   changed_.notify_all();
 }
 
-void FakeShell::deliver_event_impl(std::string_view event, std::string_view) {
+void FakeShell::deliver_event_impl(std::string_view event, std::string_view payload_json) {
   {
     std::lock_guard lock(mutex_);
     events_.emplace_back(event);
+    event_payloads_.emplace_back(payload_json);
   }
   if (event_listener_) event_listener_(event);
 }

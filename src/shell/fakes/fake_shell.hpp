@@ -32,8 +32,10 @@ class FakeShell final : public Shell {
 
   // --- the page ---
 
-  // Queues a page call for the loop thread and returns its id.
-  CallId call(std::string command, Payload payload = json::Value::object());
+  // Queues a page call for the loop thread and returns its id; with `save_as`, one whose answer
+  // the page wants as a file under that name.
+  CallId call(std::string command, Payload payload = json::Value::object(),
+              std::optional<std::string> save_as = std::nullopt);
   // The answer delivered for `id`, none while it is still pending.
   [[nodiscard]] std::optional<Answer> answer_of(CallId id) const;
   // Blocks until `id` has been answered (a loop must be running on another thread).
@@ -41,8 +43,9 @@ class FakeShell final : public Shell {
   // Blocks until `id` has been answered and hands the answer over, keeping no copy; none when the
   // loop ended without answering it. For long-running drivers whose memory must stay bounded.
   [[nodiscard]] std::optional<Answer> take_answer(CallId id);
-  // Names of the events delivered to the page so far, in order.
+  // Names of the events delivered to the page so far, in order, and their payloads' JSON texts.
   [[nodiscard]] std::vector<std::string> events() const;
+  [[nodiscard]] std::vector<std::string> event_payloads() const;
   // The page tries to go to `url`; what the shell makes of it.
   Navigation navigate(std::string_view url, bool new_window) {
     return handle_navigation(url, new_window);
@@ -127,6 +130,7 @@ class FakeShell final : public Shell {
   CallId next_id_ = 1;
   std::map<CallId, Answer> answers_;
   std::vector<std::string> events_;
+  std::vector<std::string> event_payloads_;
   std::function<void(CallId, const Answer&)> answer_listener_;
   std::function<void(std::string_view)> event_listener_;
 

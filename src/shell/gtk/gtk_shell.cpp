@@ -25,9 +25,12 @@ std::span<const std::uint8_t> bytes_of(const std::string& s) {
 
 class GtkShell final : public Shell {
  public:
-  // Tests of the whole program watch the page's calls through this trace: the command names
-  // only, on standard error, when QUORLANE_TEST_TRACE_CALLS is set.
-  GtkShell() : trace_calls_(std::getenv("QUORLANE_TEST_TRACE_CALLS") != nullptr) {}
+  // Tests and benchmarks of the whole program watch the page's calls through this trace: the
+  // command names only, and the files saved for the page, on standard error, when
+  // QUORLANE_TEST_TRACE_CALLS is set.
+  GtkShell() : trace_calls_(std::getenv("QUORLANE_TEST_TRACE_CALLS") != nullptr) {
+    trace_saved_files(trace_calls_);
+  }
 
  protected:
   Result<void> build_impl(const AppContext& context) override;
@@ -88,11 +91,13 @@ Result<void> GtkShell::build_impl(const AppContext& context) {
     g_object_unref(pixbuf);
   }
   page_ = std::make_unique<PageView>(
-      context, PageViewHooks{[this](std::string command, Payload payload, CallId id) {
+      context, PageViewHooks{[this](std::string command, Payload payload, CallId id,
+                                    std::optional<std::string> save_as) {
                                if (trace_calls_) {
                                  std::fprintf(stderr, "page call: %s\n", command.c_str());
                                }
-                               handle_call(std::move(command), std::move(payload), id);
+                               handle_call(std::move(command), std::move(payload), id,
+                                           std::move(save_as));
                              },
                              [this](std::string_view url, bool new_window) {
                                return handle_navigation(url, new_window);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/json_writer.hpp"
 #include "shell/download_folder.hpp"
+#include "shell/download_notice.hpp"
 #include "shell/gtk/page_event.hpp"
 #include "shell/shell.hpp"
 
@@ -21,16 +21,10 @@ namespace {
 constexpr const char* kReservedKey = "quorlane-reserved-file";
 
 // The view that started the download is asked for each time: it may be gone by then.
-void tell_page(WebKitDownload* download, std::string_view event, std::string_view name,
-               const char* error = nullptr) {
+void tell_page(WebKitDownload* download, const DownloadNotice& notice) {
   WebKitWebView* view = webkit_download_get_web_view(download);
   if (view == nullptr) return;
-  std::string payload;
-  json::Writer writer(payload);
-  writer.begin_object().member("name", name);
-  if (error != nullptr) writer.member("error", std::string_view(error));
-  writer.end_object();
-  dispatch_page_event(view, event, payload);
+  dispatch_page_event(view, notice.event, notice.payload);
 }
 
 std::string file_name(const char* path) {
@@ -55,7 +49,7 @@ void on_failed(WebKitDownload* download, GError* error, gpointer) {
   if (std::filesystem::file_size(path, ignored) == 0) ::unlink(path.c_str());
   if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
     std::fprintf(stderr, "Download to %s failed: %s\n", path.c_str(), error->message);
-    tell_page(download, "file-save-failed", file_name(path.c_str()), error->message);
+    tell_page(download, file_save_failed_notice(file_name(path.c_str()), error->message));
   }
 }
 
@@ -71,7 +65,7 @@ void on_finished(WebKitDownload* download, gpointer) {
     (void)::fchmod(fd, kDownloadFileMode);
     ::close(fd);
   }
-  tell_page(download, "file-saved", file_name(reserved));
+  tell_page(download, file_saved_notice(file_name(reserved)));
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
@@ -80,8 +74,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
                      : Result<std::filesystem::path>(fail(folder.error()));
   if (!path) {
     std::fprintf(stderr, "%s\n", path.error().c_str());
-    tell_page(download, "file-save-failed", suggested != nullptr ? suggested : "",
-              path.error().c_str());
+    tell_page(download,
+              file_save_failed_notice(suggested != nullptr ? suggested : "", path.error()));
     webkit_download_cancel(download);
     return TRUE;
   }

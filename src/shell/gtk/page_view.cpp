@@ -355,7 +355,8 @@ void PageView::take_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   const CallId id = next_id_++;
   pending_.emplace(id, Pending{webkit_script_message_reply_ref(reply),
                                static_cast<JSCContext*>(g_object_ref(context)), documents_});
-  hooks_.call(std::move(message->name), Payload(std::move(message->args)), id);
+  hooks_.call(std::move(message->name), Payload(std::move(message->args)), id,
+              std::move(message->save_as));
 }
 
 void PageView::reply(CallId id, Answer answer) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +26,11 @@
 namespace quorlane::shell::gtk {
 
 struct PageViewHooks {
-  // A page call, with the id its answer will carry.
-  std::function<void(std::string command, Payload payload, CallId id)> call;
+  // A page call, with the id its answer will carry, and the file name when the page wants its
+  // answer saved as a file.
+  std::function<void(std::string command, Payload payload, CallId id,
+                     std::optional<std::string> save_as)>
+      call;
   // What to do with a move of the page (or a new window) to `url`.
   std::function<Navigation(std::string_view url, bool new_window)> navigate;
   // Quits the program as the user's quit does: pressed under the message that the view stopped.

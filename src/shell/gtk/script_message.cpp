@@ -71,7 +71,14 @@ std::optional<ScriptMessage> read_script_message(JSCValue* value) {
     read = json_of(args.get());
   }
   if (!read) return std::nullopt;
-  return ScriptMessage{string_of(name.get()), std::move(*read)};
+  const OwnedValue save_as(jsc_value_object_get_property(value, "saveAs"));
+  std::optional<std::string> file_name;
+  if (jsc_value_is_string(save_as.get())) {
+    file_name = string_of(save_as.get());
+  } else if (!jsc_value_is_undefined(save_as.get())) {
+    return std::nullopt;
+  }
+  return ScriptMessage{string_of(name.get()), std::move(*read), std::move(file_name)};
 }
 
 }  // namespace quorlane::shell::gtk

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/file_util.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
 #include "shell/fakes/fake_shell.hpp"
 #include "support/test_support.hpp"
@@ -18,31 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears one environment variable for the scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (previous_) {
-      ::setenv(name_, previous_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
-};
+using testing::ScopedEnv;
 
 void write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -205,6 +186,115 @@ TEST(DownloadFolderTest, AFolderThatCannotBeMadeIsAClearError) {
   EXPECT_TRUE(path.error().starts_with("Cannot save the download in " +
                                        (dir.path() / "file" / "Downloads").string() + ": "))
       << path.error();
+}
+
+// Every entry of `folder` by name, with the content of each regular file.
+std::map<std::string, std::string> entries(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    found[entry.path().filename().string()] =
+        entry.is_regular_file() ? read_text(entry.path()) : std::string("<not a file>");
+  }
+  return found;
+}
+
+unsigned mode_of(const fs::path& path) {
+  return static_cast<unsigned>(fs::symlink_status(path).permissions() & fs::perms::all);
+}
+
+// The program saves a text answer as the window saved the page's download: under the suggested
+// name made safe, numbered while a name is taken, inside the folder, readable by the user alone,
+// and with no temporary file left beside it.
+TEST(DownloadFolderTest, SavedFilesHoldTheWholeTextUnderTheNameAReservationGets) {
+  testing::TempDir dir;
+  const fs::path folder = dir.path() / "Tải về";
+  write_text(folder / "quorlane_export_2026-03-10.csv", "kept");
+  const std::string csv = "id,start_time_iso\n1,\"2026-03-10T12:00:00+00:00\"\n";
+  const std::string text_with_nul("a\0b\xff\n", 5);
+  struct Case {
+    const char* suggested;
+    std::string content;
+    const char* expected_name;
+  };
+  const Case cases[] = {
+      {"quorlane_export_2026-03-10.csv", csv, "quorlane_export_2026-03-10 (1).csv"},
+      {"quorlane_export_2026-03-10.csv", csv, "quorlane_export_2026-03-10 (2).csv"},
+      {"quorlane_backup_20260310_120000.qlbak", text_with_nul,
+       "quorlane_backup_20260310_120000.qlbak"},
+      {"../../outside.csv", csv, "outside.csv"},
+      {"/etc/passwd", csv, "passwd"},
+      {"", "", "download"},
+  };
+  std::map<std::string, std::string> expected = {{"quorlane_export_2026-03-10.csv", "kept"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suggested);
+    const auto saved = save_download_file(folder, c.suggested, c.content);
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    EXPECT_EQ(*saved, folder / c.expected_name);
+    EXPECT_EQ(mode_of(*saved), 0600U);
+    expected[c.expected_name] = c.content;
+  }
+  EXPECT_EQ(entries(folder), expected);
+  EXPECT_FALSE(fs::exists(dir.path() / "outside.csv"));
+}
+
+// The `countdown`th call of any step of the atomic write fails, with the error a full disk, a
+// failing device or a folder that cannot be written gives at that step.
+int fault_countdown = 0;
+bool fault_hit = false;
+
+bool fails(int error) {
+  if (fault_countdown <= 0 || --fault_countdown != 0) return false;
+  fault_hit = true;
+  errno = error;
+  return true;
+}
+
+const files::AtomicWriteCalls kFaultyCalls{
+    [](char* name) { return fails(EACCES) ? -1 : ::mkstemp(name); },
+    [](int fd, const void* data, std::size_t size) -> ssize_t {
+      return fails(ENOSPC) ? -1 : ::write(fd, data, size);
+    },
+    [](int fd, mode_t mode) { return fails(EPERM) ? -1 : ::fchmod(fd, mode); },
+    [](int fd) { return fails(EIO) ? -1 : ::fsync(fd); },
+    [](int fd) {
+      ::close(fd);
+      return fails(EIO) ? -1 : 0;
+    },
+    [](const char* from, const char* to) { return fails(EROFS) ? -1 : ::rename(from, to); },
+};
+
+// Whichever step fails, the error names the folder and the system's reason, and neither the
+// reserved name nor a temporary file is left behind: the next save takes the name again.
+TEST(DownloadFolderTest, AFailedSaveLeavesNothingBehind) {
+  testing::TempDir dir;
+  const fs::path folder = dir.path() / "Downloads";
+  const files::AtomicWriteCalls saved = files::TEST_set_atomic_write_calls(kFaultyCalls);
+  int failures = 0;
+  bool finished = false;
+  for (int n = 1; n < 20 && !finished; ++n) {
+    SCOPED_TRACE(n);
+    fault_countdown = n;
+    fault_hit = false;
+    const auto result = save_download_file(folder, "report.csv", "a,b\n1,2\n");
+    if (!fault_hit) {
+      ASSERT_TRUE(result.has_value()) << result.error();
+      EXPECT_EQ(*result, folder / "report.csv");
+      finished = true;
+      continue;
+    }
+    ++failures;
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().starts_with("Cannot save the download in " + folder.string() + ": "))
+        << result.error();
+    EXPECT_TRUE(result.error().ends_with(")")) << result.error();
+    EXPECT_TRUE(entries(folder).empty());
+  }
+  files::TEST_set_atomic_write_calls(saved);
+  // make_temp, fchmod, write, fsync, close and rename: each failed once.
+  EXPECT_EQ(failures, 6);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"report.csv", "a,b\n1,2\n"}}));
 }
 
 }  // namespace

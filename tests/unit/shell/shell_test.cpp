@@ -1,18 +1,28 @@
 // The rules every shell backend shares, driven through the fake: call dispatch and the
 // "not found" rejection, answer framing, the hop of answers and events to the loop, the setup
-// step, close requests and the exit events.
+// step, close requests, the exit events and answers the page wants saved as files.
 #include "shell/shell.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "common/json_writer.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
+#include "support/test_support.hpp"
 
 namespace quorlane::shell {
 namespace {
+
+namespace fs = std::filesystem;
 
 AppContext test_context() {
   AppContext context;
@@ -114,6 +124,88 @@ TEST(ShellTest, EventsHopToTheLoopWithNullPayload) {
   shell.drain();
   EXPECT_EQ(shell.events(), std::vector<std::string>{"activity-updated"});
   EXPECT_EQ(seen, shell.events());
+}
+
+// A call the page wants as a file is answered by the file: its text answer, given on the worker
+// that made it, is saved into the Downloads folder under the page's name made safe and numbered,
+// and only the notice and a null answer reach the page. An error is answered as it is, and a JSON
+// answer is no file.
+TEST(ShellTest, AnAnswerSavedAsAFileGoesToTheDownloadsFolderInsteadOfThePage) {
+  testing::TempDir dir;
+  testing::ScopedEnv home("HOME", dir.path().string());
+  testing::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  const std::string csv = "id,title\n1,\"a \"\"b\"\", c\"\n";
+  FakeShell shell;
+  shell.set_command_handler([&](CommandRequest& request) {
+    if (request.command == "export") {
+      std::thread([&csv, responder = std::move(request.responder)]() mutable {
+        responder.answer(csv, AnswerForm::text);
+      }).join();
+    } else if (request.command == "listing") {
+      request.responder.answer(std::string(R"(["a"])"));
+    } else if (request.command == "broken") {
+      request.responder.answer(fail("database is locked"), AnswerForm::text);
+    } else {
+      return false;
+    }
+    return true;
+  });
+  struct Case {
+    const char* command;
+    std::optional<std::string> save_as;
+    std::string frame;
+    const char* event;  // the notice's payload, when there is one
+  };
+  const std::string csv_frame = [&] {
+    std::string frame = R"({"ok":)";
+    json::append_string(frame, csv);
+    return frame + "}";
+  }();
+  const Case cases[] = {
+      {"export", "report.csv", R"({"ok":null})", R"({"name":"report.csv"})"},
+      {"export", "report.csv", R"({"ok":null})", R"({"name":"report (1).csv"})"},
+      {"export", "../../.profile", R"({"ok":null})", R"({"name":"profile"})"},
+      {"export", std::nullopt, csv_frame, nullptr},
+      {"broken", "b.csv", R"({"err":"database is locked"})", nullptr},
+      {"listing", "l.json", R"({"err":"The answer cannot be saved as a file: it is not a text"})",
+       nullptr},
+      {"missing", "m.csv", R"({"err":"Command missing not found"})", nullptr},
+  };
+  std::vector<std::string> notices;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command + std::string(" ") + c.save_as.value_or("-"));
+    const CallId id = shell.call(c.command, json::Value::object(), c.save_as);
+    shell.drain();
+    EXPECT_EQ(frame_answer(*shell.answer_of(id)), c.frame);
+    if (c.event != nullptr) notices.emplace_back(c.event);
+  }
+  EXPECT_EQ(shell.event_payloads(), notices);
+  EXPECT_EQ(shell.events(), std::vector<std::string>(notices.size(), "file-saved"));
+  const fs::path downloads = dir.path() / "Downloads";
+  for (const char* name : {"report.csv", "report (1).csv", "profile"}) {
+    std::ifstream in(downloads / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), csv) << name;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(downloads), fs::directory_iterator()), 3);
+  EXPECT_FALSE(fs::exists(dir.path() / ".profile"));
+}
+
+// Where the file cannot be saved, the page hears why under the name it suggested, as it would of
+// a download the window could not save, and its call still ends.
+TEST(ShellTest, AnAnswerThatCannotBeSavedIsNoticedAsAFailedFile) {
+  testing::ScopedEnv home("HOME", std::nullopt);
+  FakeShell shell;
+  shell.set_command_handler([](CommandRequest& request) {
+    request.responder.answer(std::string("a,b\n"), AnswerForm::text);
+    return true;
+  });
+  const CallId id = shell.call("export", json::Value::object(), "report.csv");
+  shell.drain();
+  EXPECT_EQ(frame_answer(*shell.answer_of(id)), R"({"ok":null})");
+  EXPECT_EQ(shell.events(), std::vector<std::string>{"file-save-failed"});
+  EXPECT_EQ(shell.event_payloads(),
+            std::vector<std::string>{R"({"name":"report.csv","error":"Cannot find the Downloads )"
+                                     R"(folder: HOME is not set"})"});
 }
 
 TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
@@ -225,9 +317,9 @@ TEST(ShellTest, FailedSetupIsFatalWithoutRunningTheLoop) {
     app.post([&] { loop_ran = true; });
     return fail("no tray");
   });
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   const int code = shell.run(test_context(), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Failed to setup app: no tray\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to setup app: no tray\n");
   EXPECT_EQ(code, 101);
   EXPECT_FALSE(loop_ran);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Helpers shared by the unit suites: a temporary folder removed afterwards and a pinned time zone.
+// Helpers shared by the unit suites: a temporary folder removed afterwards, a pinned time zone and
+// an environment variable set for a scope.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quorlane::testing {
@@ -29,6 +31,20 @@ class ScopedTimeZone {
  private:
   std::string previous_;
   bool had_previous_ = false;
+};
+
+// Sets one environment variable (or, given none, removes it) for the scope and restores the
+// previous value.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
 };
 
 }  // namespace quorlane::testing

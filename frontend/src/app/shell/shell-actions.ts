@@ -1,7 +1,6 @@
 // The actions the header and the settings view start. Each settles its own failure (written to
 // the console) except saving settings, whose promise rejects with the program's error text.
 import { utcDateText } from '@/lib/dates';
-import { downloadBlob } from '@/lib/download';
 import { clearPageCaches } from '@/lib/page-caches';
 import { useLayoutEffect, useRef, useState } from 'react';
 import { emptySummary } from '@/app/shell/empty-summary';
@@ -65,7 +64,7 @@ function shellActions(read: () => ActionInputs) {
 
     onExportCsv: async () => {
       try {
-        downloadBlob(await exportCsvFile(), csvFileName(now()));
+        await exportCsvFile(csvFileName(now()));
       } catch (error) {
         reportFailure('Failed to export CSV:', error);
       }

@@ -2,13 +2,22 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 type Ipc = typeof import('@/lib/ipc');
 
+// What the browser was given to download, under the harness.
+const downloads = vi.hoisted(() => [] as { blob: Blob; name: string }[]);
+vi.mock('@/lib/download', () => ({
+  downloadBlob: (blob: Blob, name: string) => downloads.push({ blob, name }),
+}));
+
 // Each test loads the module afresh, so that it picks its transport from the stubs in place.
 async function loadIpc(): Promise<Ipc> {
   vi.resetModules();
   return import('@/lib/ipc');
 }
 
-beforeEach(() => vi.stubGlobal('window', {}));
+beforeEach(() => {
+  vi.stubGlobal('window', {});
+  downloads.length = 0;
+});
 afterEach(() => vi.unstubAllGlobals());
 
 describe('inside the program (WebKit message handler)', () => {
@@ -55,12 +64,7 @@ describe('inside the program (WebKit message handler)', () => {
       delete pieces[url];
       return body === undefined
         ? { ok: false, status: 404, text: async (): Promise<string> => 'Not Found' }
-        : {
-            ok: true,
-            status: 200,
-            text: async (): Promise<string> => body,
-            blob: async () => new Blob([body], { type: 'text/plain' }),
-          };
+        : { ok: true, status: 200, text: async (): Promise<string> => body };
     });
     vi.stubGlobal('fetch', fetchMock);
     return fetchMock;
@@ -81,24 +85,29 @@ describe('inside the program (WebKit message handler)', () => {
     );
   });
 
-  it('hands a text answer over as a Blob of the given type, fetched or not', async () => {
-    stubPieces({ 'quorlane://app/answers/1/0': 'caf\u00e9 ', 'quorlane://app/answers/1/1': '\u2014 "quoted"' });
-    stubBridge(({ cmd }) =>
-      JSON.stringify(
-        cmd === 'big'
-          ? { fetch: ['quorlane://app/answers/1/0', 'quorlane://app/answers/1/1'] }
-          : { ok: 'small \u00e9' },
-      ),
+  // The program writes the file itself: the text never comes to the page, and the page starts no
+  // download of its own.
+  it('asks the program to save a text answer as a file and never downloads it', async () => {
+    const fetchMock = stubPieces({});
+    const { postMessage } = stubBridge(({ cmd }) =>
+      JSON.stringify(cmd === 'export_csv_data' ? { ok: null } : { err: 'Backup export task failed: disk I/O error' }),
     );
     const ipc = await loadIpc();
-    for (const [command, text] of [
-      ['big', 'caf\u00e9 \u2014 "quoted"'],
-      ['small', 'small \u00e9'],
-    ]) {
-      const blob = await ipc.invokeBlob(command, {}, 'application/json');
-      expect(blob.type).toBe('application/json');
-      expect(new TextDecoder().decode(await blob.arrayBuffer())).toBe(text);
-    }
+    const file = { name: 'quorlane_export_2026-03-10.csv', type: 'text/csv;charset=utf-8;' };
+    await expect(ipc.invokeToFile('export_csv_data', {}, file)).resolves.toBeUndefined();
+    await expect(
+      ipc.invokeToFile(
+        'export_backup_data',
+        { startMs: null, endMs: null },
+        { name: 'b.qlbak', type: 'application/json' },
+      ),
+    ).rejects.toThrow('Backup export task failed: disk I/O error');
+    expect(postMessage.mock.calls.map(([m]) => m)).toEqual([
+      { cmd: 'export_csv_data', args: {}, saveAs: 'quorlane_export_2026-03-10.csv' },
+      { cmd: 'export_backup_data', args: { startMs: null, endMs: null }, saveAs: 'b.qlbak' },
+    ]);
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(downloads).toEqual([]);
   });
 
   it('delivers dispatched events to subscribers until they unsubscribe', async () => {
@@ -153,6 +162,23 @@ describe('under the harness (HTTP and server-sent events)', () => {
       headers: { 'Content-Type': 'application/json' },
       body: '{"a":1}',
     });
+  });
+
+  // In the browser the page downloads the text itself, as bytes of the file's type.
+  it('downloads a text answer kept as a file under its name; an error downloads nothing', async () => {
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (url: string) => ({
+        json: async () => (url.endsWith('export_csv_data') ? { ok: 'caf\u00e9,"q"\n' } : { err: 'database is locked' }),
+      })),
+    );
+    const ipc = await loadIpc();
+    await ipc.invokeToFile('export_csv_data', {}, { name: 'quorlane_export_2026-03-10.csv', type: 'text/csv' });
+    await expect(
+      ipc.invokeToFile('export_backup_data', {}, { name: 'b.qlbak', type: 'application/json' }),
+    ).rejects.toThrow('database is locked');
+    expect(downloads.map((d) => [d.name, d.blob.type])).toEqual([['quorlane_export_2026-03-10.csv', 'text/csv']]);
+    expect(new TextDecoder().decode(await downloads[0].blob.arrayBuffer())).toBe('caf\u00e9,"q"\n');
   });
 
   it('opens one event stream and parses each payload', async () => {

@@ -1,15 +1,15 @@
 // The backup file commands: the whole database as a backup file, and the merge of such a text. A
 // file larger than one piece goes to the program in pieces, each decoded as UTF-8 in turn (a
 // character cut between two pieces is joined again), then merged as a whole.
-import { invoke, invokeBlob } from '@/lib/ipc';
+import { invoke, invokeToFile } from '@/lib/ipc';
 import type { ImportResult } from '@/types/ipc';
 
 // Larger files than this do not fit in one message the web view carries.
 export const importPieceBytes = 64 * 1024 * 1024;
 
-// The backup text as the bytes of the file to save.
-export function exportBackupFile(): Promise<Blob> {
-  return invokeBlob('export_backup_data', { startMs: null, endMs: null }, 'application/json');
+// The backup of every interval, kept as the file `name` in the Downloads folder.
+export function exportBackupFile(name: string): Promise<void> {
+  return invokeToFile('export_backup_data', { startMs: null, endMs: null }, { name, type: 'application/json' });
 }
 
 export function importBackupData(jsonContent: string): Promise<ImportResult> {

@@ -1,5 +1,5 @@
 // The settings view's own writes: the settings, pausing, the CSV export and clearing the data.
-import { invoke, invokeBlob } from '@/lib/ipc';
+import { invoke, invokeToFile } from '@/lib/ipc';
 import type { SettingsSnapshot } from '@/types/ipc';
 
 export function saveSettingsArgs(settings: SettingsSnapshot): Record<string, unknown> {
@@ -21,9 +21,9 @@ export function toggleTracking(paused: boolean): Promise<void> {
   return invoke<void>('toggle_tracking', { paused });
 }
 
-// The whole CSV text as the bytes of the file to save.
-export function exportCsvFile(): Promise<Blob> {
-  return invokeBlob('export_csv_data', {}, 'text/csv;charset=utf-8;');
+// Every stored interval as CSV, kept as the file `name` in the Downloads folder.
+export function exportCsvFile(name: string): Promise<void> {
+  return invokeToFile('export_csv_data', {}, { name, type: 'text/csv;charset=utf-8;' });
 }
 
 export function clearAllData(): Promise<void> {

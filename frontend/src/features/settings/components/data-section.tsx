@@ -4,11 +4,12 @@ import { useRef, useState } from 'react';
 import { dangerButton, outlineButton, SectionCard, SettingRow } from '@/features/settings/components/section-card';
 import { LockedBadge } from '@/features/settings/components/system-section';
 import type { useBackupFile } from '@/features/settings/hooks/use-backup-file';
+import { useBusyAction } from '@/features/settings/hooks/use-busy-action';
 import { useLanguage } from '@/lib/i18n/use-language';
 
 export interface DataSectionProps {
   backup: ReturnType<typeof useBackupFile>;
-  onExportCsv: () => void;
+  onExportCsv: () => void | Promise<void>;
   onClearData: () => void | Promise<void>;
   enrolled: boolean;
 }
@@ -17,11 +18,38 @@ function Spinning({ busy, Icon }: { busy: boolean; Icon: typeof Download }) {
   return busy ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Icon className="h-4 w-4" aria-hidden />;
 }
 
+interface ExportButtonProps {
+  busy: boolean;
+  onClick: () => void;
+  Icon: typeof Download;
+  label: string;
+  testId: string;
+}
+
+// An export's button: while the export runs it spins, says so and takes no press.
+function ExportButton({ busy, onClick, Icon, label, testId }: ExportButtonProps) {
+  const { t } = useLanguage();
+  return (
+    <button
+      type="button"
+      className={outlineButton}
+      onClick={onClick}
+      disabled={busy}
+      aria-busy={busy}
+      data-testid={testId}
+    >
+      <Spinning busy={busy} Icon={Icon} />
+      {busy ? t('exporting') : label}
+    </button>
+  );
+}
+
 export function DataSection({ backup, onExportCsv, onClearData, enrolled }: DataSectionProps) {
   const { t } = useLanguage();
   const [confirmingClear, setConfirmingClear] = useState(false);
   const [clearing, setClearing] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
+  const csv = useBusyAction(onExportCsv);
 
   const confirmClear = async () => {
     setClearing(true);
@@ -53,16 +81,13 @@ export function DataSection({ backup, onExportCsv, onClearData, enrolled }: Data
           label={t('exportQlbak')}
           description={t('exportQlbakDesc')}
           control={
-            <button
-              type="button"
-              className={outlineButton}
+            <ExportButton
+              busy={backup.exporting}
               onClick={() => void backup.exportFile()}
-              disabled={backup.exporting}
-              data-testid="export-qlbak"
-            >
-              <Spinning busy={backup.exporting} Icon={Download} />
-              {t('exportQlbak')}
-            </button>
+              Icon={Download}
+              label={t('exportQlbak')}
+              testId="export-qlbak"
+            />
           }
         />
         <SettingRow
@@ -85,10 +110,13 @@ export function DataSection({ backup, onExportCsv, onClearData, enrolled }: Data
           label={t('exportCsv')}
           description={t('exportCsvDesc')}
           control={
-            <button type="button" className={outlineButton} onClick={onExportCsv} data-testid="export-csv">
-              <FileSpreadsheet className="h-4 w-4" aria-hidden />
-              {t('exportCsv')}
-            </button>
+            <ExportButton
+              busy={csv.busy}
+              onClick={() => void csv.run()}
+              Icon={FileSpreadsheet}
+              label={t('exportCsv')}
+              testId="export-csv"
+            />
           }
         />
         <SettingRow

@@ -30,7 +30,7 @@ export interface SettingsViewProps {
   onSaveSettings: (settings: SettingsSnapshot) => Promise<void>;
   isTrackingPaused: boolean;
   onToggleTracking: () => void;
-  onExportCsv: () => void;
+  onExportCsv: () => void | Promise<void>;
   onClearData: () => void | Promise<void>;
   onDataImported: () => void;
   platformInfo: PlatformInfo | undefined;

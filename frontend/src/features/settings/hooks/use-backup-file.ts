@@ -1,9 +1,10 @@
-// Backup file export (a download named by the local time) and import (a chosen file read as
-// text, merged by the program; a large one in pieces). Failures are alerted with the program's text.
+// Backup file export (a file named by the local time, kept in the Downloads folder; one at a time)
+// and import (a chosen file read as text, merged by the program; a large one in pieces). Failures
+// are alerted with the program's text.
 import { useCallback, useState, type ChangeEvent } from 'react';
 import { exportBackupFile, importBackupFile } from '@/features/settings/api/backup-file';
+import { useBusyAction } from '@/features/settings/hooks/use-busy-action';
 import { backupFileName, errorText } from '@/features/settings/lib/settings-rules';
-import { downloadBlob } from '@/lib/download';
 import type { ImportResult } from '@/types/ipc';
 import { reportFailure } from '@/lib/report-failure';
 
@@ -14,20 +15,17 @@ export interface BackupFileInputs {
 }
 
 export function useBackupFile({ onImportResult, onDataImported, now = () => new Date() }: BackupFileInputs) {
-  const [exporting, setExporting] = useState(false);
   const [importing, setImporting] = useState(false);
 
-  const exportFile = useCallback(async () => {
-    setExporting(true);
+  const exportOnce = useCallback(async () => {
     try {
-      downloadBlob(await exportBackupFile(), backupFileName(now()));
+      await exportBackupFile(backupFileName(now()));
     } catch (error) {
       reportFailure('Failed to export .qlbak:', error);
       window.alert(`Export failed: ${errorText(error, String(error))}`);
-    } finally {
-      setExporting(false);
     }
   }, [now]);
+  const { busy: exporting, run: exportFile } = useBusyAction(exportOnce);
 
   // Emptied first, so that choosing the same file again still reports a change.
   const chooseFile = useCallback((input: HTMLInputElement | null) => {

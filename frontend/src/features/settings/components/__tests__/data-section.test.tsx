@@ -1,10 +1,10 @@
 // @vitest-environment jsdom
 // The backup file over the fake program: export under the local date and time, import with its
-// result dialog (the same file again too), empty and failed files.
+// result dialog (the same file again too), empty and failed files; both exports busy while they run.
 import { act, fireEvent, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { resetPage, settle } from '@/testing/render-page';
-import { click, count, disabled, languages, openSettings, text } from './settings-page';
+import { byId, click, count, disabled, languages, openSettings, text } from './settings-page';
 
 vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn));
 
@@ -99,5 +99,63 @@ describe('backup file', () => {
     expect(logged('Failed to import backup:')).toBe(true);
     expect(disabled('import-qlbak')).toBe(false);
     expect(count('import-dialog')).toBe(0);
+  });
+});
+
+describe('export buttons', () => {
+  const labels = {
+    en: { csv: 'Export CSV', qlbak: 'Export .qlbak Backup', busy: 'Exporting...' },
+    vi: { csv: 'Xuất CSV', qlbak: 'Xuất bản sao lưu .qlbak', busy: 'Đang xuất...' },
+  };
+
+  // The second click of a double click comes before the page draws the button disabled: it must
+  // not start a second export, which would save a second, identical file.
+  it.each(languages)('%s: a running export is busy and a double click saves one file', async (lang) => {
+    const saved: string[] = [];
+    vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: () => 'blob:file', revokeObjectURL() {} }));
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      saved.push(this.download);
+    });
+    const { fake } = await openSettings({ lang, replies: { export_csv_data: 'hold', export_backup_data: 'hold' } });
+    const exports = [
+      { id: 'export-csv', command: 'export_csv_data', label: labels[lang].csv, file: /^quorlane_export_.*\.csv$/ },
+      {
+        id: 'export-qlbak',
+        command: 'export_backup_data',
+        label: labels[lang].qlbak,
+        file: /^quorlane_backup_.*\.qlbak$/,
+      },
+    ];
+    for (const { id, command, label, file } of exports) {
+      expect(text(id)).toBe(label);
+      expect(byId(id).getAttribute('aria-busy')).toBe('false');
+      act(() => {
+        byId(id).click();
+        byId(id).click();
+      });
+      await settle();
+      expect(disabled(id)).toBe(true);
+      expect(byId(id).getAttribute('aria-busy')).toBe('true');
+      expect(text(id)).toBe(labels[lang].busy);
+      await click(id);
+      expect(fake.callsOf(command), 'one export for every press while it runs').toHaveLength(1);
+
+      fake.release(command, { ok: 'text' });
+      await settle();
+      expect(disabled(id)).toBe(false);
+      expect(byId(id).getAttribute('aria-busy')).toBe('false');
+      expect(text(id)).toBe(label);
+      expect(saved.at(-1)).toMatch(file);
+    }
+    expect(saved).toHaveLength(2);
+  });
+
+  it('a failed CSV export frees its button', async () => {
+    const { fake, logged } = await openSettings({ replies: { export_csv_data: { err: 'database is locked' } } });
+    await click('export-csv');
+    expect(logged('Failed to export CSV:')).toBe(true);
+    expect(disabled('export-csv')).toBe(false);
+    await click('export-csv');
+    expect(fake.callsOf('export_csv_data')).toHaveLength(2);
   });
 });
