@@ -1,6 +1,7 @@
 // The settings view in chromium against the real program (the harness, its real commands and
 // database, its login entry under a temporary config folder): the backup file exported and
-// imported again or into an empty program, autostart and clearing; cloud sign-in, schedule, backup
+// imported again or into an empty program, both export buttons busy while they run, autostart and
+// clearing; cloud sign-in, schedule, backup
 // and restore against a fake provider; and the enterprise card of a device enrolled with a fake
 // organisation's server.
 // Needs QUORLANE_HARNESS, QUORLANE_PROGRAM and QUORLANE_FRONTEND; the cloud test listens on the
@@ -105,6 +106,43 @@ describe('backup file', () => {
     await fx.byId('import-ok').click();
     await fx.byId('import-dialog').waitFor({ state: 'detached' });
     assert.equal(await exportAll(harness), stored, 'the database is unchanged');
+    assert.deepEqual(fx.alerts, []);
+    await fx.close();
+  });
+
+  // The browser saves what the page downloads; the program's window saves the same text itself.
+  // Each answer is held back until the button has shown it is busy: a double click meanwhile
+  // sends one command and saves one file.
+  test('each export button is busy while its export runs, and a double click saves one file', async () => {
+    const fx = await openSettings(harness);
+    const downloads = [];
+    fx.page.on('download', (download) => downloads.push(download.suggestedFilename()));
+    const exports = [
+      { id: 'export-csv', command: 'export_csv_data', label: 'Export CSV', name: 'quorlane_export_2025-03-04.csv' },
+      { id: 'export-qlbak', command: 'export_backup_data', label: 'Export .qlbak Backup', name: NOW_NAME },
+    ];
+    for (const { id, command, label, name } of exports) {
+      let release;
+      const held = new Promise((resolve) => (release = resolve));
+      let calls = 0;
+      await fx.page.route(`**/ipc/${command}`, async (route) => {
+        calls += 1;
+        await held;
+        await route.continue();
+      });
+      const before = downloads.length;
+      await fx.byId(id).dblclick();
+      await until(() => fx.byId(id).getAttribute('aria-busy'), (busy) => busy === 'true', `${id} busy`);
+      assert.equal(await fx.byId(id).isDisabled(), true);
+      assert.equal(await fx.byId(id).textContent(), 'Exporting...');
+      release();
+      await until(() => downloads.length, (n) => n > before, `${id} download`);
+      await until(() => fx.byId(id).getAttribute('aria-busy'), (busy) => busy === 'false', `${id} free`);
+      assert.equal(await fx.byId(id).textContent(), label);
+      assert.equal(calls, 1, `one ${command} for the double click`);
+      assert.deepEqual(downloads.slice(before), [name]);
+      await fx.page.unroute(`**/ipc/${command}`);
+    }
     assert.deepEqual(fx.alerts, []);
     await fx.close();
   });
