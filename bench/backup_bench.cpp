@@ -7,8 +7,9 @@
 // restores of a backup whose unknown member holds 512 MiB of each kind of filler (blanks,
 // literals, one string, one number, deep and wide nesting, many small members). Every phase runs in
 // a process of its own, so that its peak memory (the kernel's maximum resident size of that
-// process) is its own. The streamed imports also report the longest tracker write and dashboard
-// read that ran beside them.
+// process) is its own. The streamed import stands beside a plain SQLite insert of the same rows,
+// and the longest tracker write and dashboard read beside it beside the same calls over as long a
+// time without an import; the machine's load is printed with them.
 //
 // Usage: backup_bench             runs every phase and prints the figures
 //        backup_bench --write FILE [INTERVALS]  writes the backup of the generated history
@@ -20,6 +21,9 @@
 //                                   and prints its time and peak, whatever the restore answers
 //        backup_bench --fillers [BYTES]  restores backups of one interval and one unknown member
 //                                   holding BYTES (512 MiB unless given) of each kind of filler
+//        backup_bench --import FILE   imports FILE into an empty database beside the tracker's
+//                                   and the page's probes and prints the figures beside their
+//                                   references (the probes without an import, a plain insert)
 //        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,6 +31,7 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,9 +42,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "backup/backup_export.hpp"
@@ -53,6 +61,7 @@
 #include "db/recording/interval_writer.hpp"
 #include "db/schema/open_database.hpp"
 #include "db/settings/settings.hpp"
+#include "db/sqlite/connection.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "platform/platform.hpp"
@@ -116,9 +125,11 @@ std::size_t plain_dump(Database& db) {
   return out.size();
 }
 
-// The longest time a repeated call took while an import ran, and its shortest (its own cost).
+// The longest time a repeated call took while an import ran, when (from the probe's start), and
+// its shortest (its own cost).
 struct CallTimes {
   double longest_ms = 0;
+  double longest_at_ms = 0;
   double shortest_ms = 1e9;
 };
 
@@ -126,44 +137,125 @@ struct CallTimes {
 template <typename Call>
 std::thread probe(std::atomic<bool>& done, CallTimes& times, Call call) {
   return std::thread([&done, &times, call]() mutable {
+    const auto began = std::chrono::steady_clock::now();
     for (int i = 0; !done; ++i) {
       const auto asked = std::chrono::steady_clock::now();
       call(i);
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
-              .count();
-      times.longest_ms = std::max(times.longest_ms, ms);
+      const auto answered = std::chrono::steady_clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(answered - asked).count();
+      if (ms > times.longest_ms) {
+        times.longest_ms = ms;
+        times.longest_at_ms = std::chrono::duration<double, std::milli>(answered - began).count();
+      }
       times.shortest_ms = std::min(times.shortest_ms, ms);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
 }
 
-// Runs `work` while the tracker would write (a new interval of today every 20 ms) and the page
-// would read (the dashboard of the day before), each on its own thread; prints the longest call
-// of each, which is the longest wait for the connection plus the call's own cost.
-template <typename Work>
-void with_lock_probe(Database& db, Work work) {
-  std::atomic<bool> done = false;
+struct ProbeTimes {
   CallTimes writes;
   CallTimes reads;
-  std::thread writer = probe(done, writes, [&db](int i) {
+};
+
+// Runs `work` while the tracker would write (a new interval of today every 20 ms, through the
+// program's writer) and the page would read (the dashboard of the day before), each on its own
+// thread; their longest calls are the longest wait for the connection plus the call's own cost.
+template <typename Work>
+ProbeTimes with_lock_probe(Database& db, Work work) {
+  std::atomic<bool> done = false;
+  ProbeTimes times;
+  std::thread writer = probe(done, times.writes, [&db](int i) {
     const std::int64_t start = kNowMs + i * 60'000LL;
     (void)quorlane::db::insert_or_merge_interval(
         *db.conn, {std::nullopt, start, start + 30'000, 30, "linux", "bench-pc", "probe", "Probe",
                    "title", std::nullopt, "Other", "normal", 1, "app_switch", false});
   });
-  std::thread reader = probe(done, reads, [&db](int) {
+  std::thread reader = probe(done, times.reads, [&db](int) {
     (void)quorlane::reports::build_dashboard_summary(db, kNowMs - 86'400'000, kNowMs, std::nullopt);
   });
   work();
   done = true;
   writer.join();
   reader.join();
-  std::fprintf(stderr,
-               "  longest tracker write meanwhile: %.0f ms (shortest %.1f ms); longest dashboard "
-               "read: %.0f ms (shortest %.1f ms)\n",
-               writes.longest_ms, writes.shortest_ms, reads.longest_ms, reads.shortest_ms);
+  return times;
+}
+
+// What an import phase prints after its time, in this order.
+enum ImportProbe : std::size_t {
+  kWriteBeside,    // the longest tracker write while the import ran
+  kWriteBesideAt,  // when it ended, from the import's start
+  kWriteAlone,     // the longest over as long a time without the import
+  kWriteOwn,       // the shortest write of either: its own cost
+  kReadBeside,     // the longest dashboard read while the import ran
+  kReadBesideAt,   // when it ended
+  kReadAlone,      // the longest without the import
+  kImportProbes,
+};
+
+// Imports `file` beside the probes, then runs the probes as long again without it; answers the
+// import's time and the figures of `ImportProbe`.
+std::pair<double, std::vector<double>> probed_import(Database& db, const fs::path& file) {
+  quorlane::Result<quorlane::backup::ImportResult> result;
+  double ms = 0;
+  const ProbeTimes beside = with_lock_probe(
+      db, [&] { ms = timed_ms([&] { result = quorlane::backup::import_backup_file(db, file); }); });
+  if (!result) throw std::runtime_error(result.error());
+  std::cerr << "  " << quorlane::backup::import_result_json(*result) << "\n";
+  const ProbeTimes alone = with_lock_probe(
+      db, [&] { std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms)); });
+  std::vector<double> figures(kImportProbes);
+  figures[kWriteBeside] = beside.writes.longest_ms;
+  figures[kWriteBesideAt] = beside.writes.longest_at_ms;
+  figures[kWriteAlone] = alone.writes.longest_ms;
+  figures[kWriteOwn] = std::min(beside.writes.shortest_ms, alone.writes.shortest_ms);
+  figures[kReadBeside] = beside.reads.longest_ms;
+  figures[kReadBesideAt] = beside.reads.longest_at_ms;
+  figures[kReadAlone] = alone.reads.longest_ms;
+  return {ms, figures};
+}
+
+// The reference for an import: the same intervals, read beforehand, inserted by one prepared
+// statement in one transaction through a plain connection to a file of the program's schema
+// (its indexes, and the triggers the file holds), then the connection closed, which copies its
+// log into the file and syncs it. No lookup, no batches, no journal of the import.
+double plain_insert_ms(Database& db, const fs::path& file) {
+  const std::string path = db.conn->lock()->file_path().string();
+  db = Database{};
+  auto intervals = quorlane::backup::read_backup(read_file(file), "bench-pc");
+  if (!intervals) throw std::runtime_error(intervals.error());
+  return timed_ms([&] {
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("cannot open " + path);
+    }
+    quorlane::db::Connection conn(handle);
+    auto insert = conn.prepare(
+        "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
+        "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
+        "monitor_count, end_reason, is_idle, sync_status) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)");
+    if (!insert || !conn.exec_batch("BEGIN")) throw std::runtime_error("cannot insert");
+    for (const quorlane::db::ActivityInterval& a : *intervals) {
+      insert->reset();
+      insert->bind(1, a.start_time)
+          .bind(2, a.end_time)
+          .bind(3, a.duration_seconds)
+          .bind_borrowed(4, a.os_platform)
+          .bind_borrowed(5, a.device_name)
+          .bind_borrowed(6, a.process_name)
+          .bind_borrowed(7, a.app_name)
+          .bind_borrowed(8, a.window_title)
+          .bind_borrowed(9, a.site_domain)
+          .bind_borrowed(10, a.category)
+          .bind_borrowed(11, a.window_state)
+          .bind(12, static_cast<std::int64_t>(a.monitor_count))
+          .bind_borrowed(13, a.end_reason)
+          .bind(14, std::int64_t{a.is_idle ? 1 : 0});
+      if (!insert->run()) throw std::runtime_error("cannot insert");
+    }
+    if (!conn.exec_batch("COMMIT")) throw std::runtime_error("cannot commit");
+  });
 }
 
 // A drive on 127.0.0.1 holding `file` as its one backup; answers the token, list and download
@@ -234,6 +326,7 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
   quorlane::FixedClock clock(kNowMs);
   Database db = open_in(data_dir, clock);
   double ms = 0;
+  std::vector<double> extra;  // figures printed after the time
   if (phase == "open") {
     ms = 0;
   } else if (phase == "dump") {
@@ -256,12 +349,9 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     if (phase == "import-untriggered") {
       (void)db.conn->lock()->exec_batch("DROP TRIGGER temp.quorlane_row_span_insert");
     }
-    quorlane::Result<quorlane::backup::ImportResult> result;
-    with_lock_probe(db, [&] {
-      ms = timed_ms([&] { result = quorlane::backup::import_backup_file(db, file); });
-    });
-    if (!result) throw std::runtime_error(result.error());
-    std::cerr << "  " << phase << " " << quorlane::backup::import_result_json(*result) << "\n";
+    std::tie(ms, extra) = probed_import(db, file);
+  } else if (phase == "plain-insert") {
+    ms = plain_insert_ms(db, file);
   } else if (phase == "restore" || phase == "restore-any") {
     LocalDrive drive(file);
     quorlane::google_drive::CloudConfig cloud{quorlane::google_drive::endpoints_at(drive.base()),
@@ -291,7 +381,9 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
   } else {
     throw std::runtime_error("unknown phase " + phase);
   }
-  std::cout << ms << '\n';
+  std::cout << ms;
+  for (const double figure : extra) std::cout << ' ' << figure;
+  std::cout << '\n';
   return 0;
 }
 
@@ -299,6 +391,7 @@ struct PhaseFigures {
   double ms = 0;        // wall time of the timed part
   double cpu_ms = 0;    // processor time of the whole child (less sensitive to a busy machine)
   double peak_mib = 0;  // the child's maximum resident size
+  std::vector<double> extra;  // what the phase printed after its time
 };
 
 PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, const fs::path& file) {
@@ -332,8 +425,14 @@ PhaseFigures spawn_phase(const std::string& phase, const fs::path& data_dir, con
   auto ms_of = [](const timeval& t) {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
   };
-  return PhaseFigures{std::stod(printed), ms_of(usage.ru_utime) + ms_of(usage.ru_stime),
-                      static_cast<double>(usage.ru_maxrss) / 1024.0};
+  std::istringstream figures(printed);
+  PhaseFigures result{0,
+                      ms_of(usage.ru_utime) + ms_of(usage.ru_stime),
+                      static_cast<double>(usage.ru_maxrss) / 1024.0,
+                      {}};
+  figures >> result.ms;
+  for (double figure = 0; figures >> figure;) result.extra.push_back(figure);
+  return result;
 }
 
 // The generated history stretched to about `intervals` rows: more days (whole weeks, so that
@@ -526,6 +625,45 @@ int restore_alone(const fs::path& file) {
   return 0;
 }
 
+// The machine's load over the last minute, to read the figures beside.
+double load_average() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
+// The streamed import beside its references, all from the same run.
+void print_import(const PhaseFigures& imported, const PhaseFigures& plain) {
+  const std::vector<double>& probe = imported.extra;
+  if (probe.size() != kImportProbes) throw std::runtime_error("import figures missing");
+  std::printf(
+      "import streamed from the file:    %8.0f ms beside a plain SQLite insert of the same "
+      "rows: %.0f ms (%.2f times)\n",
+      imported.ms, plain.ms, imported.ms / plain.ms);
+  std::printf(
+      "longest tracker write beside it:  %8.0f ms (ended %.1f s into it); without an "
+      "import: %.0f ms; one write: %.1f ms\n",
+      probe[kWriteBeside], probe[kWriteBesideAt] / 1000.0, probe[kWriteAlone], probe[kWriteOwn]);
+  std::printf(
+      "longest dashboard read beside it: %8.0f ms (ended %.1f s into it); without an "
+      "import: %.0f ms\n",
+      probe[kReadBeside], probe[kReadBesideAt] / 1000.0, probe[kReadAlone]);
+}
+
+// Only the import of `file` beside its references, each in a process of its own.
+int import_alone(const fs::path& file) {
+  const fs::path root =
+      fs::temp_directory_path() / ("quorlane-import-bench-" + std::to_string(::getpid()));
+  const double load_before = load_average();
+  const PhaseFigures imported = spawn_phase("import-stream", fresh(root, "imported"), file);
+  const PhaseFigures plain = spawn_phase("plain-insert", fresh(root, "plain"), file);
+  std::printf("load average %.1f before, %.1f after\n", load_before, load_average());
+  print_import(imported, plain);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}
+
 int fillers_alone(std::uintmax_t bytes) {
   const fs::path root =
       fs::temp_directory_path() / ("quorlane-filler-bench-" + std::to_string(::getpid()));
@@ -561,6 +699,7 @@ int run_all() {
   const PhaseFigures streamed = spawn_phase("import-stream", fresh(root, "streamed"), file);
   const PhaseFigures untriggered =
       spawn_phase("import-untriggered", fresh(root, "untriggered"), file);
+  const PhaseFigures plain = spawn_phase("plain-insert", fresh(root, "plain"), file);
   const PhaseFigures restored = spawn_phase("restore", fresh(root, "restored"), file);
   const double file_mib = static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0);
   // Blanks alone are refused, but only once read to their end.
@@ -577,7 +716,8 @@ int run_all() {
         "%-32s %8.0f ms (process CPU %7.0f ms) %7.1f MiB peak (%.1f above an open database)\n",
         name, f.ms, f.cpu_ms, f.peak_mib, f.peak_mib - open.peak_mib);
   };
-  std::printf("rows: %lld, backup file: %.1f MiB\n", static_cast<long long>(rows), file_mib);
+  std::printf("rows: %lld, backup file: %.1f MiB, load average %.1f\n",
+              static_cast<long long>(rows), file_mib, load_average());
   line("plain SQLite dump into memory", dump);
   line("export", exported);
   line("reading the file alone", read);
@@ -586,6 +726,7 @@ int run_all() {
   line("export as the command's answer", answered);
   line("import streamed from the file", streamed);
   line("the same without span triggers", untriggered);
+  line("plain SQLite insert of the rows", plain);
   line("restore from a local drive", restored);
   line("restore of 256 MiB of blanks", blanks);
   line("the backup padded by 256 MiB", padded);
@@ -602,6 +743,7 @@ int run_all() {
   std::printf("streamed import peak / file size:    %.2f\n", streamed.peak_mib / file_mib);
   std::printf("restore peak / file size:            %.2f\n", restored.peak_mib / file_mib);
   std::printf("padded restore peak / restore peak:  %.2f\n", padded.peak_mib / restored.peak_mib);
+  print_import(streamed, plain);
   equal_starts(root);
   restore_fillers(root, kFillerBytes, open);
   std::error_code ec;
@@ -624,6 +766,7 @@ int main(int argc, char** argv) {
     if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--fillers") {
       return fillers_alone(argc == 3 ? std::stoull(argv[2]) : kFillerBytes);
     }
+    if (argc == 3 && std::string(argv[1]) == "--import") return import_alone(argv[2]);
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
       return write_backup_file(argv[2], argc == 4 ? std::stod(argv[3]) : 1'000'000.0);
     }
