@@ -5,8 +5,11 @@
 // the same first dashboard on a file without the mark, which walks every row for the span.
 // The page's first answers after an open (the device list, today's dashboard and timeline,
 // read as the reading worker reads them, through a connection of its own) stand beside the
-// grouped scan over every row that the device list cost before it was kept per device.
+// grouped scan over every row that the device list cost before it was kept per device. Last for
+// each size, one tracker write (a new interval of today through the program's writer, with the
+// connection's triggers) beside the same row through a plain insert on a connection of its own.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,7 +29,9 @@
 #include "db/daily/daily_cache.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/reading/store_reader.hpp"
+#include "db/recording/interval_writer.hpp"
 #include "db/schema/open_database.hpp"
+#include "db/sqlite/connection.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/devices.hpp"
@@ -53,7 +58,14 @@ struct History {
     options.first_day_ms = 1'767'225'600'000 - std::int64_t{options.days} * kDayMs;
     clock.set(options.first_day_ms);
     Database db = open();
-    rows = quorlane::bench::write_generated_history(*db.conn->lock(), options);
+    {
+      auto conn = db.conn->lock();
+      // Only the writing of the history, which is not measured, keeps its pages in memory.
+      if (!conn->exec_batch("PRAGMA cache_size = -4000000; PRAGMA synchronous = OFF")) {
+        throw std::runtime_error("cannot set the writing's pragmas");
+      }
+      rows = quorlane::bench::write_generated_history(*conn, options);
+    }
     clock.set(1'767'225'600'000 +
               std::int64_t{12} * 3'600'000);  // noon of the day after the history
     db = Database{};
@@ -173,6 +185,53 @@ void warm_dashboard(benchmark::State& state, const History* history) {
   state.counters["rows"] = static_cast<double>(history->rows);
 }
 
+quorlane::db::ActivityInterval interval_of_today(const History& history, std::int64_t n) {
+  const std::int64_t start = history.today_lo + 3'600'000 + n * 60'000;
+  // Two applications by turns: each write is a new row, as at an application switch.
+  const char* app = n % 2 == 0 ? "Editor" : "Terminal";
+  return {std::nullopt, start,        start + 30'000, 30,       "linux", "bench-pc",   app,  app,
+          "title",      std::nullopt, "Core Work",    "normal", 1,       "app_switch", false};
+}
+
+// One tracker write: a finished interval stored through the program's writer.
+void tracker_write(benchmark::State& state, const History* history) {
+  Database db = history->open();
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    if (!quorlane::db::insert_or_merge_interval(*db.conn, interval_of_today(*history, n++))) {
+      throw std::runtime_error("tracker write failed");
+    }
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
+// The reference: the same rows by one prepared INSERT each, on a plain connection to the file.
+void plain_insert(benchmark::State& state, const History* history) {
+  const std::string path = history->open().conn->lock()->file_path().string();
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    throw std::runtime_error("cannot open " + path);
+  }
+  quorlane::db::Connection conn(handle);
+  auto insert = conn.prepare(
+      "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
+      "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
+      "monitor_count, end_reason, is_idle, sync_status) "
+      "VALUES (?1, ?2, ?3, 'linux', 'bench-pc', ?4, ?4, 'title', NULL, 'Core Work', 'normal', 1, "
+      "'app_switch', 0, 0)");
+  if (!insert) throw std::runtime_error(insert.error());
+  // After the tracker writes' rows.
+  std::int64_t n = 1'000'000;
+  for (auto _ : state) {
+    const auto row = interval_of_today(*history, n++);
+    insert->reset();
+    insert->bind(1, row.start_time).bind(2, row.end_time).bind(3, row.duration_seconds);
+    insert->bind_borrowed(4, row.app_name);
+    if (!insert->run()) throw std::runtime_error("plain insert failed");
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +270,13 @@ int main(int argc, char** argv) {
                                  history.get())
         ->Unit(ms)
         ->Iterations(3);
+    // Last: they add rows to today.
+    benchmark::RegisterBenchmark(("TrackerWrite/" + rows).c_str(), tracker_write, history.get())
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2000);
+    benchmark::RegisterBenchmark(("PlainInsert/" + rows).c_str(), plain_insert, history.get())
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2000);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
