@@ -258,12 +258,9 @@ Result<MergeCounts> IntervalMerge::finish() {
   while (!pending_.empty()) {
     if (auto written = write_batch(); !written) return fail(written.error());
   }
-  // Outside the lock: the tracker's next commit would otherwise sync the merge's pages.
-  if (checkpoints_aside_) checkpoints_aside_->settle();
   Result<void> kept;
   {
     auto conn = conn_.lock();
-    end_checkpoints_aside(*conn);
     kept = check_not_cleared(*conn, clears_, import_id_);
     if (kept && import_id_) kept = keep_import(*conn, *import_id_);
   }
@@ -273,19 +270,21 @@ Result<MergeCounts> IntervalMerge::finish() {
     for (;;) {
       auto more = forget_kept_rows(*conn_.lock(), *import_id_);
       if (!more || !*more) break;
+      if (checkpoints_aside_) checkpoints_aside_->checkpoint();
       give_waiters_a_turn();
     }
   }
   counts_.days_cleared = touched_dates_.size();
+  // The rebuilt days are written with the log still copied aside, as the rows were.
   rebuild_caches();
+  end_checkpoints_aside();
   return counts_;
 }
 
 void IntervalMerge::abandon() {
   ended_ = true;
   pending_.clear();
-  if (checkpoints_aside_) checkpoints_aside_->settle();
-  end_checkpoints_aside(*conn_.lock());
+  end_checkpoints_aside();
   if (import_id_) {
     // A batch that cannot be undone now is undone at the next open.
     for (;;) {
@@ -325,9 +324,11 @@ Result<void> IntervalMerge::write_batch() {
   return {};
 }
 
-void IntervalMerge::end_checkpoints_aside(Connection& conn) {
+void IntervalMerge::end_checkpoints_aside() {
   if (!checkpoints_aside_) return;
-  checkpoints_aside_->end(conn);
+  // Outside the lock: the tracker's next commit would otherwise sync the merge's pages.
+  checkpoints_aside_->settle();
+  checkpoints_aside_->end(*conn_.lock());
   checkpoints_aside_.reset();
 }
 
@@ -341,7 +342,10 @@ void IntervalMerge::rebuild_caches() {
   WarmupPace pace;
   // A day builds in a few milliseconds: several per hold of the lock keep the pauses few.
   pace.days_per_step = kRebuiltDaysPerStep;
-  pace.pause = give_waiters_a_turn;
+  pace.pause = [this] {
+    if (checkpoints_aside_) checkpoints_aside_->checkpoint();
+    give_waiters_a_turn();
+  };
   (void)fill_missing_days_in_steps(conn_, clock_, pace);
 }
 

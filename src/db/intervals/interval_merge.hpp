@@ -80,7 +80,8 @@ class IntervalMerge {
   [[nodiscard]] Result<void> write_batch();
   [[nodiscard]] Result<void> failed(std::string error);
   void rebuild_caches();
-  void end_checkpoints_aside(Connection& conn);
+  // Syncs the file outside the lock, then gives the connection its checkpoints back.
+  void end_checkpoints_aside();
 
   Guarded<Connection>& conn_;
   const Clock& clock_;
