@@ -1,14 +1,22 @@
 #include "common/http_client.hpp"
 
 #include <curl/curl.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace quorlane::http {
 namespace {
@@ -47,17 +55,50 @@ struct Transfer {
   std::chrono::steady_clock::time_point last_data = std::chrono::steady_clock::now();
   curl_off_t sent = 0;
   curl_off_t received = 0;
+  // The transfer's open sockets, and the bytes they had received at the last look.
+  std::vector<curl_socket_t> sockets;
+  std::uint64_t socket_bytes = 0;
   bool stalled = false;
 };
 
 void note_data(Transfer& transfer) { transfer.last_data = std::chrono::steady_clock::now(); }
+
+// Bytes the socket has received, headers and TLS records included; 0 when the system cannot tell.
+std::uint64_t bytes_received(curl_socket_t socket) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+      length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received) {
+    return 0;
+  }
+  return info.tcpi_bytes_received;
+}
+
+// Whether a byte arrived on the transfer's sockets since the last look. libcurl hands header
+// lines over only once they are whole, so a server that sends a header byte by byte is seen here.
+bool socket_data_arrived(Transfer& transfer) {
+  std::uint64_t total = 0;
+  for (const curl_socket_t socket : transfer.sockets) total += bytes_received(socket);
+  return std::exchange(transfer.socket_bytes, total) != total;
+}
+
+int on_socket_opened(void* user, curl_socket_t socket, curlsocktype /*purpose*/) {
+  static_cast<Transfer*>(user)->sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int on_socket_closing(void* user, curl_socket_t socket) {
+  std::erase(static_cast<Transfer*>(user)->sockets, socket);
+  return ::close(socket);
+}
 
 // Aborts the transfer once nothing was sent or received for longer than the request allows.
 // libcurl calls it about once a second while the transfer waits, and at every piece of data.
 int on_progress(void* user, curl_off_t /*to_receive*/, curl_off_t received, curl_off_t /*to_send*/,
                 curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(user);
-  if (sent != transfer.sent || received != transfer.received) {
+  const bool arrived = socket_data_arrived(transfer);
+  if (arrived || sent != transfer.sent || received != transfer.received) {
     transfer.sent = sent;
     transfer.received = received;
     note_data(transfer);
@@ -157,7 +198,7 @@ std::unique_ptr<curl_slist, ListDeleter> configure(CURL* curl, const Request& re
   curl_easy_setopt(curl, CURLOPT_VERBOSE, 0L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kDefaultUserAgent);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, whole_ms(request.timeout));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, request.timeout ? whole_ms(*request.timeout) : 0L);
   if (request.connect_timeout) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, whole_ms(*request.connect_timeout));
   }
@@ -165,6 +206,10 @@ std::unique_ptr<curl_slist, ListDeleter> configure(CURL* curl, const Request& re
     // A timer of its own: curl's low-speed check averages the speed over its period, so a server
     // that sends one byte and then stays silent passes it.
     transfer.read_timeout = request.read_timeout;
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, on_socket_opened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, on_socket_closing);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -230,9 +275,10 @@ void append_form_value(std::string& out, std::string_view text) {
 
 std::expected<Response, Error> send(const Request& request) {
   init_curl_once();
+  // Outlives the handle, whose clean-up closes the sockets through the transfer's callback.
+  Transfer transfer;
   std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
   if (!curl) return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, "cannot start a request"});
-  Transfer transfer;
   transfer.max_body = request.max_body_bytes;
   transfer.follow_redirects = request.follow_redirects;
   transfer.body_file = request.body_file;

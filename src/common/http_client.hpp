@@ -31,11 +31,12 @@ struct Request {
   std::string url;
   std::vector<Header> headers;
   std::string body;  // sent as it is; empty sends none for GET
-  // The whole request, connection to last byte of the reply.
-  std::chrono::milliseconds timeout{30'000};
+  // The whole request, connection to last byte of the reply; none sets no limit on it.
+  std::optional<std::chrono::milliseconds> timeout = std::chrono::milliseconds{30'000};
   // Limit for establishing the connection, when tighter than `timeout`.
   std::optional<std::chrono::milliseconds> connect_timeout;
   // At most this long may pass without a byte sent or received; checked about once a second.
+  // Every byte that arrives counts, also one inside a header line that is not complete yet.
   std::optional<std::chrono::milliseconds> read_timeout;
   // Longest reply body read; none reads any size (bounded by memory, or by the disk).
   std::optional<std::size_t> max_body_bytes = kDefaultMaxBodyBytes;

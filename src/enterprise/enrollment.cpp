@@ -55,8 +55,8 @@ Result<Registration> register_device(std::string_view server_url, std::string_vi
   request.headers = {{"Content-Type", "application/json"}};
   request.body =
       registration_body(device_name, utc_offset_minutes(SystemClock::instance().now_ms()));
-  // A server that drips its reply slowly enough to pass the read limit still meets the overall one.
-  request.timeout = limits.overall;
+  // A server that keeps sending is waited for, however slowly its reply comes.
+  request.timeout = std::nullopt;
   request.connect_timeout = limits.connect;
   request.read_timeout = limits.read;
   auto reply = http::send(request);

@@ -1,8 +1,8 @@
 #pragma once
 // Enrolment: putting this device into enterprise mode by writing "enterprise.json", with a token
 // given by the administrator or one that the organisation's server issues at registration.
-// Thread: any; the registration request blocks for up to 10 s to connect, 20 s without data and
-// 60 s in all.
+// Thread: any; the registration request blocks for up to 10 s to connect and fails after 20 s
+// without a byte from the server, however long a server that keeps sending takes in all.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -27,11 +27,11 @@ struct EnrollmentResult {
   std::string token;              // as saved (trimmed)
 };
 
-// How long the registration may take: to connect, without data from the server, and in all.
+// How long the registration may take to connect, and may go without a byte from the server
+// (header bytes count one by one). The whole request has no limit.
 struct RegistrationLimits {
   std::chrono::milliseconds connect{10'000};
   std::chrono::milliseconds read{20'000};
-  std::chrono::milliseconds overall{60'000};
 };
 
 // Saves the configuration at once when a non-blank token is given; otherwise registers with the

@@ -6,12 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/fake_http_server.hpp"
 #include "support/test_support.hpp"
+#include "support/trickle_server.hpp"
 
 namespace quorlane::enterprise {
 namespace {
@@ -181,42 +184,24 @@ TEST_F(EnrollmentTest, ServerTextsOverTheLimitsAreRefused) {
 }
 
 // A 2xx reply whose body never arrives whole is a reading error of the reply, not a transport
-// failure: cut short, or dripped so slowly that only the overall limit ends it.
-TEST_F(EnrollmentTest, AnUnreadableReplyBodyIsInvalidJson) {
+// failure.
+TEST_F(EnrollmentTest, AReplyBodyCutShortIsInvalidJson) {
   const std::string accepted = R"({"success":true,"token":"tok"})";
-  const struct {
-    const char* label;
-    bool drip;  // else: cut short
-  } cases[] = {{"cut short", false}, {"dripped past the overall limit", true}};
-  for (const auto& c : cases) {
-    // Shared with the server's thread, which may still be dripping when the enrolment gives up.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    server_.set_script([drip = c.drip, stop, accepted](const testing::RecordedRequest&,
-                                                       httplib::Response& response) {
-      response.status = 200;
-      const std::string body = accepted + std::string(40, ' ');
-      response.set_content_provider(
-          body.size(), "application/json",
-          [drip, stop, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (!drip) return offset == 0 && sink.write(body.data(), 10);
-            if (*stop) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            return sink.write(body.data() + offset, 1);
-          });
-    });
-    // Each byte comes well within the read limit; the whole body would take 5 s.
-    const RegistrationLimits limits{std::chrono::seconds(5), std::chrono::seconds(2),
-                                    std::chrono::seconds(1)};
-    EnrollmentRequest request{server_.base_url(), std::nullopt, std::nullopt, std::nullopt, false};
-    auto result = enroll_enterprise(places(), request, "this-pc", limits);
-    *stop = true;
-    ASSERT_FALSE(result) << c.label;
-    EXPECT_TRUE(result.error().starts_with("Invalid JSON response from server: "))
-        << result.error();
-    EXPECT_FALSE(result.error().starts_with("Invalid JSON response from server: Failed to read"))
-        << result.error();
-    EXPECT_FALSE(fs::exists(config_path())) << c.label;
-  }
+  server_.set_script([accepted](const testing::RecordedRequest&, httplib::Response& response) {
+    response.status = 200;
+    response.set_content_provider(
+        accepted.size(), "application/json",
+        [accepted](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          return offset == 0 && sink.write(accepted.data(), 10);
+        });
+  });
+  EnrollmentRequest request{server_.base_url(), std::nullopt, std::nullopt, std::nullopt, false};
+  auto result = enroll_enterprise(places(), request, "this-pc");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("Invalid JSON response from server: ")) << result.error();
+  EXPECT_FALSE(result.error().starts_with("Invalid JSON response from server: Failed to read"))
+      << result.error();
+  EXPECT_FALSE(fs::exists(config_path()));
 }
 
 // A server that stays silent: answers after `silent_for`, or, with `body_first`, sends the status
@@ -254,8 +239,7 @@ testing::FakeHttpServer::Script silent_server(std::chrono::milliseconds silent_f
 // reply, while a server that sends something within every limit is waited for.
 TEST_F(EnrollmentTest, RegistrationFailsAfterItsLimitWithoutData) {
   using std::chrono::milliseconds;
-  const RegistrationLimits limits{std::chrono::seconds(5), milliseconds(1500),
-                                  std::chrono::seconds(60)};
+  const RegistrationLimits limits{std::chrono::seconds(5), milliseconds(1500)};
   const struct {
     const char* label;
     milliseconds silent_for;
@@ -299,6 +283,76 @@ TEST_F(EnrollmentTest, AServerSilentFor25SecondsFailsAtTheRealLimit) {
             "Failed to reach enrollment server " + server_.base_url() +
                 "/api/v1/enrollment/register: no data came from the server for 20 s");
   EXPECT_FALSE(fs::exists(config_path()));
+}
+
+// `text` as the pieces of a trickle: its first `single` bytes one at a time, the rest at once,
+// each piece `pause` after the one before; the first comes at once.
+std::vector<testing::TricklePiece> trickled(const std::string& text, std::size_t single,
+                                            std::chrono::milliseconds pause) {
+  std::vector<testing::TricklePiece> pieces;
+  for (std::size_t i = 0; i < single; ++i) {
+    pieces.push_back({i == 0 ? std::chrono::milliseconds(0) : pause, text.substr(i, 1)});
+  }
+  pieces.push_back({pause, text.substr(single)});
+  return pieces;
+}
+
+// Enrolment cut a server that trickles: header bytes reset its 20 s silence limit only once a
+// whole header line was in, so a byte every 5 s inside the status line failed at 20 s, and an
+// overall 60 s limit cut a body trickled for longer. With the program's own limits, a server that
+// sends a byte at least every 5 s is waited for however long it takes (here 90 s inside the status
+// line and the headers, or in the body), while one that goes silent for 25 s fails. The cases run
+// side by side, so the test takes about as long as the longest.
+TEST_F(EnrollmentTest, AServerThatKeepsSendingIsWaitedForAndOneSilentFor25SecondsFails) {
+  using std::chrono::seconds;
+  const std::string body = R"({"success":true,"token":"tok"})";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n";
+  const auto then = [](std::vector<testing::TricklePiece> first,
+                       const std::vector<testing::TricklePiece>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+  };
+  const std::string address = "/api/v1/enrollment/register: ";
+  const struct {
+    const char* label;
+    std::vector<testing::TricklePiece> reply;
+    const char* error;  // the end of the error text; none: enrolled
+  } cases[] = {
+      // 18 pauses of 5 s: 16 inside the status line, 2 in the next header line.
+      {"header bytes every 5 s for 90 s", trickled(head + body, 18, seconds(5)), nullptr},
+      {"body bytes every 5 s for 90 s",
+       then({{std::chrono::milliseconds(0), head}}, trickled(body, 18, seconds(5))), nullptr},
+      {"silent for 25 s inside the status line",
+       {{std::chrono::milliseconds(0), head.substr(0, 10)}, {seconds(25), head.substr(10) + body}},
+       "no data came from the server for 20 s"},
+      {"silent for 25 s inside the body",
+       {{std::chrono::milliseconds(0), head + body.substr(0, 1)}, {seconds(25), body.substr(1)}},
+       "no data came from the server for 20 s"},
+  };
+  std::vector<std::future<void>> runs;
+  for (const auto& c : cases) {
+    runs.push_back(std::async(std::launch::async, [&c, &address] {
+      testing::TempDir dir;
+      testing::TrickleServer server(c.reply);
+      const ConfigPlaces places{std::nullopt, std::nullopt, dir.path(), std::nullopt};
+      EnrollmentRequest request{server.base_url(), std::nullopt, std::nullopt, std::nullopt, false};
+      auto result = enroll_enterprise(places, request, "this-pc");
+      if (c.error == nullptr) {
+        ASSERT_TRUE(result) << c.label << ": " << result.error();
+        EXPECT_EQ(result->token, "tok") << c.label;
+        return;
+      }
+      ASSERT_FALSE(result) << c.label;
+      EXPECT_TRUE(result.error().ends_with(c.error)) << c.label << ": " << result.error();
+      EXPECT_TRUE(result.error().starts_with("Failed to reach enrollment server " +
+                                             server.base_url() + address) ||
+                  result.error().starts_with("Invalid JSON response from server: "))
+          << c.label << ": " << result.error();
+      EXPECT_FALSE(fs::exists(dir.path() / "Quorlane" / "enterprise.json")) << c.label;
+    }));
+  }
+  for (auto& run : runs) run.get();
 }
 
 TEST_F(EnrollmentTest, OrganisationChoice) {
