@@ -16,8 +16,10 @@ Database make_database(Connection conn, const Clock& clock) {
   db.clock = &clock;
   db.write_failures = std::make_shared<WriteFailureLog>(clock);
   const ClockReadings now = clock.read();
-  db.clock_frame = std::make_shared<Guarded<ClockFrame>>(
-      ClockFrame{now.wall_ms - now.monotonic_ms, now.wall_ms});
+  ClockFrame frame;
+  frame.wall_minus_monotonic_ms = now.wall_ms - now.monotonic_ms;
+  frame.run_started_ms = now.wall_ms;
+  db.clock_frame = std::make_shared<Guarded<ClockFrame>>(std::move(frame));
   return db;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "common/guarded.hpp"
@@ -30,6 +31,17 @@ struct CheckpointState {
   std::int64_t row_base_seconds = 0;
 };
 
+// The part of the open interval before a step of the wall clock that a checkpoint pass noticed,
+// stored up to the step. An idle start back-dated before the step may still end it earlier, as it
+// would have ended the interval had the clock not stepped; kept only while the interval reopened
+// after the step is still open (see db/recording/clock_steps.hpp).
+struct StepCutPiece {
+  ActivityInterval interval;  // on the wall clock before the step
+  CheckpointState checkpoint;
+  std::int64_t wall_minus_monotonic_ms = 0;  // that wall clock
+  std::int64_t reopened_at_ms = 0;  // start of the interval reopened after it, on the new clock
+};
+
 // How the wall clock relates to the monotonic clock in this run, kept so that a step of the wall
 // clock is noticed (see db/recording/clock_steps.hpp).
 struct ClockFrame {
@@ -37,6 +49,7 @@ struct ClockFrame {
   // When this run opened the store, on the wall clock as it now stands: no idle period it
   // records starts earlier, since input before it belongs to an earlier run (or to no run).
   std::int64_t run_started_ms = 0;
+  std::vector<StepCutPiece> cut_pieces;  // oldest first
 };
 
 struct Database {

@@ -4,6 +4,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/saturating.hpp"
 #include "tracker/passive_activity.hpp"
 #include "tracker/sample_handler.hpp"
 #include "tracker/tracker_state.hpp"
@@ -41,7 +42,9 @@ void IdlePoll::pass() {
     if (idle >= threshold) return;  // still idle; passive activity does not end it
     {
       auto last = last_sample().lock();
-      send_tracker_event(IdleEnded{.timestamp_ms = context_.clock->now_ms()});
+      const ClockReadings now = context_.clock->read();
+      send_tracker_event(
+          IdleEnded{.timestamp_ms = now.wall_ms, .wall_minus_monotonic_ms = wall_clock_of(now)});
       *last = LastSample{};
     }
     sample_window(context_, desktop.foreground());
@@ -56,7 +59,11 @@ void IdlePoll::pass() {
   }
   auto last = last_sample().lock();
   *last = LastSample{};
-  send_tracker_event(IdleStarted{.timestamp_ms = context_.clock->now_ms() - idle});
+  // Back-dated on the wall clock just read, which the event names: a step of that clock since the
+  // last input, or before the store handles the event, is then placed by what is known.
+  const ClockReadings now = context_.clock->read();
+  send_tracker_event(IdleStarted{.timestamp_ms = saturating_sub(now.wall_ms, idle),
+                                 .wall_minus_monotonic_ms = wall_clock_of(now)});
   was_idle_ = true;
 }
 

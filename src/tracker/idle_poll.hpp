@@ -2,7 +2,9 @@
 // The idle poll: once a second it compares the time since the last input with the idle threshold
 // (read afresh each pass) and sends IdleStarted, back-dated to the last input, when the user has
 // gone idle while the window in front shows no video or call, and IdleEnded when input resumes.
-// A lock, unlock, suspend or resume in between makes it forget that the user was idle.
+// A lock, unlock, suspend or resume in between makes it forget that the user was idle. Each event
+// names the wall clock it was stamped on (see tracker_event.hpp), so that a step of that clock
+// does not move the back-dated idle start a second time.
 // Thread: `idle_poll_loop` is a thread body; an IdlePoll belongs to the thread that runs it.
 // Locks: the threshold cell to read it; `last_sample()` with the sender slot inside it.
 #include <atomic>

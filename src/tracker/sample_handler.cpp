@@ -52,7 +52,9 @@ void handle_window_sample(const TrackerContext& context, std::string process_nam
                 .window_state = window_state(desktop, front),
                 .timestamp_ms = 0,
                 .monitor_count = monitor_count(desktop)};
-  sample.timestamp_ms = context.clock->now_ms();
+  const ClockReadings now = context.clock->read();
+  sample.timestamp_ms = now.wall_ms;
+  sample.wall_minus_monotonic_ms = wall_clock_of(now);
   send_tracker_event(std::move(sample));
 }
 

@@ -106,7 +106,10 @@ void end_interval_with_reason(const TrackerContext& context, std::string reason)
   auto last = last_sample().lock();
   *last = LastSample{};
   sampling_interrupted().store(true);
-  send_tracker_event(Away{.reason = std::move(reason), .timestamp_ms = context.clock->now_ms()});
+  const ClockReadings now = context.clock->read();
+  send_tracker_event(Away{.reason = std::move(reason),
+                          .timestamp_ms = now.wall_ms,
+                          .wall_minus_monotonic_ms = wall_clock_of(now)});
 }
 
 }  // namespace quorlane::tracker

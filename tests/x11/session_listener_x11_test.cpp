@@ -69,7 +69,8 @@ class SessionListenerX11Test : public ::testing::Test {
                   .window_title = title,
                   .window_state = "normal",
                   .timestamp_ms = kNow,
-                  .monitor_count = 1};
+                  .monitor_count = 1,
+                  .wall_minus_monotonic_ms = kNow};
   }
 
   // Emits a signal on the private bus from a connection that owns the logind name.
@@ -140,13 +141,17 @@ TEST_F(SessionListenerX11Test, LockAndSuspendFromTheBusEndAndRestartTheInterval)
   EXPECT_EQ(next_event(), sample(test_program_name(), "notes.txt"));
 
   emit_login_signal(kSessionPath, "org.freedesktop.login1.Session", "Lock", nullptr);
-  EXPECT_EQ(next_event(), TrackerEvent(Away{.reason = "screen_locked", .timestamp_ms = kNow}));
+  EXPECT_EQ(next_event(),
+            TrackerEvent(Away{
+                .reason = "screen_locked", .timestamp_ms = kNow, .wall_minus_monotonic_ms = kNow}));
   emit_login_signal(kSessionPath, "org.freedesktop.login1.Session", "Unlock", nullptr);
   EXPECT_EQ(next_event(), sample(test_program_name(), "notes.txt"));
 
   emit_login_signal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
                     g_variant_new("(b)", TRUE));
-  EXPECT_EQ(next_event(), TrackerEvent(Away{.reason = "system_sleep", .timestamp_ms = kNow}));
+  EXPECT_EQ(next_event(),
+            TrackerEvent(Away{
+                .reason = "system_sleep", .timestamp_ms = kNow, .wall_minus_monotonic_ms = kNow}));
   emit_login_signal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep",
                     g_variant_new("(b)", FALSE));
   EXPECT_EQ(next_event(), sample(test_program_name(), "notes.txt"));
@@ -163,7 +168,8 @@ TEST_F(SessionListenerX11Test, TheIdlePollSeesTheServersIdleTimeAndXdotoolInput)
 
   testing::ChildProcess({"xdotool", "mousemove", "40", "40"}).wait();
   poll.pass();
-  EXPECT_EQ(next_event(), TrackerEvent(IdleEnded{.timestamp_ms = kNow}));
+  EXPECT_EQ(next_event(),
+            TrackerEvent(IdleEnded{.timestamp_ms = kNow, .wall_minus_monotonic_ms = kNow}));
   EXPECT_EQ(next_event(), sample(test_program_name(), "notes.txt"));
 }
 

@@ -6,7 +6,10 @@
 // stood, and recording goes on from the new wall time; the run's start and a remembered idle start
 // move with the step, so that both stay in the new wall time. Drift below the tolerance (time
 // sync slewing the clock, a suspend, which the monotonic clock counts) is ordinary time.
-// Thread: the callers of the store's event handling. Locks: see `follow_clock`.
+// A tracker event names the wall clock it was stamped on, so its time is placed on the right side
+// of a step by that, never by its nearness to either wall time: an idle start is back-dated on
+// the clock the idle poll read, which may be the new one or the old one.
+// Thread: the callers of the store's event handling. Locks: see each function.
 #include <cstdint>
 #include <optional>
 
@@ -18,26 +21,50 @@ namespace quorlane::db {
 // difference counts as a step.
 inline constexpr std::int64_t kClockStepToleranceMs = 3000;
 
-// The present, as `follow_clock` read it.
+// A time stamped by the tracker, and the wall clock it was read on (as wall minus monotonic time);
+// none when unknown, which counts as the wall clock the store reads now.
+struct Stamp {
+  std::int64_t wall_ms = 0;
+  std::optional<std::int64_t> wall_minus_monotonic_ms;
+};
+
+// The present, as a `follow_clock` function read it.
 struct ClockNow {
   ClockReadings readings;
   std::int64_t step_ms = 0;  // how far the wall clock was set since the last reading; 0 for none
 
-  // A time stamped on the wall clock before a step that was only noticed now (its stamp lies
-  // nearer the old wall time than the new one), moved into the new wall time; any other stamp
-  // as it is.
-  [[nodiscard]] std::int64_t in_present_wall_time(std::int64_t stamp_ms) const;
+  // `stamp` on the wall clock as it now stands: moved by every step between the clock it was
+  // read on and the present one. Never later than the present for a stamp read before it.
+  [[nodiscard]] std::int64_t in_present_wall_time(const Stamp& stamp) const;
 };
 
 // Reads the clock and, when the wall clock stepped since the last reading, handles the step as
 // the file comment says. The open interval is closed keeping every second its row counts, and
 // reopened unchanged at the same moment on the new wall clock (its seconds start again from
-// there). It closes at the present on the old wall clock, or, for a step noticed at an event
-// stamped `event_ms`, at the event's own time when that lies earlier (an idle start back-dated to
-// the last input), so that no time after the event becomes part of the interval.
-// Takes `current_interval`, then the writer's cells (see `finalize_current_interval`), then
-// `idle_start`, then `clock_frame`, one at a time.
+// there). It closes at the present on the old wall clock. Forgets the pieces a checkpoint pass
+// kept (see `follow_clock_at_checkpoint`): the caller ends or replaces the open interval.
+// Takes `clock_frame`, then `current_interval`, then the writer's cells (see
+// `finalize_current_interval`), then `idle_start`, then `clock_frame`, one at a time.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
-ClockNow follow_clock(Database& db, std::optional<std::int64_t> event_ms = std::nullopt);
+ClockNow follow_clock(Database& db);
+
+// The same for a tracker event stamped `event`: the open interval closes at the event's own time
+// when that lies earlier than the present (an idle start back-dated to the last input), so that
+// no time after the event becomes part of the interval.
+ClockNow follow_clock(Database& db, const Stamp& event);
+
+// The same for a checkpoint pass, which knows nothing of the user's input: the part of the open
+// interval before the step is stored up to the present on the old wall clock and kept aside (see
+// `StepCutPiece`), so that an idle start back-dated before the step can still end it there.
+ClockNow follow_clock_at_checkpoint(Database& db);
+
+// Ends the pieces kept aside by checkpoint passes at `idle_from` (a time on the present wall
+// clock, when input stopped), when that lies before the start of the interval reopened after the
+// last step and that interval is still open: the reopened interval ends at its own start, and each
+// piece at `idle_from` on its own wall clock (at its start when that is earlier), taking back the
+// seconds stored past it. Afterwards no piece is kept.
+// Takes `clock_frame`, then `current_interval`, then the writer's cells, one at a time.
+// REQUIRES: `event_lock` held; no other cell of `db` held.
+void end_pieces_before_step(Database& db, std::int64_t idle_from);
 
 }  // namespace quorlane::db

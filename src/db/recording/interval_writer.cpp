@@ -269,8 +269,12 @@ void finalize_current_interval(Database& db, CloseTime at, std::optional<std::st
 
 void checkpoint_pass(Database& db) {
   std::lock_guard events(*db.event_lock);
-  const ClockReadings now = follow_clock(db).readings;
+  const ClockReadings now = follow_clock_at_checkpoint(db).readings;
   if (is_paused(db)) return;
+  write_progress(db, now);
+}
+
+void write_progress(Database& db, const ClockReadings& now) {
   auto snapshot = snapshot_open(db);
   if (!snapshot) return;
   auto& [copy, state] = *snapshot;

@@ -72,6 +72,12 @@ void finalize_current_interval(Database& db, std::int64_t now_ms,
 // Takes `event_lock` for the whole pass. REQUIRES: no lock of `db` held.
 void checkpoint_pass(Database& db);
 
+// The checkpoint's write at `now`: the whole seconds of the open interval up to `now.wall_ms` not
+// yet counted in its row (storing it first when it has no row yet and lasted 1 s).
+// Takes `current_interval` with `checkpoint`, then `conn`, then `checkpoint`.
+// REQUIRES: `event_lock` held; no other cell of `db` held.
+void write_progress(Database& db, const ClockReadings& now);
+
 // Body of the checkpoint thread: a pass every 60 s, forever.
 [[noreturn]] void checkpoint_loop(Database db);
 

@@ -113,10 +113,13 @@ void on_sample(Database& db, const tracker::Sample& sample) {
 
 // Idleness is reported back-dated to the last input. A window that came to the front after that
 // without input (one that took the focus by itself) closed the row before it already, so the idle
-// period starts with that window, not earlier: the rows must not overlap.
+// period starts with that window, not earlier: the rows must not overlap. A wall-clock step that
+// a checkpoint noticed after the last input only cut the interval, so the part before the step
+// ends at the last input as well.
 void on_idle_started(Database& db, const tracker::IdleStarted& event) {
   if (is_paused(db)) return;
   std::int64_t start = std::max(event.timestamp_ms, run_started(db));
+  end_pieces_before_step(db, start);
   {
     auto current = db.current_interval->lock();
     if (*current) start = std::max(start, (*current)->start_time);
@@ -150,11 +153,15 @@ void handle_tracker_event(Database& db, const tracker::TrackerEvent& event,
                           const AppHandleCell& app_handle) {
   {
     std::lock_guard events(*db.event_lock);
-    const ClockNow now =
-        follow_clock(db, std::visit([](const auto& e) { return e.timestamp_ms; }, event));
+    const Stamp stamp = std::visit(
+        [](const auto& e) {
+          return Stamp{e.timestamp_ms, e.wall_minus_monotonic_ms};
+        },
+        event);
+    const ClockNow now = follow_clock(db, stamp);
     std::visit(
-        [&db, &now](auto e) {
-          e.timestamp_ms = now.in_present_wall_time(e.timestamp_ms);
+        [&db, &now, &stamp](auto e) {
+          e.timestamp_ms = now.in_present_wall_time(stamp);
           using Event = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<Event, tracker::Sample>) on_sample(db, e);
           if constexpr (std::is_same_v<Event, tracker::IdleStarted>) on_idle_started(db, e);

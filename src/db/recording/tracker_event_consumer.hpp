@@ -6,8 +6,9 @@
 // by the idle poll or by the sample of the window the user comes back to (but never a period that
 // a lock or suspend interrupted). No idle period starts before the store was opened, nor before
 // the open interval began, so stored rows never overlap. Before each event it notices a step of
-// the wall clock (see db/recording/clock_steps.hpp). After every event it tells the page to refresh
-// with "activity-updated". Thread: the consumer thread (tests call `handle_tracker_event`
+// the wall clock and moves the event's time onto the wall clock as it now stands, by the clock
+// the event names (see db/recording/clock_steps.hpp). After every event it tells the page to
+// refresh with "activity-updated". Thread: the consumer thread (tests call `handle_tracker_event`
 // directly). Locks: `event_lock` for each event, with the writer's locks inside it (see
 // interval_writer.hpp).
 #include <memory>

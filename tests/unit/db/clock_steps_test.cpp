@@ -11,6 +11,7 @@
 #include "db/recording/tracker_event_consumer.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
+#include "tracker/tracker_event.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -21,22 +22,23 @@ constexpr std::int64_t kHour = 60 * kMinute;
 constexpr std::int64_t kStart = 1'773'133'200'000;  // 2026-03-10 09:00:00 UTC
 
 // One thing that happens to the program: time passing on both clocks, the wall clock being set,
-// a tracker event stamped by the wall clock (a sample or idle start `ms` earlier), a checkpoint.
+// a tracker event stamped by the wall clock (an idle start back-dated by `ms`), a checkpoint. An
+// event is stamped on the present wall clock, or, when `stale`, on the one read just before the
+// last step: read before the step, handled after it.
 struct Step {
   enum Kind { kPass, kSetWall, kSample, kIdleStarted, kIdleEnded, kLock, kSleep, kCheckpoint };
   Kind kind;
   std::int64_t ms = 0;
   const char* process = "";
+  bool stale = false;
 };
 
 Step pass(std::int64_t ms) { return {Step::kPass, ms}; }
 Step set_wall(std::int64_t ms) { return {Step::kSetWall, ms}; }
 Step sample(const char* process) { return {Step::kSample, 0, process}; }
-// A sample stamped `earlier_ms` before the clock's present: read before a step it is handled after.
-Step stale_sample(const char* process, std::int64_t earlier_ms) {
-  return {Step::kSample, earlier_ms, process};
-}
+Step stale_sample(const char* process) { return {Step::kSample, 0, process, true}; }
 Step idle_started(std::int64_t back_ms) { return {Step::kIdleStarted, back_ms}; }
+Step stale_idle_started(std::int64_t back_ms) { return {Step::kIdleStarted, back_ms, "", true}; }
 Step idle_ended() { return {Step::kIdleEnded}; }
 Step lock() { return {Step::kLock}; }
 Step sleep() { return {Step::kSleep}; }
@@ -46,29 +48,32 @@ Step checkpoint() { return {Step::kCheckpoint}; }
 class Scenario {
  public:
   void run(const Step& step) {
-    const std::int64_t now = t.clock().now_ms();
+    const ClockReadings read = step.stale ? before_step_ : t.clock().read();
+    const std::int64_t now = read.wall_ms;
+    const std::int64_t clock = tracker::wall_clock_of(read);
     switch (step.kind) {
       case Step::kPass:
         t.clock().advance(step.ms);
         break;
       case Step::kSetWall:
+        before_step_ = t.clock().read();
         t.clock().step_wall(step.ms);
         break;
       case Step::kSample:
-        send(tracker::Sample{step.process, std::string(step.process) + " window", "normal",
-                             now - step.ms, 1});
+        send(tracker::Sample{step.process, std::string(step.process) + " window", "normal", now, 1,
+                             clock});
         break;
       case Step::kIdleStarted:
-        send(tracker::IdleStarted{now - step.ms});
+        send(tracker::IdleStarted{now - step.ms, clock});
         break;
       case Step::kIdleEnded:
-        send(tracker::IdleEnded{now});
+        send(tracker::IdleEnded{now, clock});
         break;
       case Step::kLock:
-        send(tracker::Away{"screen_locked", now});
+        send(tracker::Away{"screen_locked", now, clock});
         break;
       case Step::kSleep:
-        send(tracker::Away{"system_sleep", now});
+        send(tracker::Away{"system_sleep", now, clock});
         break;
       case Step::kCheckpoint:
         checkpoint_pass(t.db());
@@ -88,6 +93,7 @@ class Scenario {
 
   testing::TestDatabase t{kStart};
   AppHandleCell cell_;
+  ClockReadings before_step_;
 };
 
 // Clock steps used to turn into recorded time: a step forward credited the open interval with
@@ -141,7 +147,7 @@ TEST(ClockStepsTest, RowsHoldTheTimeThatPassedWhateverTheWallClockDoes) {
        95 + 5,
        0},
       {"forward 7 h, the sample that notices it stamped just before it",
-       {sample("code"), pass(kMinute), set_wall(7 * kHour), stale_sample("firefox", 7 * kHour),
+       {sample("code"), pass(kMinute), set_wall(7 * kHour), stale_sample("firefox"),
         pass(10 * kSecond), sample("code")},
        60 + 10,
        0},
@@ -179,9 +185,26 @@ TEST(ClockStepsTest, RowsHoldTheTimeThatPassedWhateverTheWallClockDoes) {
        130},
       {"forward 7 h, the idle start stamped before it",
        {sample("code"), pass(100 * kSecond), pass(30 * kSecond), set_wall(7 * kHour),
-        idle_started(7 * kHour + 30 * kSecond), pass(100 * kSecond), idle_ended()},
+        stale_idle_started(30 * kSecond), pass(100 * kSecond), idle_ended()},
        100,
        130},
+      // The idle poll back-dates its idle start on the wall clock it read after the step: the
+      // stamp lies nearer the old wall time, which once made the store move it a second time.
+      {"forward 45 s while a 30 s idle threshold runs out",
+       {sample("code"), pass(25 * kSecond), set_wall(45 * kSecond), pass(15 * kSecond),
+        idle_started(30 * kSecond), pass(20 * kSecond), idle_ended()},
+       10,
+       50},
+      {"forward 400 s while a 300 s idle threshold runs out",
+       {sample("code"), pass(200 * kSecond), set_wall(400 * kSecond), pass(110 * kSecond),
+        idle_started(300 * kSecond), pass(20 * kSecond), idle_ended()},
+       10,
+       320},
+      {"back 45 s while a 30 s idle threshold runs out",
+       {sample("code"), pass(25 * kSecond), set_wall(-45 * kSecond), pass(15 * kSecond),
+        idle_started(30 * kSecond), pass(20 * kSecond), idle_ended()},
+       10,
+       50},
       {"a suspend of 2 h is time passing, not a step",
        {sample("code"), pass(kMinute), checkpoint(), sleep(), pass(2 * kHour), sample("code"),
         pass(30 * kSecond), sample("firefox")},

@@ -12,9 +12,6 @@ using platform::SessionEventKind;
 
 constexpr platform::WindowId kPlayer = 3;
 
-TrackerEvent idle_started(std::int64_t at) { return IdleStarted{.timestamp_ms = at}; }
-TrackerEvent idle_ended(std::int64_t at) { return IdleEnded{.timestamp_ms = at}; }
-
 class IdlePollTest : public TrackerTest {
  protected:
   IdlePollTest() { add_window(kPlayer, "/usr/bin/vlc", "Film.mkv - VLC", 300); }
@@ -103,8 +100,8 @@ TEST_F(IdlePollTest, ALockOrSuspendDuringIdlenessForgetsItWithoutIdleEnded) {
     handle_session_event(context_, {.kind = c.away});
     pass(41'000);                                      // skipped while away
     handle_session_event(context_, {.kind = c.back});  // still idle: no sample
-    EXPECT_EQ(take_events(), (std::vector{idle_started(start + 1000 - 40'000),
-                                          TrackerEvent(Away{c.reason, start + 1000})}))
+    EXPECT_EQ(take_events(),
+              (std::vector{idle_started(start + 1000 - 40'000), away(c.reason, start + 1000)}))
         << c.reason;
     pass(43'000);  // the interruption is seen: a new idle period, back-dated again
     EXPECT_EQ(take_events(), std::vector{idle_started(start + 3000 - 43'000)}) << c.reason;

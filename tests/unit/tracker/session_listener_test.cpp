@@ -13,10 +13,6 @@ namespace {
 using platform::SessionEvent;
 using platform::SessionEventKind;
 
-TrackerEvent away(const char* reason, std::int64_t at) {
-  return Away{.reason = reason, .timestamp_ms = at};
-}
-
 class SessionListenerTest : public TrackerTest {
  protected:
   void on(SessionEventKind kind, platform::WindowId window = platform::kNoWindow) {

@@ -19,6 +19,9 @@ namespace quorlane::tracker {
 class TrackerTest : public ::testing::Test {
  protected:
   static constexpr std::int64_t kNow = 1'700'000'000'000;
+  // The wall clock of `clock_`, as the events stamped on it name it: its monotonic clock starts
+  // at 0 and is never stepped here.
+  static constexpr std::int64_t kWallClock = kNow;
   static constexpr platform::WindowId kEditor = 1;
   static constexpr platform::WindowId kBrowser = 2;
 
@@ -54,7 +57,18 @@ class TrackerTest : public ::testing::Test {
                   .window_title = std::move(title),
                   .window_state = std::move(state),
                   .timestamp_ms = at,
-                  .monitor_count = monitors};
+                  .monitor_count = monitors,
+                  .wall_minus_monotonic_ms = kWallClock};
+  }
+
+  static TrackerEvent idle_started(std::int64_t at) {
+    return IdleStarted{.timestamp_ms = at, .wall_minus_monotonic_ms = kWallClock};
+  }
+  static TrackerEvent idle_ended(std::int64_t at) {
+    return IdleEnded{.timestamp_ms = at, .wall_minus_monotonic_ms = kWallClock};
+  }
+  static TrackerEvent away(const char* reason, std::int64_t at) {
+    return Away{.reason = reason, .timestamp_ms = at, .wall_minus_monotonic_ms = kWallClock};
   }
 
   platform::FakeDesktop desktop_;
