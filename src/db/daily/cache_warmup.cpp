@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/daily/daily_cache.hpp"
+#include "db/daily/midnight_rows_fix.hpp"
 #include "db/daily/missing_days.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/sqlite/run_statement.hpp"
@@ -65,6 +66,8 @@ Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& 
 
 void warm_caches(Database& db, const WarmupPace& pace) {
   (void)learn_longest_row_span(*db.conn, pace);
+  pace.pause();
+  (void)clear_days_of_midnight_rows(*db.conn, pace.rows_per_step, pace.pause);
   pace.pause();
   (void)fill_missing_days_in_steps(*db.conn, *db.clock, pace);
 }

@@ -40,7 +40,8 @@ struct WarmupPace {
 [[nodiscard]] Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& clock,
                                                       const WarmupPace& pace);
 
-// Both of the above, in that order; the span serves the fill's window queries.
+// Both of the above, in that order, with the cached days of rows crossing midnight cleared once
+// between them (see db/daily/midnight_rows_fix.hpp); the span serves the fill's window queries.
 void warm_caches(Database& db, const WarmupPace& pace);
 
 // Body of the warm-up thread: waits a moment after the start, then `warm_caches` with short

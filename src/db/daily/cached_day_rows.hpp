@@ -2,6 +2,9 @@
 // Deleting the rows of cached days from the per-day tables derived from the intervals
 // (daily_summary_cache, daily_app_cache, daily_web_cache and daily_hour_cache).
 // Thread: any; the functions run under the `conn` lock their caller holds.
+#include <cstdint>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -26,6 +29,14 @@ void delete_cached_day(Connection& conn, std::string_view date_str);
 // The error is SQLite's text of the first delete that fails; nothing after it runs.
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str);
+
+// Adds to `dates` the local dates ("%Y-%m-%d") whose cached figures a row from `start_ms` to
+// `end_ms` takes part in: the date of its start, and every later cached date up to that of its
+// last instant (a later date without a summary row is found by the next fill by itself). A start
+// outside the calendar of common/local_time.hpp adds nothing. The error is SQLite's text.
+// REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] Result<void> note_covered_dates(Connection& conn, std::int64_t start_ms,
+                                              std::int64_t end_ms, std::set<std::string>& dates);
 
 // Empties every per-day table. Each delete stands alone and a failing one is ignored: the caches
 // are rebuilt from the intervals whenever a day is missing. REQUIRES: the caller holds the `conn`

@@ -8,6 +8,7 @@
 #include "common/saturating.hpp"
 #include "common/time_units.hpp"
 #include "db/aggregation/aggregation_rules.hpp"
+#include "db/intervals/row_span.hpp"
 #include "db/sqlite/row_reader.hpp"
 
 namespace quorlane::db {
@@ -71,10 +72,10 @@ MissingDay missing_day(year_month_day date, std::int64_t min_start, std::int64_t
 }  // namespace
 
 // Lists the days the way one grouped query over every row would (rows with start_time > 0 grouped
-// by local start date, earlier than today, without a summary row), but seeks the start time
-// index from day to day and jumps over runs of cached dates, so that a fully cached history costs
-// a few seeks instead of a walk over every row. Rows starting beyond the local calendar have no
-// day and end the list.
+// by local start date, earlier than today, without a summary row), together with the days that
+// only rows from an earlier day reach into, but seeks the start time index from day to day and
+// jumps over runs of cached dates, so that a fully cached history costs a few seeks instead of a
+// walk over every row. Rows starting beyond the local calendar have no day and end the list.
 Result<bool> MissingDayLister::next(Connection& conn, std::size_t days,
                                     std::vector<MissingDay>& out) {
   // Only integer start times are readable; other values never make a day appear, nor do times
@@ -86,27 +87,52 @@ Result<bool> MissingDayLister::next(Connection& conn, std::size_t days,
   if (!first_start) return fail(first_start.error());
   auto last_end = conn.prepare(
       "SELECT MAX(end_time) FROM activity_intervals "
-      "WHERE start_time >= ?1 AND start_time < ?2");
+      "WHERE start_time >= ?1 AND start_time < ?2 AND typeof(end_time) = 'integer'");
   if (!last_end) return fail(last_end.error());
+  const auto reach_of_starts = [&](std::int64_t from, std::int64_t to) {
+    last_end->bind(1, from).bind(2, to);
+    return single_integer(*last_end);
+  };
 
   for (std::size_t listed = 0; listed < days;) {
     first_start->bind(1, cursor_).bind(2, kLastCalendarMs);
     const auto start = single_integer(*first_start);
-    if (!start || !within_local_calendar(*start)) return false;
-    year_month_day date = local_date_of(*start);
-    if (date >= today_) return false;
-    if (cached_.contains(date)) {
-      while (next_date(date) < today_ && cached_.contains(next_date(date))) {
-        date = next_date(date);
+    const bool start_in_calendar = start && within_local_calendar(*start);
+    // The next day with activity: the one the cursor lies in when an earlier row reaches into
+    // it, else the next start's.
+    std::optional<year_month_day> date;
+    std::int64_t first = 0;
+    if (reached_until_ > cursor_ && within_local_calendar(cursor_)) {
+      date = local_date_of(cursor_);
+      first = cursor_;
+      if (start_in_calendar && local_date_of(*start) == *date) first = *start;
+    }
+    if (start_in_calendar && (!date || local_date_of(*start) < *date)) {
+      date = local_date_of(*start);
+      first = *start;
+    }
+    if (!date || *date >= today_) return false;
+    if (cached_.contains(*date)) {
+      while (next_date(*date) < today_ && cached_.contains(next_date(*date))) {
+        *date = next_date(*date);
       }
-      cursor_ = start_of_next_day(date, *start);
+      const std::int64_t run_end = start_of_next_day(*date, first);
+      // Days after the run that no row starts on are still counted in when a row of the run
+      // reaches into them; only the last span's worth of its starts can.
+      if (next_date(*date) < today_) {
+        const auto span = known_longest_row_span(conn);
+        const std::int64_t from = span ? std::max(first, saturating_sub(run_end, *span)) : first;
+        if (auto reach = reach_of_starts(from, run_end)) {
+          reached_until_ = std::max(reached_until_, *reach);
+        }
+      }
+      cursor_ = run_end;
       continue;
     }
-    const std::int64_t next_day = start_of_next_day(date, *start);
-    last_end->bind(1, *start).bind(2, next_day);
-    if (auto end = single_integer(*last_end)) {
-      out.push_back(missing_day(date, *start, *end, next_day));
-    }
+    const std::int64_t next_day = start_of_next_day(*date, first);
+    const auto reach = reach_of_starts(first, next_day);
+    if (reach) reached_until_ = std::max(reached_until_, *reach);
+    out.push_back(missing_day(*date, first, reach.value_or(reached_until_), next_day));
     ++listed;
     cursor_ = next_day;
   }
@@ -135,12 +161,21 @@ bool is_still_missing(Connection& conn, const MissingDay& day) {
   auto rows = conn.prepare(
       "SELECT 1 FROM activity_intervals WHERE start_time >= ?1 AND start_time >= 1 AND "
       "start_time < ?2 AND typeof(start_time) = 'integer' LIMIT 1");
-  if (!cached || !rows) return false;
+  // A day that only rows of earlier days reach into. The end time index is walked from the
+  // day's start: the first rows found end soon after it, so that the answer costs a few steps.
+  auto reached = conn.prepare(
+      "SELECT 1 FROM activity_intervals WHERE end_time > ?1 AND +start_time < ?1 AND "
+      "+start_time >= 1 LIMIT 1");
+  if (!cached || !rows || !reached) return false;
   cached->bind(1, day.date);
   rows->bind(1, day.start_ms).bind(2, day.rows_before_ms);
+  reached->bind(1, day.start_ms);
   const auto has_summary = cached->step();
+  if (!has_summary || *has_summary) return false;
   const auto has_rows = rows->step();
-  return has_summary && !*has_summary && has_rows && *has_rows;
+  if (has_rows && *has_rows) return true;
+  const auto reached_into = reached->step();
+  return reached_into && *reached_into;
 }
 
 }  // namespace quorlane::db

@@ -26,9 +26,10 @@ struct MissingDay {
   std::int64_t rows_before_ms = 0;
 };
 
-// Every past local day (by the local date of a row's start; rows with start_time <= 0, rows
-// past the calendar of common/local_time.hpp and rows of today or later never make a day
-// appear) that has no summary row yet, in date order, each with its local day window (a bound
+// Every past local day (by the local date of a row's start, and every later day that a row
+// reaches into with its end_time; rows with start_time <= 0, rows past the calendar of
+// common/local_time.hpp and rows of today or later never make a day appear) that has no summary
+// row yet, in date order, each with its local day window (a bound
 // that the clocks skip falls back to the day's first start_time or last end_time). "Today" is
 // the local date of `clock`'s time. The error is SQLite's text when the days cannot be read.
 // REQUIRES: the caller holds the `conn` lock.
@@ -54,10 +55,14 @@ class MissingDayLister {
   std::set<std::chrono::year_month_day> cached_;
   std::chrono::year_month_day today_;
   std::int64_t cursor_ = 1;
+  // The latest end_time of the rows starting before the cursor that were looked at: the days up
+  // to it are reached by a row even when none starts on them.
+  std::int64_t reached_until_ = 0;
 };
 
-// Whether a day listed earlier still has no summary row and still has rows starting in it, so
-// that building it now writes what a fresh listing would. False when that cannot be read.
+// Whether a day listed earlier still has no summary row and still has rows starting in it or
+// reaching into it from an earlier day, so that building it now writes what a fresh listing
+// would. False when that cannot be read.
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] bool is_still_missing(Connection& conn, const MissingDay& day);
 

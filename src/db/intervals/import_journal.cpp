@@ -66,7 +66,8 @@ constexpr std::string_view kForgetLoneBases =
     "DELETE FROM import_grown_base WHERE NOT EXISTS "
     "(SELECT 1 FROM import_grown g WHERE g.row_id = import_grown_base.row_id)";
 
-// The local dates of the starts that `starts_sql` selects with `values` bound.
+// The local dates of the cached days covered by the rows (start, end) that `starts_sql` selects
+// with `values` bound.
 template <typename... Values>
 Result<void> note_dates(Connection& conn, std::string_view starts_sql, std::set<std::string>& dates,
                         const Values&... values) {
@@ -78,8 +79,8 @@ Result<void> note_dates(Connection& conn, std::string_view starts_sql, std::set<
     auto row = starts->step();
     if (!row) return fail(row.error());
     if (!*row) return {};
-    const std::int64_t start = starts->column_int64(0);
-    if (within_local_calendar(start)) dates.insert(local_date_text(start));
+    auto noted = note_covered_dates(conn, starts->column_int64(0), starts->column_int64(1), dates);
+    if (!noted) return noted;
   }
 }
 
@@ -100,8 +101,8 @@ Result<void> restore_grown(Connection& conn, std::int64_t import_id, std::set<st
     return forgot;
   }
   if (auto noted = note_dates(conn,
-                              "SELECT a.start_time FROM activity_intervals a JOIN import_grown g "
-                              "ON a.id = g.row_id WHERE g.import_id = ?1",
+                              "SELECT a.start_time, a.end_time FROM activity_intervals a JOIN "
+                              "import_grown g ON a.id = g.row_id WHERE g.import_id = ?1",
                               dates, import_id);
       !noted) {
     return noted;
@@ -123,8 +124,8 @@ Result<bool> undo_step_once(Connection& conn, std::int64_t import_id,
     auto open = run_open(conn, import_id);
     if (!open || !*open) return open ? Result<void>{} : fail(open.error());
     if (auto marked = begin_import_writes(conn, import_id); !marked) return marked;
-    const std::string step =
-        "SELECT start_time FROM activity_intervals WHERE id IN (" + std::string(kOneStep) + ")";
+    const std::string step = "SELECT start_time, end_time FROM activity_intervals WHERE id IN (" +
+                             std::string(kOneStep) + ")";
     if (auto noted = note_dates(conn, step, step_dates, import_id, kRowsPerStep); !noted) {
       return noted;
     }

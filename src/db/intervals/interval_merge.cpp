@@ -190,8 +190,9 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
       if (auto recorded = record->run(); !recorded) return recorded;
       ++out.imported;
     }
-    if (within_local_calendar(interval.start_time)) {
-      out.dates.insert(local_date_text(interval.start_time));
+    if (auto noted = note_covered_dates(conn, interval.start_time, interval.end_time, out.dates);
+        !noted) {
+      return noted;
     }
   }
   for (const std::string& date : out.dates) {

@@ -220,13 +220,13 @@ TEST_F(BackupImportTest, RebuildsThePastLocalDaysItTouched) {
   const std::int64_t utc_march9_2330 = kMarch10 - 9 * kHour - kHour / 2;
   const std::int64_t local_march10_2330 = utc_march9_2330 + 17 * kHour;
   EXPECT_EQ(import({editor(utc_march9_2330, 3600), editor(local_march10_2330, 3600)}),
-            (ImportResult{2, 2, 0, 1}));
-  // Only the start's local date is touched: the day before keeps its figures, and so does the
-  // day after, into which the second interval runs.
+            (ImportResult{2, 2, 0, 2}));
+  // The local dates the intervals cover are touched: the day before keeps its figures, and the
+  // day after, into which the second interval runs, counts its part of it.
   EXPECT_EQ(cached_active("2026-03-09"), 60);
   // The day ends at 23:59:59.999: the second interval counts its 1799 whole seconds before that.
   EXPECT_EQ(cached_active("2026-03-10"), 600 + 3600 + 1799);
-  EXPECT_EQ(cached_active("2026-03-11"), 120);
+  EXPECT_EQ(cached_active("2026-03-11"), 120 + 1800);
 }
 
 TEST_F(BackupImportTest, TimesOutsideTheCalendarAreStoredButNameNoDay) {

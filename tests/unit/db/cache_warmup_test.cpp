@@ -280,11 +280,12 @@ TEST_F(BatchedFillTest, LeavesTheCachesAsTheFillAtOnce) {
     ASSERT_TRUE(fill_missing_days_in_steps(*store.db().conn, store.clock(), pace));
     EXPECT_EQ(cache_contents(store), expected);
   }
-  // The listed days: the 10th, 12th, 14th (no summary: it counts nothing), 15th, 29th, 30th.
+  // The listed days: the 10th, 12th, 13th (only reached from the 12th), 14th (no summary: it
+  // counts nothing), 15th, 29th, 30th.
   EXPECT_EQ(
       std::count_if(expected.begin(), expected.end(),
                     [](const std::string& row) { return row.starts_with("daily_summary_cache"); }),
-      5);
+      6);
 }
 
 // A listed day whose data changes before its step: what a fill at that moment would write.
@@ -311,7 +312,7 @@ TEST_F(BatchedFillTest, BuildsOnlyDaysStillMissingWithRows) {
        [](TestDatabase& store) {
          ASSERT_TRUE(fill_missing_daily_caches(*store.db().conn, store.clock()));
        },
-       {"2026-03-10", "2026-03-12", "2026-03-15", "2026-03-29", "2026-03-30"}},
+       {"2026-03-10", "2026-03-12", "2026-03-13", "2026-03-15", "2026-03-29", "2026-03-30"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

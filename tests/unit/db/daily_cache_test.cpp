@@ -178,13 +178,16 @@ TEST_F(DailyCacheTest, FixtureDayMatchesFiguresWorkedOutByHand) {
             (std::map<std::string, std::int64_t>{{"github.com", 1800}, {"Other Websites", 600}}));
 
   // The evening before counts 599 s of the row crossing midnight; the 11th has no row starting
-  // on it, so it is not listed.
+  // on it, and is built all the same for the 300 s the last row reaches into it.
   const auto before = summary("2026-03-09");
   ASSERT_TRUE(before);
   EXPECT_EQ(before->start_ms, kMar9Start);
   EXPECT_EQ(before->active, 599);
   EXPECT_EQ(before->day_type, "Offline Day");
-  EXPECT_EQ(cached_days(), (std::set<std::string>{"2026-03-09", "2026-03-10"}));
+  const auto after = summary("2026-03-11");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->active, 300);
+  EXPECT_EQ(cached_days(), (std::set<std::string>{"2026-03-09", "2026-03-10", "2026-03-11"}));
 }
 
 TEST_F(DailyCacheTest, IdleOnlyDayHasASummaryWithoutAppsOrSites) {
@@ -363,6 +366,44 @@ TEST_F(DailyCacheTest, FillBuildsExactlyTheDaysTheGroupedQueryLists) {
   const auto short_day = summary("2026-03-29");
   ASSERT_TRUE(short_day);
   EXPECT_EQ(short_day->end_ms - short_day->start_ms, 23 * 3'600'000 - 1);
+}
+
+// A past day that no row starts on, only a row of an earlier evening reaches into, is built by the
+// fill like any other, whether the evening's day is built with it or was cached before, while the
+// day after was still today. Such a day used to be left out of the caches for good.
+TEST_F(DailyCacheTest, FillBuildsTheDaysOnlyAnEarlierRowReaches) {
+  struct Case {
+    const char* name;
+    std::int64_t seconds;  // from 23:00 on March 9
+    bool evening_cached_first;
+    std::map<std::string, std::int64_t> active;
+  };
+  const Case cases[] = {
+      {"past one midnight", 7200, false, {{"2026-03-09", 3599}, {"2026-03-10", 3600}}},
+      {"past one midnight, evening cached",
+       7200,
+       true,
+       {{"2026-03-09", 3599}, {"2026-03-10", 3600}}},
+      {"past two midnights, evening cached",
+       93600,
+       true,
+       {{"2026-03-09", 3599}, {"2026-03-10", 86399}, {"2026-03-11", 3600}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_.exec("DELETE FROM activity_intervals; DELETE FROM daily_summary_cache");
+    insert({span_row(at(-1, 0), c.seconds, "Editor", "Core Work")});
+    if (c.evening_cached_first) {
+      store_.clock().set(at(12, 0));
+      fill();
+      ASSERT_EQ(cached_days(), std::set<std::string>{"2026-03-09"});
+    }
+    store_.clock().set(kMar12Noon);
+    fill();
+    std::map<std::string, std::int64_t> active;
+    for (const std::string& date : cached_days()) active[date] = summary(date)->active;
+    EXPECT_EQ(active, c.active);
+  }
 }
 
 }  // namespace
