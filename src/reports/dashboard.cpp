@@ -47,21 +47,19 @@ Result<DashboardRows> scan_rows(db::Connection& conn, const db::WindowFilter& fi
   return scan;
 }
 
-Result<DashboardRows> read_rows(db::Database& db, const db::WindowFilter& filter,
+Result<DashboardRows> read_rows(db::Connection& conn, const db::WindowFilter& filter,
                                 DashboardMemo* memo) {
-  const auto read = [&](db::Connection& conn) { return scan_rows(conn, filter); };
+  const auto read = [&](db::Connection& held) { return scan_rows(held, filter); };
   if (memo != nullptr) {
     const std::string question = std::to_string(filter.lo) + "|" + std::to_string(filter.hi) + "|" +
                                  (filter.device_name ? "=" + *filter.device_name : "");
-    return memo->get(db, question, read);
+    return memo->get(conn, question, read);
   }
-  auto conn = db.conn->lock();
-  return read(*conn);
+  return read(conn);
 }
 
-void add_live(db::Database& db, const db::WindowFilter& filter, DashboardRows& scan) {
-  const std::int64_t now = db.clock->now_ms();
-  const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
+void add_live(const std::optional<LiveInterval>& live, std::int64_t now,
+              const db::WindowFilter& filter, DashboardRows& scan) {
   if (!live || (filter.device_name && live->interval.device_name != *filter.device_name)) return;
   scan.walk.add_live_piece(live_piece(*live, now), filter.device_name);
   const auto counted =
@@ -128,10 +126,18 @@ Result<DashboardSummary> build_dashboard_summary(db::Database& db, std::int64_t 
   filter.lo = start_ms;
   filter.hi = end_ms;
   filter.device_name = device;
-  auto read = read_rows(db, filter, memo);
+  std::int64_t now = 0;
+  std::optional<LiveInterval> live;
+  Result<DashboardRows> read = fail(std::string());
+  {
+    auto moment = read_moment(db, /*uncapped=*/false);
+    now = moment.now_ms;
+    live = std::move(moment.live);
+    read = read_rows(*moment.conn, filter, memo);
+  }
   if (!read) return fail(std::move(read.error()));
   DashboardRows& scan = *read;
-  add_live(db, filter, scan);
+  add_live(live, now, filter, scan);
 
   DashboardSummary summary;
   db::WindowTotals& totals = scan.totals;

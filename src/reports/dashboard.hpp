@@ -2,9 +2,10 @@
 // The dashboard summary of a time window, for one device or all: totals, productive share, focus
 // streak, context switches, the top applications, categories and websites, the 24 local hours
 // and the number of counted intervals, from the stored rows plus the open interval's live part.
-// Thread: any command thread. Locks: the memo's when one is given, then `conn` for the row scan
-// (one query feeds the totals, the streak and the switches); then, with neither held, the
-// open-interval snapshot (its cells one at a time).
+// Thread: any command thread. Locks: the rows and the open interval are read at one moment (see
+// `read_moment` in reports/live_interval.hpp): `event_lock` for the open-interval snapshot, then
+// `conn` for the row scan (one query feeds the totals, the streak and the switches), then the
+// memo's when one is given.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@
 #include "db/aggregation/window_metric_walk.hpp"
 #include "reports/report_records.hpp"
 #include "reports/store_memo.hpp"
+
+namespace quorlane::db {
+struct Database;
+}
 
 namespace quorlane::reports {
 

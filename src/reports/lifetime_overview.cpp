@@ -183,12 +183,10 @@ Result<LifetimeOverview> build_lifetime_overview(db::Database& db) {
   // A day that cannot be built now stays out of the caches read below; the next fill tries it
   // again.
   (void)db::fill_missing_daily_caches(*db.conn, *db.clock);
-  const std::int64_t now = db.clock->now_ms();
-  const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
-  auto conn = db.conn->lock();
-  LifetimeBuilder builder(*conn, now);
+  auto moment = read_moment(db, /*uncapped=*/false);
+  LifetimeBuilder builder(*moment.conn, moment.now_ms);
   if (auto read = builder.read_caches(); !read) return fail(std::move(read.error()));
-  if (auto added = builder.add_today(live); !added) return fail(std::move(added.error()));
+  if (auto added = builder.add_today(moment.live); !added) return fail(std::move(added.error()));
   return builder.finish();
 }
 

@@ -1,6 +1,7 @@
 #include "reports/live_interval.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 #include "common/saturating.hpp"
 #include "common/text.hpp"
@@ -11,8 +12,6 @@
 #include "tracker/parser/categories.hpp"
 
 namespace quorlane::reports {
-namespace {}  // namespace
-
 std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_t now_ms,
                                                    bool uncapped) {
   if (db::is_paused(db)) return std::nullopt;
@@ -32,6 +31,13 @@ std::optional<LiveInterval> snapshot_live_interval(db::Database& db, std::int64_
   live.already_stored = flushed > 0;
   live.interval = std::move(*open);
   return live;
+}
+
+ReadMoment read_moment(db::Database& db, bool uncapped) {
+  std::lock_guard events(*db.event_lock);
+  const std::int64_t now = db.clock->now_ms();
+  auto live = snapshot_live_interval(db, now, uncapped);
+  return ReadMoment{now, std::move(live), db.conn->lock()};
 }
 
 void add_live_share(db::WindowTotals& totals, const LiveInterval& live, std::int64_t seconds,

@@ -1,13 +1,18 @@
 #pragma once
-// The snapshot of the tracker's still-open interval that every report adds as active time.
-// Thread: any command thread. Locks: takes `paused`, `current_interval` and `checkpoint` of the
-// Database one at a time, never two at once, never `conn`.
+// The snapshot of the tracker's still-open interval that every report adds as active time, and
+// the moment a report reads: that snapshot together with the stored rows of the same instant.
+// Thread: any command thread. Locks: `snapshot_live_interval` takes `paused`, `current_interval`
+// and `checkpoint` of the Database one at a time, never two at once, never `conn`;
+// `read_moment` takes them under `event_lock`, then `conn`.
 #include <cstdint>
 #include <optional>
+
+#include "common/guarded.hpp"
 
 #include "db/aggregation/aggregation_rules.hpp"
 #include "db/aggregation/day_metrics.hpp"
 #include "db/intervals/activity_interval.hpp"
+#include "db/sqlite/connection.hpp"
 
 namespace quorlane::db {
 struct Database;
@@ -29,6 +34,22 @@ struct LiveInterval {
 [[nodiscard]] std::optional<LiveInterval> snapshot_live_interval(db::Database& db,
                                                                  std::int64_t now_ms,
                                                                  bool uncapped);
+
+// The open interval at `now_ms` and the stored rows, as they stood at one moment: the rows are
+// read under `conn`, which stays locked as long as the moment lives.
+struct ReadMoment {
+  std::int64_t now_ms = 0;
+  std::optional<LiveInterval> live;
+  Guarded<db::Connection>::Access conn;
+};
+
+// Reads the clock and snapshots the open interval (see `snapshot_live_interval`) under
+// `event_lock`, which every writer of the open interval and of its checkpointed row holds (the
+// tracker's events, the checkpoint, pausing, clearing all data), and locks `conn` before it lets
+// go of it: no checkpoint, event or clear falls between the live part and the rows, so that
+// nothing is counted twice or left out.
+// REQUIRES: neither `event_lock` nor `conn` held by the caller.
+[[nodiscard]] ReadMoment read_moment(db::Database& db, bool uncapped);
 
 // How the open interval's seconds reach a websites map: the dashboard files them under the
 // website key of stored rows; the long-range reports only under a stored, non-blank domain other

@@ -260,12 +260,11 @@ void write_daily_stat(json::Writer& w, const DailyStat& d) {
 
 Result<PeriodicReport> build_periodic_report(db::Database& db, std::int64_t start_ms,
                                              std::int64_t end_ms, std::span<const DayRange> days) {
-  // One reading of the clock, so that "today" and the live part agree across midnight.
-  const std::int64_t now = db.clock->now_ms();
-  const std::string today = db::local_date_text(now);
-  auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
-  auto conn = db.conn->lock();
-  PeriodicBuilder builder(*conn, std::move(live), now);
+  // One reading of the clock, so that "today" and the live part agree across midnight, and one
+  // moment, so that the rows and the live part agree across a checkpoint.
+  auto moment = read_moment(db, /*uncapped=*/false);
+  const std::string today = db::local_date_text(moment.now_ms);
+  PeriodicBuilder builder(*moment.conn, std::move(moment.live), moment.now_ms);
   if (auto read = builder.read_past_days(days, today); !read) return fail(std::move(read.error()));
   for (const auto& day : days) {
     if (auto added = builder.add_day(day, today); !added) return fail(std::move(added.error()));

@@ -3,7 +3,7 @@
 // page asks the same questions of its day every five seconds, and between two askings the stored
 // rows seldom change while the open interval's live part moves; so an asking of the same question
 // at the same version reads no row and gets a copy of what was read.
-// Thread: any command thread. Locks: its own, then `conn`.
+// Thread: any command thread. Locks: `conn`, held by the caller, then its own.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +11,6 @@
 
 #include "common/guarded.hpp"
 #include "common/result.hpp"
-#include "db/database.hpp"
 #include "db/sqlite/connection.hpp"
 
 namespace quorlane::reports {
@@ -19,26 +18,23 @@ namespace quorlane::reports {
 template <typename T>
 class StoreMemo {
  public:
-  // What `read(conn)` answers for `question`: kept, or read now under the `conn` lock together
-  // with the version it vouches for. Error: SQLite's text, or what `read` failed with.
-  // REQUIRES: `conn` not held by the caller.
+  // What `read(conn)` answers for `question`: kept, or read now together with the version it
+  // vouches for. Error: SQLite's text, or what `read` failed with.
+  // REQUIRES: the caller holds the `conn` lock of `conn`, and keeps it until the answer is used
+  // together with whatever else it read at the same moment.
   template <typename Read>
-  [[nodiscard]] Result<T> get(db::Database& db, std::string_view question, Read&& read) {
+  [[nodiscard]] Result<T> get(db::Connection& conn, std::string_view question, Read&& read) {
+    auto version = conn.store_version();
+    if (!version) return fail(std::move(version.error()));
     auto kept = kept_.lock();
-    {
-      auto conn = db.conn->lock();
-      auto version = conn->store_version();
-      if (!version) return fail(std::move(version.error()));
-      if (!kept->value || kept->question != question || kept->version != *version) {
-        kept->value.reset();
-        Result<T> value = std::forward<Read>(read)(*conn);
-        if (!value) return value;
-        kept->question = question;
-        kept->version = *version;
-        kept->value = std::move(*value);
-      }
+    if (!kept->value || kept->question != question || kept->version != *version) {
+      kept->value.reset();
+      Result<T> value = std::forward<Read>(read)(conn);
+      if (!value) return value;
+      kept->question = question;
+      kept->version = *version;
+      kept->value = std::move(*value);
     }
-    // Copied with `conn` released, so that the tracker's writes do not wait for the copy.
     return *kept->value;
   }
 

@@ -78,10 +78,9 @@ void add_timeline_row(std::vector<ActivityInterval>& list, ActivityInterval row,
   if (!join_timeline(list, row)) list.push_back(std::move(row));
 }
 
-void add_timeline_live(db::Database& db, std::vector<ActivityInterval>& list, std::int64_t start_ms,
+void add_timeline_live(const std::optional<LiveInterval>& live, std::int64_t now,
+                       std::vector<ActivityInterval>& list, std::int64_t start_ms,
                        std::int64_t end_ms, const std::optional<std::string>& device) {
-  const std::int64_t now = db.clock->now_ms();
-  const auto live = snapshot_live_interval(db, now, /*uncapped=*/false);
   if (!live || (device && live->interval.device_name != *device)) return;
   const auto counted =
       db::counted_live_seconds(live->live_start_ms, live->live_seconds, now, start_ms, end_ms);
@@ -103,9 +102,8 @@ void add_recent_row(std::vector<ActivityInterval>& list, ActivityInterval row) {
   list.push_back(std::move(row));
 }
 
-void add_recent_live(db::Database& db, std::vector<ActivityInterval>& list) {
-  const std::int64_t now = db.clock->now_ms();
-  const auto live = snapshot_live_interval(db, now, /*uncapped=*/true);
+void add_recent_live(const std::optional<LiveInterval>& live, std::int64_t now,
+                     std::vector<ActivityInterval>& list) {
   if (!live || live->live_seconds <= 0) return;
   const ActivityInterval piece =
       live_entry(*live, live->interval.start_time, now, live->live_seconds);
@@ -134,13 +132,11 @@ Result<DayTimeline> query_day_timeline_parts(db::Database& db, std::int64_t star
                                              std::int64_t end_ms, std::uint32_t limit,
                                              const std::optional<std::string>& device) {
   DayTimeline day;
-  {
-    auto conn = db.conn->lock();
-    auto stored = read_timeline_rows(*conn, start_ms, end_ms, limit, device);
-    if (!stored) return fail(std::move(stored.error()));
-    day.entries = std::move(*stored);
-  }
-  add_live_part(db, day, start_ms, end_ms, device);
+  auto moment = read_moment(db, /*uncapped=*/false);
+  auto stored = read_timeline_rows(*moment.conn, start_ms, end_ms, limit, device);
+  if (!stored) return fail(std::move(stored.error()));
+  day.entries = std::move(*stored);
+  add_live_part(moment, day, start_ms, end_ms, device);
   return day;
 }
 
@@ -164,21 +160,22 @@ Result<std::vector<ActivityInterval>> read_timeline_rows(db::Connection& conn,
   return list;
 }
 
-void add_live_part(db::Database& db, DayTimeline& day, std::int64_t start_ms, std::int64_t end_ms,
-                   const std::optional<std::string>& device) {
+void add_live_part(const ReadMoment& moment, DayTimeline& day, std::int64_t start_ms,
+                   std::int64_t end_ms, const std::optional<std::string>& device) {
   day.stored_entries = day.entries.size();
-  add_timeline_live(db, day.entries, start_ms, end_ms, device);
+  add_timeline_live(moment.live, moment.now_ms, day.entries, start_ms, end_ms, device);
 }
 
 Result<std::vector<ActivityInterval>> query_recent_activities(db::Database& db,
                                                               std::uint32_t limit) {
   std::vector<ActivityInterval> list;
+  auto moment = read_moment(db, /*uncapped=*/true);
   {
-    auto conn = db.conn->lock();
+    db::Connection& conn = *moment.conn;
     std::string sql = "SELECT ";
     sql += db::kIntervalColumns;
     sql += "\nFROM activity_intervals\nORDER BY start_time DESC\nLIMIT ?1";
-    auto stmt = conn->prepare(sql);
+    auto stmt = conn.prepare(sql);
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, static_cast<std::int64_t>(limit));
     auto walked = db::for_each_row(*stmt, [&](const db::Statement& s) {
@@ -186,7 +183,7 @@ Result<std::vector<ActivityInterval>> query_recent_activities(db::Database& db,
     });
     if (!walked) return fail(std::move(walked.error()));
   }
-  add_recent_live(db, list);
+  add_recent_live(moment.live, moment.now_ms, list);
   return list;
 }
 

@@ -2,8 +2,9 @@
 // The two interval lists of the page: the day timeline (a window's rows in time order, clipped,
 // neighbouring pieces of one activity joined, the open interval's live part at the end) and the
 // recent activities (newest rows first, joined by their own rule, the open interval in front).
-// Thread: any command thread. Locks: takes `conn` for the rows, releases it, then takes the
-// open-interval snapshot (its cells one at a time).
+// Thread: any command thread. Locks: the rows and the open interval are read at one moment (see
+// `read_moment` in reports/live_interval.hpp): `event_lock` for the open-interval snapshot, then
+// `conn` for the rows.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "common/result.hpp"
 #include "db/intervals/activity_interval.hpp"
+#include "reports/live_interval.hpp"
 
 namespace quorlane::db {
 class Connection;
@@ -45,12 +47,12 @@ struct DayTimeline {
     const std::optional<std::string>& device);
 
 // The two halves of that list. The entries from stored rows, read on a connection the caller
-// holds; then the live part, added to `day` (whose entries are all stored) with `conn` not held.
+// holds; then the live part of the same moment, added to `day` (whose entries are all stored).
 [[nodiscard]] Result<std::vector<db::ActivityInterval>> read_timeline_rows(
     db::Connection& conn, std::int64_t start_ms, std::int64_t end_ms, std::uint32_t limit,
     const std::optional<std::string>& device);
-void add_live_part(db::Database& db, DayTimeline& day, std::int64_t start_ms, std::int64_t end_ms,
-                   const std::optional<std::string>& device);
+void add_live_part(const ReadMoment& moment, DayTimeline& day, std::int64_t start_ms,
+                   std::int64_t end_ms, const std::optional<std::string>& device);
 
 // The newest `limit` stored rows of every device, as stored, joined newest first: a row joins
 // the previous (newer) entry when it is of the same application and idle state (and site, for

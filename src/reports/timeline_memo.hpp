@@ -2,8 +2,8 @@
 // The day timeline as the page's five-second refresh asks for it: the entries from stored rows
 // and the change key of the settled ones are kept while the store is unchanged (see
 // store_memo.hpp), and only the live part is added anew.
-// Thread: any command thread. Locks: the memo's, then `conn`; then the open-interval snapshot
-// with neither held.
+// Thread: any command thread. Locks: `event_lock` for the open-interval snapshot, then `conn` for
+// the rows of the same moment, then the memo's.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,32 +35,52 @@ Result<StoreReader> StoreReader::open(const Database& writer) {
   }
   Database view = writer;
   view.conn = std::make_shared<Guarded<Connection>>(std::move(conn));
+  // The view's own cells, which each read fills with the writer's at its moment.
+  view.current_interval = make_shared_cell<std::optional<ActivityInterval>>();
+  view.idle_start = make_shared_cell<std::optional<std::int64_t>>();
+  view.idle_start_from_input = make_shared_cell<bool>(false);
+  view.paused = make_shared_cell<bool>(false);
+  view.checkpoint = make_shared_cell<CheckpointState>();
+  view.clock_frame = make_shared_cell<ClockFrame>();
+  view.event_lock = std::make_shared<std::mutex>();
   return StoreReader(writer, std::move(view));
 }
 
 bool StoreReader::begin() {
-  {
-    auto reader = view_.conn->lock();
-    reader->row_span_bound() = RowSpanBound{};
-    if (!reader->exec_batch(kBeginSnapshot)) {
-      (void)reader->exec_batch("ROLLBACK");
-      return false;
-    }
+  // Every writer of the open interval and its checkpointed row holds `event_lock`: the rows and
+  // the copies below belong to one moment.
+  std::lock_guard events(*writer_.event_lock);
+  const bool begun = begin_snapshot();
+  copy_live_cells();
+  return begun;
+}
+
+bool StoreReader::begin_snapshot() {
+  auto reader = view_.conn->lock();
+  // Held while the snapshot begins: no row is written, and no span noted or cleared, meanwhile,
+  // so that the bound copied below holds for exactly the rows the snapshot sees.
+  auto writer = writer_.conn->lock();
+  reader->row_span_bound() = RowSpanBound{};
+  if (!reader->exec_batch(kBeginSnapshot)) {
+    (void)reader->exec_batch("ROLLBACK");
+    return false;
   }
-  // Every row of the snapshot was written before this, and the writer notes a row's span as it
-  // writes it: the bound it knows now holds for the whole snapshot.
-  std::optional<std::int64_t> longest;
-  {
-    auto writer = writer_.conn->lock();
-    const RowSpanBound& bound = writer->row_span_bound();
-    if (bound.tracked) longest = bound.longest;
-  }
-  if (longest) {
-    auto reader = view_.conn->lock();
+  const RowSpanBound& bound = writer->row_span_bound();
+  if (bound.tracked && bound.longest) {
     reader->row_span_bound().tracked = true;
-    reader->row_span_bound().longest = longest;
+    reader->row_span_bound().longest = bound.longest;
   }
   return true;
+}
+
+void StoreReader::copy_live_cells() {
+  const ClockReadings now = writer_.clock->read();
+  moment_clock_ = std::make_unique<FixedClock>(now.wall_ms, now.monotonic_ms);
+  view_.clock = moment_clock_.get();
+  *view_.paused->lock() = *writer_.paused->lock();
+  *view_.idle_start->lock() = *writer_.idle_start->lock();
+  *view_.current_interval->lock() = *writer_.current_interval->lock();
+  *view_.checkpoint->lock() = *writer_.checkpoint->lock();
 }
 
 void StoreReader::end() { (void)view_.conn->lock()->exec_batch("COMMIT"); }

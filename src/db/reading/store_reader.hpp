@@ -2,10 +2,17 @@
 // A second connection to the store for reads that may walk many rows (reports over ranges, the
 // timeline, the CSV export), so that neither the window's thread nor the tracker's writes wait
 // for them. The connection is read-only; in WAL mode it reads a snapshot while the writer goes
-// on. Its handle shares every cell of the writer's handle (the open interval, the pause, the
-// checkpoint) except `conn`, so reports that add the open interval read it as before.
-// Thread: one thread at a time uses a reader. Locks: `conn` of the writer and of the reader, each
-// alone and briefly (never one inside the other), then whatever the read takes.
+// on. Its handle holds copies of the writer's open interval, pause and checkpoint, and a clock
+// standing still, all taken at the moment its snapshot begins: a read sees the rows, the bound it
+// seeks by and the live open interval of one moment, never a checkpoint, event or clear halfway.
+// Its `event_lock` is its own, since nothing writes those copies.
+// Thread: one thread at a time uses a reader. Locks: to begin a read, the writer's `event_lock`,
+// then `conn` of the reader and inside it `conn` of the writer (only a reader takes two
+// connections, always in this order), released before the writer's small cells are copied one
+// at a time; then whatever the read takes.
+#include <memory>
+
+#include "common/clock.hpp"
 #include "common/result.hpp"
 #include "db/database.hpp"
 
@@ -23,9 +30,10 @@ class StoreReader {
 
   // Runs `read` with the reader's handle inside one read transaction, which sees the rows as
   // they stood when it began, with the bound on row spans that the writer knew by then (so that
-  // window queries seek as they do on the writer). A transaction that cannot begin leaves each
-  // statement its own snapshot, and the plain access path.
-  // REQUIRES: neither `conn` held by the caller.
+  // window queries seek as they do on the writer), and the open interval, pause, checkpoint and
+  // clock of the same moment. A transaction that cannot begin leaves each statement its own
+  // snapshot, and the plain access path.
+  // REQUIRES: neither `conn` nor the writer's `event_lock` held by the caller.
   template <typename Read>
   auto read(Read&& read) {
     const bool begun = begin();
@@ -38,10 +46,14 @@ class StoreReader {
   StoreReader(Database writer, Database view)
       : writer_(std::move(writer)), view_(std::move(view)) {}
   bool begin();
+  bool begin_snapshot();
+  void copy_live_cells();
   void end();
 
   Database writer_;
   Database view_;
+  // The view's clock, standing at the moment the present read began.
+  std::unique_ptr<FixedClock> moment_clock_;
 };
 
 }  // namespace quorlane::db
