@@ -217,8 +217,10 @@ std::pair<double, std::vector<double>> probed_import(Database& db, const fs::pat
 
 // The reference for an import: the same intervals, read beforehand, inserted by one prepared
 // statement in one transaction through a plain connection to a file of the program's schema
-// (its indexes, and the triggers the file holds), then the connection closed, which copies its
-// log into the file and syncs it. No lookup, no batches, no journal of the import.
+// (its indexes, without the insert trigger that counts devices: a trigger makes every insert keep
+// a statement journal, which the import avoids by counting each batch itself), then the
+// connection closed, which copies its log into the file and syncs it. No lookup, no batches, no
+// journal of the import.
 double plain_insert_ms(Database& db, const fs::path& file) {
   const std::string path = db.conn->lock()->file_path().string();
   db = Database{};
@@ -235,7 +237,9 @@ double plain_insert_ms(Database& db, const fs::path& file) {
         "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
         "monitor_count, end_reason, is_idle, sync_status) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)");
-    if (!insert || !conn.exec_batch("BEGIN")) throw std::runtime_error("cannot insert");
+    if (!insert || !conn.exec_batch("BEGIN; DROP TRIGGER IF EXISTS device_counts_insert")) {
+      throw std::runtime_error("cannot insert");
+    }
     for (const quorlane::db::ActivityInterval& a : *intervals) {
       insert->reset();
       insert->bind(1, a.start_time)
