@@ -69,6 +69,7 @@
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
 #include "support/generated_history.hpp"
+#include "support/plain_connection.hpp"
 
 namespace {
 
@@ -227,16 +228,10 @@ double plain_insert_ms(Database& db, const fs::path& file) {
   auto intervals = quorlane::backup::read_backup(read_file(file), "bench-pc");
   if (!intervals) throw std::runtime_error(intervals.error());
   return timed_ms([&] {
-    sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      throw std::runtime_error("cannot open " + path);
-    }
-    quorlane::db::Connection conn(handle);
-    auto insert = conn.prepare(
-        "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
-        "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
-        "monitor_count, end_reason, is_idle, sync_status) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)");
+    quorlane::db::Connection conn = quorlane::bench::open_plain_connection(path);
+    auto insert =
+        conn.prepare(std::string(quorlane::bench::kPlainInsertColumns) +
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)");
     if (!insert || !conn.exec_batch("BEGIN; DROP TRIGGER IF EXISTS device_counts_insert")) {
       throw std::runtime_error("cannot insert");
     }

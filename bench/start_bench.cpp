@@ -37,6 +37,7 @@
 #include "reports/devices.hpp"
 #include "reports/timeline.hpp"
 #include "support/generated_history.hpp"
+#include "support/plain_connection.hpp"
 
 namespace {
 
@@ -208,15 +209,9 @@ void tracker_write(benchmark::State& state, const History* history) {
 // The reference: the same rows by one prepared INSERT each, on a plain connection to the file.
 void plain_insert(benchmark::State& state, const History* history) {
   const std::string path = history->open().conn->lock()->file_path().string();
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    throw std::runtime_error("cannot open " + path);
-  }
-  quorlane::db::Connection conn(handle);
+  quorlane::db::Connection conn = quorlane::bench::open_plain_connection(path);
   auto insert = conn.prepare(
-      "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
-      "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
-      "monitor_count, end_reason, is_idle, sync_status) "
+      std::string(quorlane::bench::kPlainInsertColumns) +
       "VALUES (?1, ?2, ?3, 'linux', 'bench-pc', ?4, ?4, 'title', NULL, 'Core Work', 'normal', 1, "
       "'app_switch', 0, 0)");
   if (!insert) throw std::runtime_error(insert.error());
