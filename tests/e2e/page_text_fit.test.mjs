@@ -29,7 +29,7 @@ const freeTexts = [
 // The window's shape, found in the page (pass to page.evaluate): from the default width (1120 px)
 // the header keeps one row no taller than `headerMost` and each history row two lines (the
 // application over its device, the site over the title); from 1280 px the seven key figures stand
-// in one row.
+// in one row, the top website's domain whole.
 function layoutFindings({ tab, width, headerMost }) {
   const found = [];
   const height = (el) => el.getBoundingClientRect().height;
@@ -48,6 +48,9 @@ function layoutFindings({ tab, width, headerMost }) {
     const cards = [...document.querySelector('[data-testid="key-figures"]').children];
     const rows = new Set(cards.map((c) => Math.round(c.getBoundingClientRect().top))).size;
     if (cards.length !== 7 || rows !== 1) found.push({ keyFigures: cards.length, rows });
+    // The top website, a domain of one word, shows whole there, though it may be cut elsewhere.
+    const site = document.querySelector('[data-testid="figure-topSite-value"]');
+    if (site.scrollWidth > site.clientWidth) found.push({ topSite: site.textContent, scrollWidth: site.scrollWidth, clientWidth: site.clientWidth });
   }
   return found;
 }

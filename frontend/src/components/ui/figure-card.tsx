@@ -17,6 +17,9 @@ export interface FigureCardProps {
   valueTitle?: string;
   caption: ReactNode;
   captionTitle?: string;
+  // The card stands among seven in a row from a 1280 px window: there its value is set smaller
+  // and its sides are closer, so that a domain like "facebook.com" shows whole.
+  sevenInRow?: boolean;
   testId: string;
 }
 
@@ -33,13 +36,14 @@ export function FigureCard({
   valueTitle,
   caption,
   captionTitle,
+  sevenInRow = false,
   testId,
 }: FigureCardProps) {
   return (
     <div
       className={`relative flex min-w-0 flex-col justify-between gap-2 overflow-hidden rounded-2xl p-3.5 text-white shadow-sm ${
-        gradient ? `bg-gradient-to-br ${gradient}` : ''
-      }`}
+        sevenInRow ? 'xl:px-3' : ''
+      } ${gradient ? `bg-gradient-to-br ${gradient}` : ''}`}
       style={style}
       data-testid={testId}
     >
@@ -57,7 +61,7 @@ export function FigureCard({
       <FitText
         text={value}
         title={valueTitle}
-        className="text-xl leading-snug font-bold tabular-nums"
+        className={`text-xl leading-snug font-bold tabular-nums ${sevenInRow ? 'xl:text-[13px]' : ''}`}
         testId={`${testId}-value`}
         wrap
       />
