@@ -290,6 +290,7 @@ TEST_F(EnrollmentTest, AServerSilentFor25SecondsFailsAtTheRealLimit) {
 std::vector<testing::TricklePiece> trickled(const std::string& text, std::size_t single,
                                             std::chrono::milliseconds pause) {
   std::vector<testing::TricklePiece> pieces;
+  pieces.reserve(single + 1);
   for (std::size_t i = 0; i < single; ++i) {
     pieces.push_back({i == 0 ? std::chrono::milliseconds(0) : pause, text.substr(i, 1)});
   }
