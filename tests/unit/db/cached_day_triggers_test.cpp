@@ -42,14 +42,8 @@ class CachedDayTriggersTest : public ::testing::Test {
   }
 
   std::set<std::string> cached_days() {
-    auto conn = store_.db().conn->lock();
-    auto stmt = conn->prepare(
+    return store_.query_texts(
         "SELECT date_str FROM daily_summary_cache UNION SELECT date_str FROM daily_app_cache");
-    std::set<std::string> out;
-    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-      out.insert(stmt->column_text(0));
-    }
-    return out;
   }
 
   // The cached active seconds of a day, and the same counted from the rows (see the day rules:

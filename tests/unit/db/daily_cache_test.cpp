@@ -117,13 +117,7 @@ class DailyCacheTest : public ::testing::Test {
   }
 
   std::set<std::string> cached_days() {
-    auto conn = store_.db().conn->lock();
-    auto stmt = conn->prepare("SELECT date_str FROM daily_summary_cache");
-    std::set<std::string> out;
-    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-      out.insert(stmt->column_text(0));
-    }
-    return out;
+    return store_.query_texts("SELECT date_str FROM daily_summary_cache");
   }
 
   testing::ScopedTimeZone tz_{"Europe/Berlin"};

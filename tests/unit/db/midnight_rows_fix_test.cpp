@@ -23,13 +23,7 @@ constexpr std::int64_t kHour = 3'600'000;
 class MidnightRowsFixTest : public ::testing::Test {
  protected:
   std::set<std::string> cached_days() {
-    auto conn = store_.db().conn->lock();
-    auto stmt = conn->prepare("SELECT date_str FROM daily_summary_cache");
-    std::set<std::string> out;
-    for (auto more = stmt->step(); more && *more; more = stmt->step()) {
-      out.insert(stmt->column_text(0));
-    }
-    return out;
+    return store_.query_texts("SELECT date_str FROM daily_summary_cache");
   }
 
   std::int64_t cached_seconds(const std::string& date) {

@@ -56,6 +56,17 @@ std::int64_t TestDatabase::query_int(std::string_view sql) {
   return statement->column_int64(0);
 }
 
+std::set<std::string> TestDatabase::query_texts(std::string_view sql) {
+  auto conn = db_.conn->lock();
+  auto statement = conn->prepare(sql);
+  if (!statement) throw std::runtime_error(statement.error());
+  std::set<std::string> out;
+  for (auto row = statement->step(); row && *row; row = statement->step()) {
+    out.insert(statement->column_text(0));
+  }
+  return out;
+}
+
 std::vector<db::ActivityInterval> TestDatabase::intervals() {
   auto conn = db_.conn->lock();
   auto statement = conn->prepare("SELECT " + std::string(db::kIntervalColumns) +

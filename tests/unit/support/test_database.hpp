@@ -3,6 +3,7 @@
 // clock, plus small readers for checking what the tests wrote.
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class TestDatabase {
   void exec_elsewhere(std::string_view sql);
   // The integer in the first column of the first row; the test fails when there is none.
   [[nodiscard]] std::int64_t query_int(std::string_view sql);
+  // The texts of the first column of every row, each once.
+  [[nodiscard]] std::set<std::string> query_texts(std::string_view sql);
   // Every stored interval, in id order; throws when a row cannot be mapped.
   [[nodiscard]] std::vector<db::ActivityInterval> intervals();
 
