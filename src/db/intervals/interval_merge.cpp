@@ -21,9 +21,10 @@
 namespace quorlane::db {
 namespace {
 
-// The stored row an interval is: the same start, process and device (a stored NULL device reads
-// as this computer's, ?4), the one reaching furthest when several do. Each arm is one seek on
-// the import key index, however many rows share the start. The rows of another import under way
+// The stored rows an interval may be: the same start, process and device (a stored NULL device
+// reads as this computer's, ?4). Each arm is one seek on the import key index, however many rows
+// share the start; the caller keeps the one reaching furthest, as an ORDER BY here would build
+// two temporary trees on every call. The rows of another import under way
 // (?5 is this one's) are not stored yet; a row that other imports under way extended reaches
 // only as far as it does without them, so that their undo cannot take away what this import
 // found already there.
@@ -36,9 +37,8 @@ namespace {
   " AND NOT EXISTS (SELECT 1 FROM import_rows r JOIN import_runs u ON u.import_id = "        \
   "r.import_id WHERE r.row_id = a.id AND r.import_id != ?5)"
 
-constexpr std::string_view kFindSameStart =
-    SAME_START_ARM("a.device_name = ?3") " UNION ALL " SAME_START_ARM(
-        "?3 = ?4 AND a.device_name IS NULL") " ORDER BY seen_end DESC LIMIT 1";
+constexpr std::string_view kFindSameStart = SAME_START_ARM(
+    "a.device_name = ?3") " UNION ALL " SAME_START_ARM("?3 = ?4 AND a.device_name IS NULL");
 
 #undef SAME_START_ARM
 
@@ -73,11 +73,15 @@ Result<std::optional<StoredRow>> stored_row(Statement& find, const ActivityInter
       .bind_borrowed(3, interval.device_name)
       .bind_borrowed(4, this_device)
       .bind(5, import_id.value_or(0));
-  auto row = find.step();
-  if (!row) return fail(row.error());
-  if (!*row) return std::optional<StoredRow>();
-  return std::optional<StoredRow>(
-      StoredRow{find.column_int64(0), find.column_int64(1), find.column_int64(2) != 0});
+  std::optional<StoredRow> furthest;
+  for (;;) {
+    auto row = find.step();
+    if (!row) return fail(row.error());
+    if (!*row) return furthest;
+    if (!furthest || find.column_int64(1) > furthest->end_time) {
+      furthest = StoredRow{find.column_int64(0), find.column_int64(1), find.column_int64(2) != 0};
+    }
+  }
 }
 
 Result<void> insert(Statement& insert, const ActivityInterval& interval) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -164,6 +165,26 @@ TEST_F(BackupImportTest, AnIntervalWithAStoredStartIsThatRow) {
   EXPECT_EQ(row.end_reason, "screen_locked");
   EXPECT_EQ(row.window_title, "main.cpp");
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_grown"), 0);
+}
+
+// Another writer may have stored one start twice: the interval is the row reaching furthest,
+// which the import key index lists last.
+TEST_F(BackupImportTest, OfRowsSharingTheStartTheOneReachingFurthestIsThatRow) {
+  store_.exec(
+      "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
+      "device_name, process_name, app_name, window_title, category, sync_status) VALUES "
+      "(1773133200000, 1773133500000, 300, 'linux', 'laptop', 'code', 'Code', 'main.cpp', "
+      "'Core Work', 1), (1773133200000, 1773133320000, 120, 'linux', 'laptop', 'code', 'Code', "
+      "'main.cpp', 'Core Work', 1)");
+  const auto durations = [&] {
+    return store_.query_texts(
+        "SELECT group_concat(duration_seconds, ',') FROM (SELECT duration_seconds FROM "
+        "activity_intervals ORDER BY id)");
+  };
+  EXPECT_EQ(import({editor(kMarch10, 240)}), (ImportResult{1, 0, 1, 0}));
+  EXPECT_EQ(durations(), std::set<std::string>{"300,120"});
+  EXPECT_EQ(import({editor(kMarch10, 400)}), (ImportResult{1, 1, 0, 1}));
+  EXPECT_EQ(durations(), std::set<std::string>{"400,120"});
 }
 
 TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
