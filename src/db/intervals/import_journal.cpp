@@ -168,6 +168,11 @@ constexpr std::string_view kForgetEnded =
 }  // namespace
 
 Result<void> track_import_journal(Connection& conn) {
+  // An earlier build also indexed the journal by import, which doubled the cost of each entry;
+  // its entries are found in the order of their rows.
+  if (auto dropped = conn.exec_batch("DROP INDEX IF EXISTS idx_import_rows_import"); !dropped) {
+    return dropped;
+  }
   if (auto made = conn.exec_batch(kForgetTrigger); !made) return made;
   return conn.exec_batch(kFollowTrigger);
 }
@@ -265,14 +270,12 @@ Result<void> keep_import(Connection& conn, std::int64_t import_id) {
   });
 }
 
-Result<bool> forget_kept_rows(Connection& conn, std::int64_t import_id) {
-  if (auto forgot = run_statement(
-          conn, "DELETE FROM import_rows WHERE row_id IN (" + std::string(kOneStep) + ")",
-          import_id, kRowsPerStep);
-      !forgot) {
-    return fail(forgot.error());
-  }
-  return conn.changes() > 0;
+Result<void> forget_kept_rows(Connection& conn, std::int64_t import_id, std::int64_t first_id,
+                              std::int64_t last_id) {
+  // A deleted row's id may since stand for another import's row.
+  return run_statement(conn,
+                       "DELETE FROM import_rows WHERE row_id BETWEEN ?1 AND ?2 AND import_id = ?3",
+                       first_id, last_id, import_id);
 }
 
 Result<bool> undo_import_step(Connection& conn, std::int64_t import_id,

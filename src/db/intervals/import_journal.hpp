@@ -83,9 +83,10 @@ inline constexpr std::string_view kImportCleared =
 // are forgotten by `forget_kept_rows`.
 [[nodiscard]] Result<void> keep_import(Connection& conn, std::int64_t import_id);
 
-// Forgets a bounded number of entries of rows kept by import `import_id`; true when some are
-// left. REQUIRES: `keep_import` succeeded for it.
-[[nodiscard]] Result<bool> forget_kept_rows(Connection& conn, std::int64_t import_id);
+// Forgets the entries of rows `first_id`..`last_id` kept by import `import_id` (one batch's).
+// REQUIRES: `keep_import` succeeded for it.
+[[nodiscard]] Result<void> forget_kept_rows(Connection& conn, std::int64_t import_id,
+                                            std::int64_t first_id, std::int64_t last_id);
 
 // Deletes a bounded number of the rows import `import_id` added (so that no lock hold grows with
 // its size) and clears the cached days of their starts, adding those dates to `dates`, in one

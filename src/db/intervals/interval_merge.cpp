@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
+#include "db/intervals/stored_keys.hpp"
 #include "db/sqlite/run_statement.hpp"
 
 namespace quorlane::db {
@@ -27,11 +29,12 @@ namespace {
 // two temporary trees on every call. The rows of another import under way
 // (?5 is this one's) are not stored yet; a row that other imports under way extended reaches
 // only as far as it does without them, so that their undo cannot take away what this import
-// found already there.
+// found already there. Rows from ?6 on were added by this batch, which records them at its end.
 #define SAME_START_ARM(DEVICE)                                                               \
   "SELECT a.id, CASE WHEN b.row_id IS NULL THEN a.end_time ELSE MAX(b.end_time, "            \
-  "COALESCE(g.end_time, b.end_time)) END AS seen_end, EXISTS (SELECT 1 FROM import_rows r "  \
-  "WHERE r.row_id = a.id AND r.import_id = ?5) AS own FROM activity_intervals a "            \
+  "COALESCE(g.end_time, b.end_time)) END AS seen_end, a.id >= ?6 OR EXISTS (SELECT 1 FROM "  \
+  "import_rows r WHERE r.row_id = a.id AND r.import_id = ?5) AS own FROM "                   \
+  "activity_intervals a "                                                                    \
   "LEFT JOIN import_grown_base b ON b.row_id = a.id LEFT JOIN import_grown g ON g.row_id = " \
   "a.id AND g.import_id = ?5 WHERE a.start_time = ?1 AND a.process_name = ?2 AND " DEVICE    \
   " AND NOT EXISTS (SELECT 1 FROM import_rows r JOIN import_runs u ON u.import_id = "        \
@@ -55,9 +58,6 @@ constexpr std::string_view kExtend =
     "END, end_time = MAX(end_time, ?2), duration_seconds = MAX(duration_seconds, ?3), "
     "sync_status = 0 WHERE id = ?1";
 
-constexpr std::string_view kRecordAdded =
-    "INSERT INTO import_rows (row_id, import_id) VALUES (?1, ?2)";
-
 struct StoredRow {
   std::int64_t id = 0;
   std::int64_t end_time = 0;  // as far as this import sees it
@@ -66,13 +66,15 @@ struct StoredRow {
 
 Result<std::optional<StoredRow>> stored_row(Statement& find, const ActivityInterval& interval,
                                             std::string_view this_device,
-                                            std::optional<std::int64_t> import_id) {
+                                            std::optional<std::int64_t> import_id,
+                                            std::optional<std::int64_t> batch_first_id) {
   find.reset();
   find.bind(1, interval.start_time)
       .bind_borrowed(2, interval.process_name)
       .bind_borrowed(3, interval.device_name)
       .bind_borrowed(4, this_device)
-      .bind(5, import_id.value_or(0));
+      .bind(5, import_id.value_or(0))
+      .bind(6, batch_first_id.value_or(std::numeric_limits<std::int64_t>::max()));
   std::optional<StoredRow> furthest;
   for (;;) {
     auto row = find.step();
@@ -109,7 +111,9 @@ constexpr auto kTurnPause = std::chrono::milliseconds(2);
 
 void give_waiters_a_turn() { std::this_thread::sleep_for(kTurnPause); }
 
-constexpr std::size_t kRebuiltDaysPerStep = 8;
+// A day builds in a few milliseconds: a step of this many holds the lock for well under a batch's
+// time, and each step's commit, checkpoint and pause are paid a few times less.
+constexpr std::size_t kRebuiltDaysPerStep = 24;
 
 // What one batch did, taken into the merge's counts only once it is committed.
 struct BatchOutcome {
@@ -156,24 +160,38 @@ Result<void> extend(Connection& conn, Statement& extend, const StoredRow& row,
   return extend.run();
 }
 
+// Stored rows read at most per interval of a batch to tell which intervals need no lookup: a
+// history ordered by time (as backups are) has few beyond those of the batch itself.
+constexpr std::size_t kKeysPerInterval = 2;
+
+// The keys of the stored rows starting where `intervals` start.
+Result<StoredKeys> keys_around(Connection& conn, std::span<const ActivityInterval> intervals) {
+  const auto [first, last] = std::ranges::minmax_element(
+      intervals, {}, [](const ActivityInterval& interval) { return interval.start_time; });
+  return StoredKeys::read(conn, first->start_time, last->start_time,
+                          kKeysPerInterval * intervals.size());
+}
+
 // Writes intervals from the front until all are written or `batch_time` has passed since the
 // first.
 Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                         std::string_view this_device,
                         std::chrono::steady_clock::duration batch_time, BatchOutcome& out) {
+  auto keys = keys_around(conn, intervals);
+  if (!keys) return fail(keys.error());
   auto find = conn.prepare(kFindSameStart);
   if (!find) return fail(find.error());
   auto add = conn.prepare(kInsert);
   if (!add) return fail(add.error());
   auto lengthen = conn.prepare(kExtend);
   if (!lengthen) return fail(lengthen.error());
-  auto record = conn.prepare(kRecordAdded);
-  if (!record) return fail(record.error());
   const auto deadline = std::chrono::steady_clock::now() + batch_time;
   for (const ActivityInterval& interval : intervals) {
     if (out.taken > 0 && std::chrono::steady_clock::now() >= deadline) break;
     ++out.taken;
-    auto stored = stored_row(*find, interval, this_device, out.import_id);
+    auto stored = keys->may_hold(interval, this_device)
+                      ? stored_row(*find, interval, this_device, out.import_id, out.first_id)
+                      : std::optional<StoredRow>();
     if (!stored) return fail(stored.error());
     if (*stored && (*stored)->end_time >= interval.end_time) {
       ++out.skipped;
@@ -187,11 +205,9 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
       auto import_id = journal_id(conn, out);
       if (!import_id) return fail(import_id.error());
       if (auto inserted = insert(*add, interval); !inserted) return inserted;
+      keys->add(interval);
       out.last_id = conn.last_insert_rowid();
       if (!out.first_id) out.first_id = out.last_id;
-      record->reset();
-      record->bind(1, out.last_id).bind(2, *import_id);
-      if (auto recorded = record->run(); !recorded) return recorded;
       ++out.imported;
     }
     if (auto noted = note_covered_dates(conn, interval.start_time, interval.end_time, out.dates);
@@ -232,6 +248,12 @@ Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
   if (auto lifted = lift_device_inserts(conn); !lifted) return lifted;
   if (auto rows = write_rows(conn, intervals, this_device, batch_time, out); !rows) return rows;
+  if (out.first_id) {
+    if (auto recorded = record_added_rows(conn, *out.import_id, *out.first_id, out.last_id);
+        !recorded) {
+      return recorded;
+    }
+  }
   const std::int64_t first_id = out.first_id.value_or(out.last_id + 1);
   if (auto counted = count_bulk_inserts(conn, first_id, out.last_id); !counted) return counted;
   if (auto tracked = track_cached_day_changes(conn); !tracked) return tracked;
@@ -272,9 +294,8 @@ Result<MergeCounts> IntervalMerge::finish() {
   if (!kept) return fail(failed(kept.error()).error());
   ended_ = true;
   if (import_id_) {
-    for (;;) {
-      auto more = forget_kept_rows(*conn_.lock(), *import_id_);
-      if (!more || !*more) break;
+    for (const auto& [first_id, last_id] : added_ids_) {
+      if (!forget_kept_rows(*conn_.lock(), *import_id_, first_id, last_id)) break;
       if (checkpoints_aside_) checkpoints_aside_->checkpoint();
       give_waiters_a_turn();
     }
@@ -324,6 +345,7 @@ Result<void> IntervalMerge::write_batch() {
   counts_.extended += batch.extended;
   counts_.skipped_duplicates += batch.skipped;
   touched_dates_.merge(batch.dates);
+  if (batch.first_id) added_ids_.emplace_back(*batch.first_id, batch.last_id);
   checkpoints_aside_->checkpoint();
   give_waiters_a_turn();
   return {};
@@ -345,7 +367,6 @@ Result<void> IntervalMerge::failed(std::string error) {
 void IntervalMerge::rebuild_caches() {
   if (touched_dates_.empty()) return;
   WarmupPace pace;
-  // A day builds in a few milliseconds: several per hold of the lock keep the pauses few.
   pace.days_per_step = kRebuiltDaysPerStep;
   pace.pause = [this] {
     if (checkpoints_aside_) checkpoints_aside_->checkpoint();

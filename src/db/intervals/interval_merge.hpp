@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock.hpp"
@@ -96,6 +97,8 @@ class IntervalMerge {
   // The merge's run in the journal, once a batch changed rows.
   std::optional<std::int64_t> import_id_;
   std::set<std::string> touched_dates_;
+  // The ids each committed batch added, first and last: its entries in the import's journal.
+  std::vector<std::pair<std::int64_t, std::int64_t>> added_ids_;
   MergeCounts counts_;
   bool ended_ = false;
 };

@@ -83,7 +83,6 @@ CREATE TABLE IF NOT EXISTS import_rows (
     row_id INTEGER PRIMARY KEY,
     import_id INTEGER NOT NULL
 );
-CREATE INDEX IF NOT EXISTS idx_import_rows_import ON import_rows(import_id);
 CREATE TABLE IF NOT EXISTS import_grown (
     row_id INTEGER NOT NULL,
     import_id INTEGER NOT NULL,

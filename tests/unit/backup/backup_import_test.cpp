@@ -187,6 +187,20 @@ TEST_F(BackupImportTest, OfRowsSharingTheStartTheOneReachingFurthestIsThatRow) {
   EXPECT_EQ(durations(), std::set<std::string>{"400,120"});
 }
 
+// A batch reads the stored keys where its intervals start only while they are few; past that each
+// interval is looked up, and the duplicates are still found.
+TEST_F(BackupImportTest, DuplicatesAmongManyStoredRowsAreFound) {
+  std::vector<db::ActivityInterval> stored;
+  constexpr std::int64_t kRows = 9;
+  stored.reserve(kRows);
+  for (std::int64_t minute = 0; minute < kRows; ++minute) {
+    stored.push_back(editor(kMarch10 + minute * 60'000, 30));
+  }
+  ASSERT_TRUE(import(stored));
+  EXPECT_EQ(import({stored.front(), stored.back()}), (ImportResult{2, 0, 2, 0}));
+  EXPECT_EQ(rows(), kRows);
+}
+
 TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
   (void)import({editor(kMarch10, 60)});
   fill_caches();
