@@ -33,17 +33,47 @@ CheckpointsAside::CheckpointsAside(Connection& conn) {
   }
   // Replaces the automatic checkpoints, which SQLite runs from the same hook.
   sqlite3_wal_hook(conn.handle(), &CheckpointsAside::note_commit, this);
+  copier_ = std::thread([this] { copy_when_asked(); });
 }
 
-CheckpointsAside::~CheckpointsAside() { sqlite3_close_v2(private_); }
+CheckpointsAside::~CheckpointsAside() {
+  stop_copying();
+  sqlite3_close_v2(private_);
+}
 
 void CheckpointsAside::checkpoint() {
   if (private_ == nullptr || frames_.load() < kAutomaticFrames) return;
-  (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  {
+    const std::scoped_lock lock(asked_mutex_);
+    copy_asked_ = true;
+  }
+  asked_.notify_one();
+}
+
+void CheckpointsAside::copy_when_asked() {
+  std::unique_lock lock(asked_mutex_);
+  for (;;) {
+    asked_.wait(lock, [this] { return copy_asked_ || stopping_; });
+    if (stopping_) return;
+    copy_asked_ = false;
+    lock.unlock();
+    (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+}
+
+void CheckpointsAside::stop_copying() {
+  {
+    const std::scoped_lock lock(asked_mutex_);
+    stopping_ = true;
+  }
+  asked_.notify_one();
+  if (copier_.joinable()) copier_.join();
 }
 
 void CheckpointsAside::settle() {
   if (private_ == nullptr) return;
+  stop_copying();
   (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(private_, "main", SQLITE_FCNTL_FILE_POINTER,
@@ -55,6 +85,7 @@ void CheckpointsAside::settle() {
 
 void CheckpointsAside::end(Connection& conn) {
   if (private_ == nullptr) return;
+  stop_copying();
   sqlite3_wal_autocheckpoint(conn.handle(), kAutomaticFrames);
   sqlite3_close_v2(private_);
   private_ = nullptr;

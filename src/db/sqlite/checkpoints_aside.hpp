@@ -2,9 +2,13 @@
 // While a long write runs as many short transactions (a backup import), the write-ahead log is
 // copied back into the database file by a private connection, outside the `conn` lock. Otherwise
 // the commit that fills the log copies it and syncs both files itself, and every thread waiting
-// for the lock waits for that as well.
+// for the lock waits for that as well. The copies run on a thread of their own, beside the next
+// transactions of the long write.
 // Thread: the owner's. Locks: as each call says.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -21,19 +25,18 @@ class CheckpointsAside {
   explicit CheckpointsAside(Connection& conn);
   CheckpointsAside(const CheckpointsAside&) = delete;
   CheckpointsAside& operator=(const CheckpointsAside&) = delete;
-  // REQUIRES: `end` was called.
   ~CheckpointsAside();
 
-  // Copies the log into the file when the last commit on `conn` left it as long as an automatic
-  // checkpoint would; as far as no reader still needs it, and nothing when another checkpoint
-  // runs. REQUIRES: `conn` not locked by the caller.
+  // Has the log copied into the file when the last commit on `conn` left it as long as an
+  // automatic checkpoint would; as far as no reader still needs it, and nothing when another
+  // checkpoint runs. Returns at once: the copy runs on the private connection's thread.
   void checkpoint();
 
   // Copies what it can of the log into the file, then syncs the file through the private
   // connection, for the end of the long write. A checkpoint syncs the file only when it copies
   // the whole log, which a commit on `conn` beside it prevents; the next checkpoint on `conn`
   // would then sync all the long write left unsynced, for a good part of a second, holding the
-  // `conn` lock. REQUIRES: `conn` not locked by the caller.
+  // `conn` lock. Waits for a copy under way. REQUIRES: `conn` not locked by the caller.
   void settle();
 
   // Gives `conn` its automatic checkpoints back and closes the private connection.
@@ -42,10 +45,17 @@ class CheckpointsAside {
 
  private:
   static int note_commit(void* self, sqlite3* handle, const char* schema, int frames);
+  void copy_when_asked();
+  void stop_copying();
 
   sqlite3* private_ = nullptr;
   // Frames in the log after the last commit on `conn`.
   std::atomic<int> frames_ = 0;
+  std::mutex asked_mutex_;
+  std::condition_variable asked_;
+  bool copy_asked_ = false;  // guarded by asked_mutex_
+  bool stopping_ = false;    // guarded by asked_mutex_
+  std::thread copier_;
 };
 
 }  // namespace quorlane::db
