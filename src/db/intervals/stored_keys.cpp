@@ -28,11 +28,11 @@ Result<StoredKeys> StoredKeys::read(Connection& conn, std::int64_t first_start,
   if (!rows) return fail(rows.error());
   rows->bind(1, first_start).bind(2, last_start);
   StoredKeys keys;
-  for (;;) {
+  for (std::size_t seen = 0;; ++seen) {
     auto row = rows->step();
     if (!row) return fail(row.error());
     if (!*row) break;
-    if (keys.keys_.size() >= most) return StoredKeys();
+    if (seen >= most) return StoredKeys();
     std::optional<std::string_view> device;
     if (!rows->is_null(2)) device = rows->column_text_view(2);
     keys.keys_.insert(key_of(rows->column_int64(0), rows->column_text_view(1), device));
