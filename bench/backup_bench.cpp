@@ -58,6 +58,7 @@
 #include "commands/command_table.hpp"
 #include "commands/task_runtime.hpp"
 #include "common/clock.hpp"
+#include "db/intervals/interval_row.hpp"
 #include "db/recording/interval_writer.hpp"
 #include "db/schema/open_database.hpp"
 #include "db/settings/settings.hpp"
@@ -229,28 +230,13 @@ double plain_insert_ms(Database& db, const fs::path& file) {
   if (!intervals) throw std::runtime_error(intervals.error());
   return timed_ms([&] {
     quorlane::db::Connection conn = quorlane::bench::open_plain_connection(path);
-    auto insert =
-        conn.prepare(std::string(quorlane::bench::kPlainInsertColumns) +
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)");
+    auto insert = conn.prepare(quorlane::db::kInsertNewRow);
     if (!insert || !conn.exec_batch("BEGIN; DROP TRIGGER IF EXISTS device_counts_insert")) {
       throw std::runtime_error("cannot insert");
     }
     for (const quorlane::db::ActivityInterval& a : *intervals) {
       insert->reset();
-      insert->bind(1, a.start_time)
-          .bind(2, a.end_time)
-          .bind(3, a.duration_seconds)
-          .bind_borrowed(4, a.os_platform)
-          .bind_borrowed(5, a.device_name)
-          .bind_borrowed(6, a.process_name)
-          .bind_borrowed(7, a.app_name)
-          .bind_borrowed(8, a.window_title)
-          .bind_borrowed(9, a.site_domain)
-          .bind_borrowed(10, a.category)
-          .bind_borrowed(11, a.window_state)
-          .bind(12, static_cast<std::int64_t>(a.monitor_count))
-          .bind_borrowed(13, a.end_reason)
-          .bind(14, std::int64_t{a.is_idle ? 1 : 0});
+      quorlane::db::bind_new_row(*insert, a);
       if (!insert->run()) throw std::runtime_error("cannot insert");
     }
     if (!conn.exec_batch("COMMIT")) throw std::runtime_error("cannot commit");

@@ -27,6 +27,7 @@
 #include "db/aggregation/aggregation_rules.hpp"
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/daily_cache.hpp"
+#include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/reading/store_reader.hpp"
 #include "db/recording/interval_writer.hpp"
@@ -210,18 +211,14 @@ void tracker_write(benchmark::State& state, const History* history) {
 void plain_insert(benchmark::State& state, const History* history) {
   const std::string path = history->open().conn->lock()->file_path().string();
   quorlane::db::Connection conn = quorlane::bench::open_plain_connection(path);
-  auto insert = conn.prepare(
-      std::string(quorlane::bench::kPlainInsertColumns) +
-      "VALUES (?1, ?2, ?3, 'linux', 'bench-pc', ?4, ?4, 'title', NULL, 'Core Work', 'normal', 1, "
-      "'app_switch', 0, 0)");
+  auto insert = conn.prepare(quorlane::db::kInsertNewRow);
   if (!insert) throw std::runtime_error(insert.error());
   // After the tracker writes' rows.
   std::int64_t n = 1'000'000;
   for (auto _ : state) {
     const auto row = interval_of_today(*history, n++);
     insert->reset();
-    insert->bind(1, row.start_time).bind(2, row.end_time).bind(3, row.duration_seconds);
-    insert->bind_borrowed(4, row.app_name);
+    quorlane::db::bind_new_row(*insert, row);
     if (!insert->run()) throw std::runtime_error("plain insert failed");
   }
   state.counters["rows"] = static_cast<double>(history->rows);

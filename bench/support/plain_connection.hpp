@@ -6,17 +6,10 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "db/sqlite/connection.hpp"
 
 namespace quorlane::bench {
-
-// The columns a plain insert of a row names, before its VALUES.
-inline constexpr std::string_view kPlainInsertColumns =
-    "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
-    "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
-    "monitor_count, end_reason, is_idle, sync_status) ";
 
 // Opens `path` for reading and writing; throws when it cannot.
 inline db::Connection open_plain_connection(const std::string& path) {

@@ -45,12 +45,6 @@ constexpr std::string_view kFindSameStart = SAME_START_ARM(
 
 #undef SAME_START_ARM
 
-constexpr std::string_view kInsert =
-    "INSERT INTO activity_intervals (start_time, end_time, duration_seconds, os_platform, "
-    "device_name, process_name, app_name, window_title, site_domain, category, window_state, "
-    "monitor_count, end_reason, is_idle, sync_status) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
-
 // The longer copy's end stands for the whole interval, and the larger of the two durations: an
 // extension never takes counted seconds away. The row waits to be uploaded again.
 constexpr std::string_view kExtend =
@@ -88,20 +82,7 @@ Result<std::optional<StoredRow>> stored_row(Statement& find, const ActivityInter
 
 Result<void> insert(Statement& insert, const ActivityInterval& interval) {
   insert.reset();
-  insert.bind(1, interval.start_time)
-      .bind(2, interval.end_time)
-      .bind(3, interval.duration_seconds)
-      .bind_borrowed(4, interval.os_platform)
-      .bind_borrowed(5, interval.device_name)
-      .bind_borrowed(6, interval.process_name)
-      .bind_borrowed(7, interval.app_name)
-      .bind_borrowed(8, interval.window_title)
-      .bind_borrowed(9, interval.site_domain)
-      .bind_borrowed(10, interval.category)
-      .bind_borrowed(11, interval.window_state)
-      .bind(12, static_cast<std::int64_t>(interval.monitor_count))
-      .bind_borrowed(13, interval.end_reason)
-      .bind(14, std::int64_t{interval.is_idle ? 1 : 0});
+  bind_new_row(insert, interval);
   return insert.run();
 }
 
@@ -181,7 +162,7 @@ Result<void> write_rows(Connection& conn, std::span<const ActivityInterval> inte
   if (!keys) return fail(keys.error());
   auto find = conn.prepare(kFindSameStart);
   if (!find) return fail(find.error());
-  auto add = conn.prepare(kInsert);
+  auto add = conn.prepare(kInsertNewRow);
   if (!add) return fail(add.error());
   auto lengthen = conn.prepare(kExtend);
   if (!lengthen) return fail(lengthen.error());

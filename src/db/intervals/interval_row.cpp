@@ -67,4 +67,21 @@ Result<ActivityInterval> map_interval_row(const Statement& row) {
   return interval;
 }
 
+void bind_new_row(Statement& insert, const ActivityInterval& interval) {
+  insert.bind(1, interval.start_time)
+      .bind(2, interval.end_time)
+      .bind(3, interval.duration_seconds)
+      .bind_borrowed(4, interval.os_platform)
+      .bind_borrowed(5, interval.device_name)
+      .bind_borrowed(6, interval.process_name)
+      .bind_borrowed(7, interval.app_name)
+      .bind_borrowed(8, interval.window_title)
+      .bind_borrowed(9, interval.site_domain)
+      .bind_borrowed(10, interval.category)
+      .bind_borrowed(11, interval.window_state)
+      .bind(12, static_cast<std::int64_t>(interval.monitor_count))
+      .bind_borrowed(13, interval.end_reason)
+      .bind(14, std::int64_t{interval.is_idle ? 1 : 0});
+}
+
 }  // namespace quorlane::db

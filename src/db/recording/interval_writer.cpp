@@ -10,6 +10,7 @@
 #include "common/saturating.hpp"
 #include "common/text.hpp"
 #include "db/intervals/import_journal.hpp"
+#include "db/intervals/interval_row.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/sqlite/row_reader.hpp"
 #include "tracker/parser/process_names.hpp"
@@ -36,12 +37,6 @@ constexpr std::string_view kMergeUpdate =
     "    SET end_time = ?1, duration_seconds = duration_seconds + ?2, end_reason = ?3, "
     "sync_status = 0\n"
     "    WHERE id = ?4";
-constexpr std::string_view kInsert =
-    "INSERT INTO activity_intervals\n"
-    "    (start_time, end_time, duration_seconds, os_platform, device_name, process_name, "
-    "app_name, window_title, site_domain, category, window_state, monitor_count, end_reason, "
-    "is_idle, sync_status)\n"
-    "    VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)";
 // A close that happened before the checkpoint that last wrote the row (idleness is reported
 // back-dated to the last input; an event may be handled after a pass) ends the row at the close
 // time and takes back the seconds counted past it, so that the rows of one device never overlap.
@@ -125,14 +120,9 @@ Result<std::optional<std::int64_t>> merge_into(Connection& conn, std::int64_t ro
 }
 
 Result<std::optional<std::int64_t>> insert(Connection& conn, const ActivityInterval& r) {
-  auto statement = conn.prepare(kInsert);
+  auto statement = conn.prepare(kInsertNewRow);
   if (!statement) return fail(std::move(statement.error()));
-  statement->bind(1, r.start_time).bind(2, r.end_time).bind(3, r.duration_seconds);
-  statement->bind(4, r.os_platform).bind(5, r.device_name).bind(6, r.process_name);
-  statement->bind(7, r.app_name).bind(8, r.window_title).bind(9, r.site_domain);
-  statement->bind(10, r.category).bind(11, r.window_state);
-  statement->bind(12, static_cast<std::int64_t>(r.monitor_count)).bind(13, r.end_reason);
-  statement->bind(14, std::int64_t{r.is_idle ? 1 : 0});
+  bind_new_row(*statement, r);
   if (auto ran = statement->run(); !ran) return fail(std::move(ran.error()));
   return conn.last_insert_rowid();
 }
