@@ -10,6 +10,7 @@
 #include "common/time_units.hpp"
 #include "db/aggregation/start_hours.hpp"
 #include "db/daily/daily_cache_reader.hpp"
+#include "db/sqlite/run_statement.hpp"
 #include "db/sqlite/statement.hpp"
 
 namespace quorlane::reports {
@@ -66,18 +67,6 @@ Result<std::optional<std::uint32_t>> first_uint32(db::Connection& conn, std::str
   return static_cast<std::uint32_t>(value);
 }
 
-// The one integer `sql` gives with `bound` as ?1; none when it gives no integer.
-Result<std::optional<std::int64_t>> single_integer(db::Connection& conn, std::string_view sql,
-                                                   std::int64_t bound) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return fail(std::move(stmt.error()));
-  stmt->bind(1, bound);
-  auto row = stmt->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
-  return stmt->column_int64(0);
-}
-
 struct Sums {
   db::GroupSums<24> hours;
   db::GroupSums<7> weekdays;
@@ -108,10 +97,10 @@ Result<PassRead> add_outside_rows(db::Connection& conn, Sums& sums) {
 
 // Adds the rows of the directly converted years; kNeedsQueries when a value is not an integer.
 Result<PassRead> add_inside_rows(db::Connection& conn, Sums& sums) {
-  const auto first = single_integer(
+  const auto first = db::query_integer(
       conn, "SELECT MIN(start_time) FROM activity_intervals WHERE start_time >= ?1", kDirectFromMs);
   if (!first) return fail(first.error());
-  const auto last = single_integer(
+  const auto last = db::query_integer(
       conn, "SELECT MAX(start_time) FROM activity_intervals WHERE start_time < ?1", kDirectToMs);
   if (!last) return fail(last.error());
   if (!*first || !*last || **first > **last) return PassRead::kDone;  // no row in those years

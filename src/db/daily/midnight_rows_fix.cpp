@@ -43,16 +43,6 @@ class MidnightTest {
   std::int64_t next_day_ = 0;
 };
 
-// The last row id when the walk begins: rows written later go through this build's triggers.
-Result<std::optional<std::int64_t>> last_row_id(Connection& conn) {
-  auto last = conn.prepare("SELECT MAX(id) FROM activity_intervals");
-  if (!last) return fail(last.error());
-  auto row = last->step();
-  if (!row) return fail(row.error());
-  if (!*row || last->is_null(0)) return std::optional<std::int64_t>();
-  return std::optional<std::int64_t>(last->column_int64(0));
-}
-
 // Clears the cached days of the crossing rows among the next `rows` rows after id `after`, up to
 // id `last`; answers the last id read, or none at the end.
 Result<std::optional<std::int64_t>> clear_slice(Connection& conn, std::int64_t after,
@@ -89,7 +79,8 @@ Result<std::optional<std::int64_t>> clear_slice(Connection& conn, std::int64_t a
 Result<void> clear_days_of_midnight_rows(Guarded<Connection>& conn, std::int64_t rows_per_step,
                                          const std::function<void()>& pause) {
   if (get_setting(conn, kMidnightRowsCheckedKey, "") == "1") return {};
-  auto last = last_row_id(*conn.lock());
+  // The last row id when the walk begins: rows written later go through this build's triggers.
+  auto last = query_integer(*conn.lock(), "SELECT MAX(id) FROM activity_intervals");
   if (!last) return fail(last.error());
   MidnightTest test;
   std::int64_t after = std::numeric_limits<std::int64_t>::min();

@@ -146,15 +146,6 @@ Result<bool> undo_step_once(Connection& conn, std::int64_t import_id,
   return more;
 }
 
-Result<std::optional<std::int64_t>> newest_run(Connection& conn) {
-  auto newest = conn.prepare("SELECT MAX(import_id) FROM import_runs");
-  if (!newest) return fail(newest.error());
-  auto row = newest->step();
-  if (!row) return fail(row.error());
-  if (!*row || newest->is_null(0)) return std::optional<std::int64_t>();
-  return std::optional<std::int64_t>(newest->column_int64(0));
-}
-
 // Entries of imports that ended well, and the journal of an earlier build, whose id ranges may
 // since stand for other rows: its rows are kept.
 constexpr std::string_view kForgetEnded =
@@ -178,11 +169,9 @@ Result<void> track_import_journal(Connection& conn) {
 }
 
 Result<std::int64_t> clears_so_far(Connection& conn) {
-  auto clears = conn.prepare("SELECT COALESCE((SELECT clears FROM data_clears), 0)");
+  auto clears = query_integer(conn, "SELECT clears FROM data_clears");
   if (!clears) return fail(clears.error());
-  auto row = clears->step();
-  if (!row) return fail(row.error());
-  return *row ? clears->column_int64(0) : 0;
+  return clears->value_or(0);
 }
 
 Result<void> lift_journal_deletes(Connection& conn) {
@@ -292,7 +281,7 @@ Result<void> undo_unfinished_imports(Guarded<Connection>& conn) {
   std::set<std::string> dates;
   for (;;) {
     auto locked = conn.lock();
-    auto import_id = newest_run(*locked);
+    auto import_id = query_integer(*locked, "SELECT MAX(import_id) FROM import_runs");
     if (!import_id) return fail(import_id.error());
     if (!*import_id) return locked->exec_batch(kForgetEnded);
     for (;;) {

@@ -7,6 +7,7 @@
 
 #include "common/saturating.hpp"
 #include "db/aggregation/aggregation_rules.hpp"
+#include "db/sqlite/run_statement.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -74,14 +75,6 @@ bool walk_after_mark(Connection& conn) {
   // Rows before the mark updated since the open were noted while unknown.
   set_known(bound, std::max({*walked, bound.walked_before, bound.noted_while_unknown}));
   return true;
-}
-
-std::optional<std::int64_t> single_integer(Connection& conn, std::string_view sql) {
-  auto stmt = conn.prepare(sql);
-  if (!stmt) return std::nullopt;
-  auto row = stmt->step();
-  if (!row || !*row || stmt->column_type(0) != SQLITE_INTEGER) return std::nullopt;
-  return stmt->column_int64(0);
 }
 
 // Without the update trigger this connection's updates would leave the file's mark behind: the
@@ -204,7 +197,7 @@ void mark_row_spans(Connection& conn) {
 
 BulkRowInsert::BulkRowInsert(Connection& conn) : conn_(conn) {
   if (!conn.row_span_bound().tracked) return;
-  last_id_before_ = single_integer(conn, kLastId);
+  last_id_before_ = query_integer(conn, kLastId).value_or(std::nullopt);
   if (last_id_before_ && !conn.exec_batch(kDropInsertTrigger)) {
     last_id_before_ = std::nullopt;
     reinstall_triggers(conn);

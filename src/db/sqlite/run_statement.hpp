@@ -1,8 +1,10 @@
 #pragma once
 // Runs one SQL statement of the program with its values bound as parameters ?1, ?2, ... in
-// order, for the many writes whose only outcome of interest is success or SQLite's message; and
-// runs a group of writes as one transaction.
+// order, for the many writes whose only outcome of interest is success or SQLite's message, and
+// for the reads of one integer; and runs a group of writes as one transaction.
 // Thread: the caller holds the `conn` lock.
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "common/result.hpp"
@@ -20,6 +22,23 @@ template <typename... Values>
   int index = 0;
   (stmt->bind(++index, values), ...);
   return stmt->run();
+}
+
+// Prepares `sql`, binds `values` as `run_statement` does and answers the first column of its first
+// row: none when there is no row or the value there is not an integer (NULL included). The error
+// is SQLite's message.
+template <typename... Values>
+[[nodiscard]] Result<std::optional<std::int64_t>> query_integer(Connection& conn,
+                                                                std::string_view sql,
+                                                                const Values&... values) {
+  auto stmt = conn.prepare(sql);
+  if (!stmt) return fail(stmt.error());
+  int index = 0;
+  (stmt->bind(++index, values), ...);
+  auto row = stmt->step();
+  if (!row) return fail(row.error());
+  if (!*row || stmt->column_type(0) != SQLITE_INTEGER) return std::optional<std::int64_t>();
+  return std::optional<std::int64_t>(stmt->column_int64(0));
 }
 
 // Runs `steps` (a callable returning Result<void>) inside BEGIN IMMEDIATE ... COMMIT: all of its
