@@ -105,6 +105,17 @@ describe('no serious or critical contrast finding in any palette', () => {
   }
 });
 
+// Presses Tab from the navigation entry of `view` until `group` has the focus.
+async function tabFromNavTo(page, view, group) {
+  await page.getByTestId(`nav-${view}`).focus();
+  let reached = false;
+  for (let i = 0; i < 60 && !reached; i++) {
+    await page.keyboard.press('Tab');
+    reached = await group.evaluate((el) => el === document.activeElement);
+  }
+  assert.ok(reached, 'Tab never reached the chart');
+}
+
 describe('chart items from the keyboard', () => {
   const charts = [
     { view: 'dashboard', group: 'hourly-bars', card: 'hourly-hover', item: 'hour-column' },
@@ -118,13 +129,7 @@ describe('chart items from the keyboard', () => {
       await page.getByTestId(`nav-${c.view}`).click();
       const group = page.getByTestId(c.group);
       await group.waitFor();
-      await page.getByTestId(`nav-${c.view}`).focus();
-      let reached = false;
-      for (let i = 0; i < 60 && !reached; i++) {
-        await page.keyboard.press('Tab');
-        reached = await group.evaluate((el) => el === document.activeElement);
-      }
-      assert.ok(reached, 'Tab never reached the chart');
+      await tabFromNavTo(page, c.view, group);
       assert.notEqual(await group.evaluate((el) => getComputedStyle(el).outlineStyle), 'none');
       const card = page.getByTestId(c.card);
       const first = await card.innerText();
@@ -174,13 +179,7 @@ describe('a chart card opened from the keyboard sits by its item', () => {
       const group = page.getByTestId(c.group);
       await group.waitFor();
       assert.ok(await group.evaluate((el) => el.getBoundingClientRect().top > window.innerHeight));
-      await page.getByTestId(`nav-${c.view}`).focus();
-      let reached = false;
-      for (let i = 0; i < 60 && !reached; i++) {
-        await page.keyboard.press('Tab');
-        reached = await group.evaluate((el) => el === document.activeElement);
-      }
-      assert.ok(reached, 'Tab never reached the chart');
+      await tabFromNavTo(page, c.view, group);
       const card = await page.getByTestId(c.card).elementHandle();
       const item = await page.getByTestId(c.item).first().elementHandle();
       await cardBesideItem(page, card, item);
