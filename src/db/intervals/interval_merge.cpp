@@ -277,8 +277,8 @@ Result<MergeCounts> IntervalMerge::finish() {
   if (import_id_) {
     for (const auto& [first_id, last_id] : added_ids_) {
       if (!forget_kept_rows(*conn_.lock(), *import_id_, first_id, last_id)) break;
-      if (checkpoints_aside_) checkpoints_aside_->checkpoint();
       give_waiters_a_turn();
+      copy_log_aside();
     }
   }
   counts_.days_cleared = touched_dates_.size();
@@ -305,6 +305,7 @@ void IntervalMerge::abandon() {
 
 Result<void> IntervalMerge::write_batch() {
   if (pending_.empty()) return {};
+  if (checkpoints_aside_) checkpoints_aside_->keep_log_short();
   BatchOutcome batch;
   batch.import_id = import_id_;
   Result<void> written;
@@ -327,9 +328,17 @@ Result<void> IntervalMerge::write_batch() {
   counts_.skipped_duplicates += batch.skipped;
   touched_dates_.merge(batch.dates);
   if (batch.first_id) added_ids_.emplace_back(*batch.first_id, batch.last_id);
-  checkpoints_aside_->checkpoint();
+  // A writer that waited through the batch commits in the pause, not beside the copy, where it
+  // would keep the copy from reaching the log's end.
   give_waiters_a_turn();
+  checkpoints_aside_->checkpoint();
   return {};
+}
+
+void IntervalMerge::copy_log_aside() {
+  if (!checkpoints_aside_) return;
+  checkpoints_aside_->checkpoint();
+  checkpoints_aside_->keep_log_short();
 }
 
 void IntervalMerge::end_checkpoints_aside() {
@@ -350,8 +359,8 @@ void IntervalMerge::rebuild_caches() {
   WarmupPace pace;
   pace.days_per_step = kRebuiltDaysPerStep;
   pace.pause = [this] {
-    if (checkpoints_aside_) checkpoints_aside_->checkpoint();
     give_waiters_a_turn();
+    copy_log_aside();
   };
   (void)fill_missing_days_in_steps(conn_, clock_, pace);
 }

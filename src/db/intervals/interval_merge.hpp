@@ -81,6 +81,8 @@ class IntervalMerge {
   [[nodiscard]] Result<void> write_batch();
   [[nodiscard]] Result<void> failed(std::string error);
   void rebuild_caches();
+  // Between two transactions of the merge that follow each other at once.
+  void copy_log_aside();
   // Syncs the file outside the lock, then gives the connection its checkpoints back.
   void end_checkpoints_aside();
 

@@ -7,6 +7,9 @@ namespace {
 
 // SQLite's own threshold for its automatic checkpoints, which the program keeps.
 constexpr int kAutomaticFrames = 1000;
+// A log this long is copied whole before the long write goes on: a few of its transactions, so
+// that most copies run beside them and only one in a few is waited for.
+constexpr int kLongLogFrames = 4 * kAutomaticFrames;
 
 // The VFS `handle` reads its main database through (a test may wrap the default one).
 const char* vfs_name(sqlite3* handle) {
@@ -42,7 +45,9 @@ CheckpointsAside::~CheckpointsAside() {
 }
 
 void CheckpointsAside::checkpoint() {
-  if (private_ == nullptr || frames_.load() < kAutomaticFrames) return;
+  const int frames = frames_.load();
+  if (private_ == nullptr || frames < kAutomaticFrames) return;
+  log_long_ = frames >= kLongLogFrames;
   {
     const std::scoped_lock lock(asked_mutex_);
     copy_asked_ = true;
@@ -50,16 +55,32 @@ void CheckpointsAside::checkpoint() {
   asked_.notify_one();
 }
 
+void CheckpointsAside::keep_log_short() {
+  if (!log_long_) return;
+  log_long_ = false;
+  std::unique_lock lock(asked_mutex_);
+  copied_.wait(lock, [this] { return !copy_asked_ && !copying_; });
+}
+
 void CheckpointsAside::copy_when_asked() {
   std::unique_lock lock(asked_mutex_);
   for (;;) {
     asked_.wait(lock, [this] { return copy_asked_ || stopping_; });
-    if (stopping_) return;
+    if (stopping_) break;
     copy_asked_ = false;
+    copying_ = true;
     lock.unlock();
     (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // A copy that is not whole leaves the file unsynced: synced here, beside the long write, the
+    // copied pages do not wait for the sync of the whole copy, which the long write waits for.
+    sync_file();
     lock.lock();
+    copying_ = false;
+    copied_.notify_all();
   }
+  // A copy asked but not begun is not made: no one waits for it.
+  copy_asked_ = false;
+  copied_.notify_all();
 }
 
 void CheckpointsAside::stop_copying() {
@@ -75,6 +96,10 @@ void CheckpointsAside::settle() {
   if (private_ == nullptr) return;
   stop_copying();
   (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  sync_file();
+}
+
+void CheckpointsAside::sync_file() {
   sqlite3_file* file = nullptr;
   if (sqlite3_file_control(private_, "main", SQLITE_FCNTL_FILE_POINTER,
                            static_cast<void*>(&file)) == SQLITE_OK &&

@@ -29,8 +29,16 @@ class CheckpointsAside {
 
   // Has the log copied into the file when the last commit on `conn` left it as long as an
   // automatic checkpoint would; as far as no reader still needs it, and nothing when another
-  // checkpoint runs. Returns at once: the copy runs on the private connection's thread.
+  // checkpoint runs. Returns at once: the copy runs on the private connection's thread, beside
+  // the long write's next transaction.
   void checkpoint();
+
+  // Called before each transaction of the long write: when the log has grown a few automatic
+  // checkpoints long, waits for the copy `checkpoint` asked for. Only a transaction that begins
+  // after a copy of the whole log writes the log from its beginning again; a copy beside a
+  // transaction never is whole, and the log would grow for as long as the write goes on.
+  // REQUIRES: `conn` not locked by the caller.
+  void keep_log_short();
 
   // Copies what it can of the log into the file, then syncs the file through the private
   // connection, for the end of the long write. A checkpoint syncs the file only when it copies
@@ -47,13 +55,18 @@ class CheckpointsAside {
   static int note_commit(void* self, sqlite3* handle, const char* schema, int frames);
   void copy_when_asked();
   void stop_copying();
+  void sync_file();
 
   sqlite3* private_ = nullptr;
   // Frames in the log after the last commit on `conn`.
   std::atomic<int> frames_ = 0;
+  // The last copy asked was of a long log. Owner's thread only.
+  bool log_long_ = false;
   std::mutex asked_mutex_;
   std::condition_variable asked_;
+  std::condition_variable copied_;
   bool copy_asked_ = false;  // guarded by asked_mutex_
+  bool copying_ = false;     // guarded by asked_mutex_
   bool stopping_ = false;    // guarded by asked_mutex_
   std::thread copier_;
 };

@@ -10,6 +10,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/daily/daily_cache.hpp"
@@ -295,33 +296,7 @@ TEST_F(IntervalMergeTest, InsertsRunWithoutPerRowTriggersThatComeBackAfterwards)
   EXPECT_EQ(cached("2026-03-09"), 0);
 }
 
-// The merge takes the log's checkpoints off the connection while it writes and copies the log
-// back itself: the log stays short throughout, and afterwards the connection's own automatic
-// checkpoints are back.
-TEST_F(IntervalMergeTest, TheLogStaysShortDuringAMergeAndAfterIt) {
-  // About a page per row: the merge writes several times what one checkpoint waits for.
-  const std::string title(3000, 't');
-  constexpr int kRows = 3000;
-  constexpr std::uintmax_t kShortLog = 8U << 20U;
-  std::vector<ActivityInterval> fat;
-  fat.reserve(kRows);
-  for (int i = 0; i < kRows; ++i) {
-    fat.push_back(numbered(i));
-    fat.back().window_title = title;
-  }
-  const auto log_size = [&] { return std::filesystem::file_size(store_.path().string() + "-wal"); };
-  ASSERT_TRUE(merge(fat, 100));
-  EXPECT_LT(log_size(), kShortLog);
-  // As much again, in transactions of a tenth each.
-  for (int part = 0; part < 10; ++part) {
-    store_.exec(
-        "UPDATE activity_intervals SET window_title = window_title || 'x' WHERE id % 10 = " +
-        std::to_string(part));
-  }
-  EXPECT_LT(log_size(), kShortLog);
-}
-
-class IntervalMergeSyncTest : public ::testing::Test {
+class IntervalMergeLogCopyTest : public ::testing::Test {
  protected:
   testing::FaultyVfs vfs_;  // before the store, so that its connection goes through the layer
   testing::ScopedTimeZone tz_{"UTC"};
@@ -329,11 +304,11 @@ class IntervalMergeSyncTest : public ::testing::Test {
 };
 
 // The tracker commits beside every copy of the log into the file, so that no copy reaches the
-// log's end, and none syncs the file by itself. The merge still syncs the file on its own
-// connection, outside the lock, before the tracker's connection copies again: that connection
+// log's end, where SQLite would sync the file itself. The merge still syncs what it copied on its
+// own connection, outside the lock, before the tracker's connection copies again: that connection
 // never syncs more than a few pages of its own, whose sync would hold the lock for a moment,
 // where the merged rows' would hold it for a good part of a second.
-TEST_F(IntervalMergeSyncTest, TheTrackersConnectionNeverSyncsTheMergedRows) {
+TEST_F(IntervalMergeLogCopyTest, TheTrackersConnectionNeverSyncsTheMergedRows) {
   const std::string title(3000, 't');  // about a page per row
   constexpr int kRows = 3000;
   constexpr int kCopiedPagesPerTrackerWrite = 16;
@@ -351,7 +326,7 @@ TEST_F(IntervalMergeSyncTest, TheTrackersConnectionNeverSyncsTheMergedRows) {
   std::mutex mutex;
   std::int64_t unsynced = 0;  // bytes written to the file since its last sync
   std::int64_t largest_tracker_sync = 0;
-  std::int64_t largest_other_sync = 0;
+  std::int64_t synced_by_others = 0;
   int copied_pages = 0;
   std::vector<std::future<void>> tracker_writes;
   const auto tracker_write = [&](int i) {
@@ -362,8 +337,11 @@ TEST_F(IntervalMergeSyncTest, TheTrackersConnectionNeverSyncsTheMergedRows) {
   vfs_.watch_main_files([&](const testing::FaultyVfs::MainFileCall& call) {
     std::unique_lock lock(mutex);
     if (call.sync) {
-      std::int64_t& largest = call.file == trackers ? largest_tracker_sync : largest_other_sync;
-      largest = std::max(largest, unsynced);
+      if (call.file == trackers) {
+        largest_tracker_sync = std::max(largest_tracker_sync, unsynced);
+      } else {
+        synced_by_others += unsynced;
+      }
       unsynced = 0;
       return;
     }
@@ -384,9 +362,40 @@ TEST_F(IntervalMergeSyncTest, TheTrackersConnectionNeverSyncsTheMergedRows) {
 
   EXPECT_GT(tracker_writes.size(), 10U);
   EXPECT_LE(largest_tracker_sync, kFewPages);
-  EXPECT_GE(largest_other_sync, std::int64_t{kRows} * static_cast<std::int64_t>(title.size()));
+  EXPECT_GE(synced_by_others, std::int64_t{kRows} * static_cast<std::int64_t>(title.size()));
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals"),
             kRows + static_cast<std::int64_t>(tracker_writes.size()) + 1);
+}
+
+// The merge takes the log's checkpoints off the connection while it writes and copies the log
+// back itself: the log stays short throughout, even when each copy takes longer than a batch,
+// and afterwards the connection's own automatic checkpoints are back.
+TEST_F(IntervalMergeLogCopyTest, TheLogStaysShortDuringAMergeAndAfterIt) {
+  // About four pages per row: the merge writes several times what the log may hold.
+  const std::string title(12'000, 't');
+  constexpr int kRows = 2500;
+  constexpr std::uintmax_t kShortLog = 24U << 20U;
+  std::vector<ActivityInterval> fat;
+  fat.reserve(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    fat.push_back(numbered(i));
+    fat.back().window_title = title;
+  }
+  const auto log_size = [&] { return std::filesystem::file_size(store_.path().string() + "-wal"); };
+  // Only the log's copies write the file: slowed, each lasts as long as several batches.
+  vfs_.watch_main_files([](const testing::FaultyVfs::MainFileCall& call) {
+    if (!call.sync) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  });
+  ASSERT_TRUE(merge_into(store_, fat, 100));
+  vfs_.watch_main_files({});
+  EXPECT_LT(log_size(), kShortLog);
+  // As much again, in transactions of a tenth each.
+  for (int part = 0; part < 10; ++part) {
+    store_.exec(
+        "UPDATE activity_intervals SET window_title = window_title || 'x' WHERE id % 10 = " +
+        std::to_string(part));
+  }
+  EXPECT_LT(log_size(), kShortLog);
 }
 
 }  // namespace
