@@ -10,6 +10,8 @@ constexpr int kAutomaticFrames = 1000;
 // A log this long is copied whole before the long write goes on: a few of its transactions, so
 // that most copies run beside them and only one in a few is waited for.
 constexpr int kLongLogFrames = 4 * kAutomaticFrames;
+// Copies of what commits beside the awaited copy left, before the long write goes on regardless.
+constexpr int kTailCopies = 3;
 
 // The VFS `handle` reads its main database through (a test may wrap the default one).
 const char* vfs_name(sqlite3* handle) {
@@ -58,8 +60,22 @@ void CheckpointsAside::checkpoint() {
 void CheckpointsAside::keep_log_short() {
   if (!log_long_) return;
   log_long_ = false;
-  std::unique_lock lock(asked_mutex_);
-  copied_.wait(lock, [this] { return !copy_asked_ && !copying_; });
+  {
+    std::unique_lock lock(asked_mutex_);
+    copied_.wait(lock, [this] { return !copy_asked_ && !copying_; });
+  }
+  // A commit beside that copy (the tracker's) left a few frames, copied in a moment.
+  for (int copies = 0; copies < kTailCopies && copied_frames_.load() < frames_.load(); ++copies) {
+    copy_log();
+  }
+}
+
+void CheckpointsAside::copy_log() {
+  int log_frames = 0;
+  int copied_frames = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, &log_frames,
+                                           &copied_frames);
+  copied_frames_.store(rc == SQLITE_OK ? copied_frames : 0);
 }
 
 void CheckpointsAside::copy_when_asked() {
@@ -70,7 +86,7 @@ void CheckpointsAside::copy_when_asked() {
     copy_asked_ = false;
     copying_ = true;
     lock.unlock();
-    (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    copy_log();
     // A copy that is not whole leaves the file unsynced: synced here, beside the long write, the
     // copied pages do not wait for the sync of the whole copy, which the long write waits for.
     sync_file();
@@ -95,7 +111,7 @@ void CheckpointsAside::stop_copying() {
 void CheckpointsAside::settle() {
   if (private_ == nullptr) return;
   stop_copying();
-  (void)sqlite3_wal_checkpoint_v2(private_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  copy_log();
   sync_file();
 }
 

@@ -55,11 +55,15 @@ class CheckpointsAside {
   static int note_commit(void* self, sqlite3* handle, const char* schema, int frames);
   void copy_when_asked();
   void stop_copying();
+  // One copy at a time: the private connection's thread's, or the owner's while that one waits.
+  void copy_log();
   void sync_file();
 
   sqlite3* private_ = nullptr;
   // Frames in the log after the last commit on `conn`.
   std::atomic<int> frames_ = 0;
+  // Frames of the log in the file after the last copy.
+  std::atomic<int> copied_frames_ = 0;
   // The last copy asked was of a long log. Owner's thread only.
   bool log_long_ = false;
   std::mutex asked_mutex_;
