@@ -47,9 +47,7 @@ CheckpointsAside::~CheckpointsAside() {
 }
 
 void CheckpointsAside::checkpoint() {
-  const int frames = frames_.load();
-  if (private_ == nullptr || frames < kAutomaticFrames) return;
-  log_long_ = frames >= kLongLogFrames;
+  if (private_ == nullptr || frames_.load() < kAutomaticFrames) return;
   {
     const std::scoped_lock lock(asked_mutex_);
     copy_asked_ = true;
@@ -58,8 +56,7 @@ void CheckpointsAside::checkpoint() {
 }
 
 void CheckpointsAside::keep_log_short() {
-  if (!log_long_) return;
-  log_long_ = false;
+  if (private_ == nullptr || frames_.load() < kLongLogFrames) return;
   {
     std::unique_lock lock(asked_mutex_);
     copied_.wait(lock, [this] { return !copy_asked_ && !copying_; });

@@ -64,8 +64,6 @@ class CheckpointsAside {
   std::atomic<int> frames_ = 0;
   // Frames of the log in the file after the last copy.
   std::atomic<int> copied_frames_ = 0;
-  // The last copy asked was of a long log. Owner's thread only.
-  bool log_long_ = false;
   std::mutex asked_mutex_;
   std::condition_variable asked_;
   std::condition_variable copied_;
