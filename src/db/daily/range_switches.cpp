@@ -3,27 +3,12 @@
 #include <algorithm>
 
 #include "common/saturating.hpp"
-#include "db/aggregation/aggregation_rules.hpp"
 #include "db/aggregation/day_metrics.hpp"
 #include "db/daily/daily_cache_reader.hpp"
+#include "db/daily/switch_cuts.hpp"
 
 namespace quorlane::db {
 namespace {
-
-// Quiet on both sides of an edge: blocks on either side then lie more than the switch gap apart.
-constexpr std::int64_t kQuietMs = kSwitchGapMs / 2 + 1000;
-
-// No active row reaches into (edge - kQuietMs, edge + kQuietMs); false when it cannot be read.
-bool is_quiet_around(Connection& conn, std::int64_t edge) {
-  WindowFilter filter;
-  filter.lo = saturating_sub(edge, kQuietMs);
-  filter.hi = saturating_add(edge, kQuietMs);
-  filter.active_only = true;
-  auto stmt = prepare_window_query(conn, "1", filter, "LIMIT 1");
-  if (!stmt) return false;
-  const auto row = stmt->step();
-  return row && !*row;
-}
 
 Result<std::int64_t> walked_switches(Connection& conn, std::int64_t start_ms, std::int64_t end_ms,
                                      const std::optional<LivePiece>& live = std::nullopt) {
@@ -31,6 +16,28 @@ Result<std::int64_t> walked_switches(Connection& conn, std::int64_t start_ms, st
   auto switches = count_context_switches(conn, start_ms, end_ms, 0, live);
   if (!switches) return fail(std::move(switches.error()));
   return switches->count;
+}
+
+// A cached day's count less its stretches before its first cut and after its last: the walk
+// between those cuts. None when the day has no cut.
+struct CutDay {
+  std::int64_t first_cut = 0;
+  std::int64_t last_cut = 0;
+  std::int64_t switches = 0;
+};
+Result<std::optional<CutDay>> cut_day(Connection& conn, const CachedSwitchDay& day) {
+  auto first = first_cut_from(conn, day.start_ms, day.end_ms);
+  if (!first) return fail(std::move(first.error()));
+  if (!*first) return std::optional<CutDay>();
+  auto last = last_cut_until(conn, day.end_ms, **first);
+  if (!last) return fail(std::move(last.error()));
+  if (!*last) return std::optional<CutDay>();
+  auto head = walked_switches(conn, day.start_ms, **first);
+  if (!head) return fail(std::move(head.error()));
+  auto tail = walked_switches(conn, **last, day.end_ms);
+  if (!tail) return fail(std::move(tail.error()));
+  return std::optional<CutDay>(
+      CutDay{**first, **last, saturating_sub(saturating_sub(day.switches, *head), *tail)});
 }
 
 }  // namespace
@@ -45,21 +52,23 @@ Result<ContextSwitches> count_context_switches_over_days(Connection& conn, std::
       live ? std::min(end_ms, saturating_sub(live->start_ms, kQuietMs)) : end_ms;
   std::int64_t count = 0;
   std::int64_t walked_to = start_ms;
-  bool quiet_at_walked_to = false;
+  bool cut_at_walked_to = false;
   auto days = read_cached_switch_days(conn, start_ms, days_end, today);
   if (!days) return fail(std::move(days.error()));
   for (const CachedSwitchDay& day : *days) {
     if (day.start_ms < walked_to || day.start_ms >= day.end_ms) continue;
-    if (!is_quiet_around(conn, day.start_ms) || !is_quiet_around(conn, day.end_ms)) continue;
-    // A gap within the quiet spell after the last day, such as its last millisecond, holds no row.
-    if (!quiet_at_walked_to || day.start_ms - walked_to >= kQuietMs) {
-      auto walked = walked_switches(conn, walked_to, day.start_ms);
+    auto cut = cut_day(conn, day);
+    if (!cut) return fail(std::move(cut.error()));
+    if (!*cut) continue;
+    // Within the quiet spell after the last cut, such as a day's last millisecond, lies no row.
+    if (!cut_at_walked_to || (*cut)->first_cut - walked_to >= kQuietMs) {
+      auto walked = walked_switches(conn, walked_to, (*cut)->first_cut);
       if (!walked) return fail(std::move(walked.error()));
       count = saturating_add(count, *walked);
     }
-    count = saturating_add(count, day.switches);
-    walked_to = day.end_ms;
-    quiet_at_walked_to = true;
+    count = saturating_add(count, (*cut)->switches);
+    walked_to = (*cut)->last_cut;
+    cut_at_walked_to = true;
   }
   auto rest = walked_switches(conn, walked_to, end_ms, live);
   if (!rest) return fail(std::move(rest.error()));

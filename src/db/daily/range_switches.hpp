@@ -1,10 +1,10 @@
 #pragma once
 // The context switches of a window of many days, as one walk over its rows counts them, but
-// taking each cached day's stored count instead of reading its rows again. A day's count stands
-// for its rows only where its window begins and ends in a quiet spell: no active row, and not the
-// open interval, within a minute of either edge. Then no block runs across the edge and no block
-// lies within the switch gap of one on the other side, so the walk over the window splits there
-// into walks that add up. The other stretches are walked as they are.
+// taking each cached day's stored count instead of reading its rows again. Where a day's edge is
+// busy (a block runs across it, or blocks meet across it within the switch gap), the stretch
+// between the nearest cuts on either side (see switch_cuts.hpp) is walked, and the day's count
+// less its own walk of the part within that stretch stands for the rest of it. A day without any
+// cut, and the stretches between cached days, are walked as they are.
 // Thread: the caller's; runs under the connection lock the caller holds and takes no lock.
 #include <cstdint>
 #include <optional>

@@ -39,6 +39,14 @@ TestRow row(std::int64_t start, std::int64_t seconds, std::string app,
   return r;
 }
 
+// Blocks a minute apart, switching between two applications, over [from, to).
+std::vector<TestRow> busy_stretch(std::int64_t from, std::int64_t to) {
+  std::vector<TestRow> rows;
+  for (std::int64_t t = from; t < to; t += 90 * kS)
+    rows.push_back(row(t, 30, t % 2 == 0 ? "A" : "B"));
+  return rows;
+}
+
 class RangeSwitchesTest : public ::testing::Test {
  protected:
   void insert(const std::vector<TestRow>& rows) {
@@ -93,6 +101,30 @@ TEST_F(RangeSwitchesTest, MatchesOneWalkAroundMidnights) {
        {row(m3 - 100 * kS, 90, kBrowser, "a.example"), row(m3 + 5 * kS, 90, kBrowser, "b.example"),
         row(m3 + kHourMs, 60, "Editor")},
        {}},
+      {"busy before midnight only",
+       {row(m3 - 3 * kHourMs, 30, "B"), row(m3 - 70 * kS, 60, "A"), row(m3 - 8 * kS, 7, "B")},
+       {}},
+      {"busy after midnight only",
+       {row(m3 + 1, 6, "A"), row(m3 + 50 * kS, 60, "B"), row(m3 + 5 * kHourMs, 30, "A")},
+       {}},
+      {"a block of short rows over midnight",
+       {row(m3 - 100 * kS, 30, "B"), row(m3 - 3 * kS, 3, "A"), row(m3 + 1 * kS, 3, "A"),
+        row(m3 + 20 * kS, 30, "B")},
+       {}},
+      {"blocks the switch gap apart across midnight",
+       {row(m3 - 2 * kHourMs, 30, "B"), row(m3 - 90 * kS, 30, "A"), row(m3 + 60 * kS, 30, "B")},
+       {}},
+      {"blocks a millisecond over the switch gap apart",
+       {row(m3 - 2 * kHourMs, 30, "B"), row(m3 - 90 * kS, 30, "A"), row(m3 + 60 * kS + 1, 30, "B")},
+       {}},
+      {"blocks a millisecond under the switch gap apart",
+       {row(m3 - 2 * kHourMs, 30, "B"), row(m3 - 90 * kS, 30, "A"), row(m3 + 60 * kS - 1, 30, "B")},
+       {}},
+      {"busy midnights on days after one another",
+       {row(m3 - 40 * kS, 30, "A"), row(m3 + 30 * kS, 30, "B"), row(midnight(4) - 40 * kS, 30, "B"),
+        row(midnight(4) + 30 * kS, 30, "A"), row(midnight(5) - 10 * kS, 30, "C")},
+       {}},
+      {"days busy from end to end", busy_stretch(m3 - 2 * kHourMs, midnight(5) + 2 * kHourMs), {}},
       {"the open interval shortly after a cached day",
        {row(midnight(5) - 2 * kHourMs, 60, "A"),
         row(midnight(5) - 200 * kS, 100, kBrowser, "news.example")},
@@ -125,9 +157,13 @@ TEST_F(RangeSwitchesTest, MatchesOneWalkOverGeneratedHistory) {
   std::uniform_int_distribution<std::int64_t> seconds(1, 400);
   std::vector<TestRow> rows;
   for (int day = 0; day < kHistoryDays; ++day) {
-    // Evening sessions often run past midnight; the others end well before it.
-    std::int64_t t = midnight(day) + (day % 3 == 0 ? 23 * kHourMs : 8 * kHourMs);
-    const std::int64_t until = t + (day % 3 == 0 ? 2 * kHourMs : 6 * kHourMs);
+    // Evening sessions often run past midnight, now and then through the whole next day; the
+    // others end well before it.
+    const bool evening = day % 3 == 0;
+    std::int64_t t = midnight(day) + (evening ? 23 * kHourMs : 8 * kHourMs);
+    const std::int64_t until = t + (day % 6 == 3 ? 27 * kHourMs
+                                    : evening    ? 2 * kHourMs
+                                                 : 6 * kHourMs);
     while (t < until) {
       const std::string& app = apps[pick_app(random)];
       TestRow r = row(t, seconds(random), app);
