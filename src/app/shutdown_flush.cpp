@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include "common/deadline.hpp"
 #include "db/intervals/row_span.hpp"
@@ -13,6 +14,8 @@
 
 namespace quorlane::app {
 namespace {
+
+constexpr std::string_view kShutdownReason = "shutdown";
 
 // Set by the first flush, never cleared.
 std::atomic<bool> shutdown_done{false};
@@ -30,8 +33,9 @@ void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
   const Deadline deadline = std::chrono::steady_clock::now() + budget;
   {
     std::lock_guard events(*db.event_lock);
-    const ClockReadings now = db::follow_clock(db).readings;
-    db::finalize_current_interval(db, db::CloseTime{now.wall_ms, now.monotonic_ms}, "shutdown");
+    const ClockReadings now = db::follow_clock(db, kShutdownReason).readings;
+    db::finalize_current_interval(db, db::CloseTime{now.wall_ms, now.monotonic_ms},
+                                  kShutdownReason);
   }
   // The next start then reads no row for the longest span.
   db::mark_row_spans(*db.conn->lock());

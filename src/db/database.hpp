@@ -31,10 +31,10 @@ struct CheckpointState {
   std::int64_t row_base_seconds = 0;
 };
 
-// The part of the open interval before a step of the wall clock that a checkpoint pass noticed,
-// stored up to the step. An idle start back-dated before the step may still end it earlier, as it
-// would have ended the interval had the clock not stepped; kept only while the interval reopened
-// after the step is still open (see db/recording/clock_steps.hpp).
+// The part of the open interval before a step of the wall clock that a checkpoint pass or a
+// tracker event noticed, stored up to the step. An idle start back-dated before the step may still
+// end it earlier, as it would have ended the interval had the clock not stepped; kept only while
+// the interval reopened after the step is still open (see db/recording/clock_steps.hpp).
 struct StepCutPiece {
   ActivityInterval interval;  // on the wall clock before the step
   CheckpointState checkpoint;

@@ -70,9 +70,10 @@ std::vector<StepCutPiece> take_pieces(Database& db) {
 }
 
 // Ends the open interval at `split_ms`, a time on the wall clock as it stood before the step no
-// later than its present, and opens it again at the same moment on the new wall clock.
-void restart_open_interval(Database& db, const ClockNow& now, std::int64_t split_ms,
-                           CutOff cut_off) {
+// later than its present, and opens it again at the same moment on the new wall clock. A final
+// close gives the part before the step `reason` when there is one.
+void restart_open_interval(Database& db, const ClockNow& now, std::int64_t split_ms, CutOff cut_off,
+                           std::optional<std::string_view> reason) {
   std::optional<ActivityInterval> open = *db.current_interval->lock();
   if (!open) return;
   split_ms = std::clamp(split_ms, open->start_time, std::max(open->start_time, before_step(now)));
@@ -81,7 +82,7 @@ void restart_open_interval(Database& db, const ClockNow& now, std::int64_t split
   if (cut_off == CutOff::kKeptAside) piece = cut_piece(db, at);
   if (!piece) {
     (void)take_pieces(db);
-    finalize_current_interval(db, at, std::nullopt);
+    finalize_current_interval(db, at, reason);
   }
   open->id = std::nullopt;
   open->start_time = open->end_time = saturating_add(split_ms, now.step_ms);
@@ -109,7 +110,8 @@ void move_remembered_times(Database& db, const ClockNow& now) {
   frame->run_started_ms = saturating_add(frame->run_started_ms, now.step_ms);
 }
 
-ClockNow follow(Database& db, const std::optional<Stamp>& event, CutOff cut_off) {
+ClockNow follow(Database& db, const std::optional<Stamp>& event, CutOff cut_off,
+                std::optional<std::string_view> reason) {
   const ClockNow now = take_step(db);
   if (now.step_ms == 0) return now;
   // The last wall time known to be right: the present on the old wall clock, or the event's own
@@ -118,7 +120,7 @@ ClockNow follow(Database& db, const std::optional<Stamp>& event, CutOff cut_off)
   if (event) {
     split = std::min(split, saturating_sub(now.in_present_wall_time(*event), now.step_ms));
   }
-  restart_open_interval(db, now, split, cut_off);
+  restart_open_interval(db, now, split, cut_off, reason);
   move_remembered_times(db, now);
   return now;
 }
@@ -132,17 +134,18 @@ std::int64_t ClockNow::in_present_wall_time(const Stamp& stamp) const {
   return saturating_add(stamp.wall_ms, moved);
 }
 
-ClockNow follow_clock(Database& db) {
+ClockNow follow_clock(Database& db, std::optional<std::string_view> closing_reason) {
   (void)take_pieces(db);
-  return follow(db, std::nullopt, CutOff::kFinal);
+  return follow(db, std::nullopt, CutOff::kFinal, closing_reason);
 }
 
-ClockNow follow_clock(Database& db, const Stamp& event) {
-  return follow(db, event, CutOff::kFinal);
+ClockNow follow_clock(Database& db, const Stamp& event,
+                      std::optional<std::string_view> closing_reason) {
+  return follow(db, event, closing_reason ? CutOff::kFinal : CutOff::kKeptAside, closing_reason);
 }
 
 ClockNow follow_clock_at_checkpoint(Database& db) {
-  return follow(db, std::nullopt, CutOff::kKeptAside);
+  return follow(db, std::nullopt, CutOff::kKeptAside, std::nullopt);
 }
 
 void end_pieces_before_step(Database& db, std::int64_t idle_from) {
@@ -163,8 +166,7 @@ void end_pieces_before_step(Database& db, std::int64_t idle_from) {
   // The reopened interval first: its row may be the piece's own (merged), whose end the piece
   // then sets last.
   const std::int64_t reopened = pieces.back().reopened_at_ms;
-  finalize_current_interval(
-      db, at_monotonic(saturating_sub(reopened, present_clock), present_clock), std::nullopt);
+  undo_current_interval(db, at_monotonic(saturating_sub(reopened, present_clock), present_clock));
   for (StepCutPiece& piece : std::views::reverse(pieces)) {
     const CloseTime at = at_monotonic(idle_from_monotonic, piece.wall_minus_monotonic_ms);
     const bool before_piece = at.wall_ms < piece.interval.start_time;

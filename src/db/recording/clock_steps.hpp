@@ -12,6 +12,7 @@
 // Thread: the callers of the store's event handling. Locks: see each function.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "db/database.hpp"
 
@@ -41,28 +42,35 @@ struct ClockNow {
 // Reads the clock and, when the wall clock stepped since the last reading, handles the step as
 // the file comment says. The open interval is closed keeping every second its row counts, and
 // reopened unchanged at the same moment on the new wall clock (its seconds start again from
-// there). It closes at the present on the old wall clock. Forgets the pieces a checkpoint pass
-// kept (see `follow_clock_at_checkpoint`): the caller ends or replaces the open interval.
+// there). It closes at the present on the old wall clock, with `closing_reason` when given: the
+// caller's own close (a pause, the shutdown) then ends the part before the step as well. Forgets
+// the pieces kept aside (see `follow_clock_at_checkpoint`): the caller ends or
+// replaces the open interval.
 // Takes `clock_frame`, then `current_interval`, then the writer's cells (see
 // `finalize_current_interval`), then `idle_start`, then `clock_frame`, one at a time.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
-ClockNow follow_clock(Database& db);
+ClockNow follow_clock(Database& db, std::optional<std::string_view> closing_reason = std::nullopt);
 
 // The same for a tracker event stamped `event`: the open interval closes at the event's own time
 // when that lies earlier than the present (an idle start back-dated to the last input), so that
-// no time after the event becomes part of the interval.
-ClockNow follow_clock(Database& db, const Stamp& event);
+// no time after the event becomes part of the interval. The part before the step is kept aside as
+// a checkpoint pass keeps it, so that an idle start back-dated before the step can still end it
+// there; an event that closes the open interval with `closing_reason` (a lock, a suspend) closes
+// that part for good with its reason instead.
+ClockNow follow_clock(Database& db, const Stamp& event,
+                      std::optional<std::string_view> closing_reason = std::nullopt);
 
 // The same for a checkpoint pass, which knows nothing of the user's input: the part of the open
 // interval before the step is stored up to the present on the old wall clock and kept aside (see
 // `StepCutPiece`), so that an idle start back-dated before the step can still end it there.
 ClockNow follow_clock_at_checkpoint(Database& db);
 
-// Ends the pieces kept aside by checkpoint passes at `idle_from` (a time on the present wall
-// clock, when input stopped), when that lies before the start of the interval reopened after the
-// last step and that interval is still open: the reopened interval ends at its own start, and each
-// piece at `idle_from` on its own wall clock (at its start when that is earlier), taking back the
-// seconds stored past it. Afterwards no piece is kept.
+// Ends the pieces kept aside by checkpoint passes and events at `idle_from` (a time on the present
+// wall clock, when input stopped), when that lies before the start of the interval reopened after
+// the last step and that interval is still open: the reopened interval is undone (see
+// `undo_current_interval`), and each piece ends at `idle_from` on its own wall clock (at its
+// start when that is earlier), taking back the seconds stored past it. Afterwards no piece is
+// kept.
 // Takes `clock_frame`, then `current_interval`, then the writer's cells, one at a time.
 // REQUIRES: `event_lock` held; no other cell of `db` held.
 void end_pieces_before_step(Database& db, std::int64_t idle_from);

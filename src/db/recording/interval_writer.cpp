@@ -13,6 +13,7 @@
 #include "db/intervals/interval_row.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/sqlite/row_reader.hpp"
+#include "db/sqlite/run_statement.hpp"
 #include "tracker/parser/process_names.hpp"
 
 namespace quorlane::db {
@@ -64,6 +65,8 @@ constexpr std::string_view kCheckpointUpdate =
     "        duration_seconds = MAX(duration_seconds, ?2),\n"
     "        sync_status = 0\n"
     "    WHERE id = ?3";
+
+constexpr std::string_view kDeleteRow = "DELETE FROM activity_intervals WHERE id = ?1";
 
 struct LastRow {
   std::int64_t id = 0;
@@ -255,6 +258,25 @@ void finalize_current_interval(Database& db, CloseTime at, std::optional<std::st
   open->end_time = end;
   open->duration_seconds = secs;
   (void)insert_or_merge_interval(*db.conn, *open, db.write_failures.get());
+}
+
+void undo_current_interval(Database& db, CloseTime at_start) {
+  CheckpointState state;
+  {
+    auto current = db.current_interval->lock();
+    auto checkpoint = db.checkpoint->lock();
+    if (!*current) return;
+    state = *checkpoint;
+    if (state.stored && state.row_base_seconds == 0) {
+      *current = std::nullopt;
+      *checkpoint = CheckpointState{};
+    }
+  }
+  if (!state.stored || state.row_base_seconds != 0) {
+    return finalize_current_interval(db, at_start, std::nullopt);
+  }
+  auto conn = db.conn->lock();
+  note_outcome(db.write_failures.get(), run_statement(*conn, kDeleteRow, state.row_id));
 }
 
 void checkpoint_pass(Database& db) {

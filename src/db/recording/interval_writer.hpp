@@ -60,6 +60,14 @@ struct CloseTime {
 // REQUIRES: `event_lock` held; no other cell of `db` held.
 void finalize_current_interval(Database& db, CloseTime at, std::optional<std::string_view> reason);
 
+// Ends the open interval at its own start (`at_start`), as though it never began: a row holding
+// nothing but its seconds is removed rather than left at zero length; a row it joined ends as
+// `finalize_current_interval` ends it there. Afterwards nothing is open and nothing is
+// checkpointed.
+// Takes `current_interval` with `checkpoint`, then `conn`.
+// REQUIRES: `event_lock` held; no other cell of `db` held.
+void undo_current_interval(Database& db, CloseTime at_start);
+
 // The same, at the wall time `now_ms`, which lies as far before the clock's present on the
 // monotonic clock as it does on the wall clock.
 void finalize_current_interval(Database& db, std::int64_t now_ms,

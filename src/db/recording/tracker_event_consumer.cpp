@@ -114,8 +114,8 @@ void on_sample(Database& db, const tracker::Sample& sample) {
 // Idleness is reported back-dated to the last input. A window that came to the front after that
 // without input (one that took the focus by itself) closed the row before it already, so the idle
 // period starts with that window, not earlier: the rows must not overlap. A wall-clock step that
-// a checkpoint noticed after the last input only cut the interval, so the part before the step
-// ends at the last input as well.
+// a checkpoint or an event noticed after the last input only cut the interval, so the part before
+// the step ends at the last input as well.
 void on_idle_started(Database& db, const tracker::IdleStarted& event) {
   if (is_paused(db)) return;
   std::int64_t start = std::max(event.timestamp_ms, run_started(db));
@@ -158,7 +158,9 @@ void handle_tracker_event(Database& db, const tracker::TrackerEvent& event,
           return Stamp{e.timestamp_ms, e.wall_minus_monotonic_ms};
         },
         event);
-    const ClockNow now = follow_clock(db, stamp);
+    const auto* away = std::get_if<tracker::Away>(&event);
+    const ClockNow now = follow_clock(
+        db, stamp, away != nullptr ? std::optional<std::string_view>(away->reason) : std::nullopt);
     std::visit(
         [&db, &now, &stamp](auto e) {
           e.timestamp_ms = now.in_present_wall_time(stamp);

@@ -2,19 +2,25 @@
 
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "db/recording/clock_steps.hpp"
 #include "db/recording/interval_writer.hpp"
 
 namespace quorlane::db {
+namespace {
+
+constexpr std::string_view kPausedReason = "paused";
+
+}  // namespace
 
 void pause_tracking(Database& db) {
   std::lock_guard events(*db.event_lock);
-  const ClockNow now = follow_clock(db);
+  const ClockNow now = follow_clock(db, kPausedReason);
   const bool was_paused = *db.paused->lock();
   if (!was_paused) {
     finalize_current_interval(db, CloseTime{now.readings.wall_ms, now.readings.monotonic_ms},
-                              "paused");
+                              kPausedReason);
   }
   *db.idle_start->lock() = std::nullopt;
   *db.paused->lock() = true;

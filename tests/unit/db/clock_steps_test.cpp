@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/app_handle_cell.hpp"
 #include "db/recording/interval_writer.hpp"
 #include "db/recording/tracker_event_consumer.hpp"
+#include "db/recording/tracking_switch.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
 #include "tracker/tracker_event.hpp"
@@ -26,23 +28,38 @@ constexpr std::int64_t kStart = 1'773'133'200'000;  // 2026-03-10 09:00:00 UTC
 // event is stamped on the present wall clock, or, when `stale`, on the one read just before the
 // last step: read before the step, handled after it.
 struct Step {
-  enum Kind { kPass, kSetWall, kSample, kIdleStarted, kIdleEnded, kLock, kSleep, kCheckpoint };
+  enum Kind {
+    kPass,
+    kSetWall,
+    kSample,
+    kIdleStarted,
+    kIdleEnded,
+    kLock,
+    kSleep,
+    kCheckpoint,
+    kPause,
+    kResume
+  };
   Kind kind;
   std::int64_t ms = 0;
   const char* process = "";
   bool stale = false;
+  const char* title = " window";
 };
 
 Step pass(std::int64_t ms) { return {Step::kPass, ms}; }
 Step set_wall(std::int64_t ms) { return {Step::kSetWall, ms}; }
 Step sample(const char* process) { return {Step::kSample, 0, process}; }
 Step stale_sample(const char* process) { return {Step::kSample, 0, process, true}; }
+Step retitle(const char* process) { return {Step::kSample, 0, process, false, " other tab"}; }
 Step idle_started(std::int64_t back_ms) { return {Step::kIdleStarted, back_ms}; }
 Step stale_idle_started(std::int64_t back_ms) { return {Step::kIdleStarted, back_ms, "", true}; }
 Step idle_ended() { return {Step::kIdleEnded}; }
 Step lock() { return {Step::kLock}; }
 Step sleep() { return {Step::kSleep}; }
 Step checkpoint() { return {Step::kCheckpoint}; }
+Step pause() { return {Step::kPause}; }
+Step resume() { return {Step::kResume}; }
 
 // A fresh store started at kStart, driven step by step.
 class Scenario {
@@ -60,7 +77,7 @@ class Scenario {
         t.clock().step_wall(step.ms);
         break;
       case Step::kSample:
-        send(tracker::Sample{step.process, std::string(step.process) + " window", "normal", now, 1,
+        send(tracker::Sample{step.process, std::string(step.process) + step.title, "normal", now, 1,
                              clock});
         break;
       case Step::kIdleStarted:
@@ -77,6 +94,12 @@ class Scenario {
         break;
       case Step::kCheckpoint:
         checkpoint_pass(t.db());
+        break;
+      case Step::kPause:
+        pause_tracking(t.db());
+        break;
+      case Step::kResume:
+        resume_tracking(t.db());
         break;
     }
   }
@@ -242,6 +265,82 @@ TEST(ClockStepsTest, RowsHoldTheTimeThatPassedWhateverTheWallClockDoes) {
     for (const ActivityInterval& row : scenario.rows()) {
       EXPECT_LE(row.duration_seconds * kSecond, passed_ms + kClockStepToleranceMs) << c.label;
       EXPECT_LE(row.end_time - row.start_time, passed_ms + kClockStepToleranceMs) << c.label;
+    }
+  }
+}
+
+// What a row shows the user, whichever wall clock it was stamped on.
+struct Shown {
+  std::string process;
+  std::int64_t seconds;
+  std::int64_t span_ms;
+  std::string end_reason;
+};
+
+// A step first noticed by an event that leaves the open interval open (a sample of the same
+// window, a title change) closed the part before it for good, so that the idle start back-dated
+// before the step found nothing to end: the idle seconds before the step were stored as work, and
+// those after it as a row that the idle start then took back to zero length. A lock that noticed
+// a step (or a pause) stored its row as a switch. Input stops at 10 s, the wall clock is set at 100
+// s, checkpoints run every minute, and the idle poll (300 s) reports at 310 s: whichever event
+// notices the step, the rows are those of the same run without it.
+TEST(ClockStepsTest, AStepSeenFirstByAnyEventStoresWhatTheRunWithoutItStores) {
+  const testing::ScopedTimeZone zone("Europe/Berlin");
+  using Timed = std::pair<std::int64_t, Step>;  // seconds after the start
+  const std::vector<Timed> idle_poll = {{310, idle_started(300 * kSecond)}, {400, idle_ended()}};
+  const std::vector<Timed> unlock = {{400, sample("code")}, {430, sample("firefox")}};
+  const std::vector<Shown> idle_rows = {{"code", 10, 10 * kSecond, "app_switch"},
+                                        {"idle", 390, 390 * kSecond, "idle_timeout"}};
+  const std::vector<Timed> resume_at = {
+      {400, resume()}, {400, sample("code")}, {430, sample("firefox")}};
+  const std::vector<Shown> lock_rows = {{"code", 110, 110 * kSecond, "screen_locked"},
+                                        {"code", 30, 30 * kSecond, "app_switch"}};
+  const std::vector<Shown> pause_rows = {{"code", 110, 110 * kSecond, "paused"},
+                                         {"code", 30, 30 * kSecond, "app_switch"}};
+  struct Notice {
+    const char* label;
+    Timed event;
+    const std::vector<Timed>& after;
+    const std::vector<Shown>& rows;
+  };
+  const Notice notices[] = {
+      {"a sample of the same window", {110, sample("code")}, idle_poll, idle_rows},
+      {"a title change", {110, retitle("code")}, idle_poll, idle_rows},
+      {"a lock", {110, lock()}, unlock, lock_rows},
+      {"a pause", {110, pause()}, resume_at, pause_rows},
+      {"a checkpoint, then a title change", {125, retitle("code")}, idle_poll, idle_rows},
+  };
+  auto run = [](const Notice& notice, std::int64_t step_ms) {
+    std::vector<Timed> timeline = {{0, sample("code")}, {100, set_wall(step_ms)}, notice.event};
+    for (std::int64_t at = 60; at <= 300; at += 60) timeline.emplace_back(at, checkpoint());
+    timeline.insert(timeline.end(), notice.after.begin(), notice.after.end());
+    std::ranges::stable_sort(timeline, {}, &Timed::first);
+    Scenario scenario;
+    std::int64_t now_s = 0;
+    for (const auto& [at, step] : timeline) {
+      scenario.run(pass((at - now_s) * kSecond));
+      now_s = at;
+      scenario.run(step);
+    }
+    std::vector<Shown> shown;
+    for (const ActivityInterval& row : scenario.rows()) {
+      shown.push_back(
+          {row.process_name, row.duration_seconds, row.end_time - row.start_time, row.end_reason});
+    }
+    return shown;
+  };
+  for (const Notice& notice : notices) {
+    for (const std::int64_t step_ms :
+         {std::int64_t{0}, 5 * kSecond, 20 * kSecond, -20 * kSecond, kHour}) {
+      const std::vector<Shown> rows = run(notice, step_ms);
+      const std::string label = std::string(notice.label) + ", step " + std::to_string(step_ms);
+      ASSERT_EQ(rows.size(), notice.rows.size()) << label;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].process, notice.rows[i].process) << label << ", row " << i;
+        EXPECT_EQ(rows[i].seconds, notice.rows[i].seconds) << label << ", row " << i;
+        EXPECT_EQ(rows[i].span_ms, notice.rows[i].span_ms) << label << ", row " << i;
+        EXPECT_EQ(rows[i].end_reason, notice.rows[i].end_reason) << label << ", row " << i;
+      }
     }
   }
 }
