@@ -22,7 +22,7 @@ const views = { dashboard: 'figure-active', reports: 'report-table-row', activit
 // themes: it is checked up to 1280 px, English in light and Vietnamese in dark.
 const overviewChecked = (language, theme, width) => width <= 1280 && (language === 'en') === (theme === 'light');
 const freeTexts = [
-  'history-title', 'status-title', 'footer-db-path', 'status-app', 'status-domain', 'history-app', 'history-site',
+  'history-title', 'status-title', 'footer-db-path', 'status-app', 'status-domain', 'category-label', 'history-app', 'history-site',
   'row-name', 'figure-topApp-value', 'figure-topSite-value',
 ];
 
@@ -54,9 +54,9 @@ function layoutFindings({ tab, width, headerMost }) {
   }
   return found;
 }
-// The header's height when its status card holds the name and its category on one line (86 px);
-// drawn in DejaVu, the Vietnamese category takes a line of its own under the name at 1120 px.
-const headerMost = (fonts, language) => (fonts === 'dejavu' && language === 'vi' ? 112 : 90);
+// The header's height when its status card holds the name, its category and its site on one line
+// (86 px), in both languages and font sets.
+const headerMost = 90;
 
 for (const fonts of ['urw', 'dejavu']) {
   describe(`${fonts} faces: no glyph clipped, no word broken, no value cut`, () => {
@@ -83,7 +83,7 @@ for (const fonts of ['urw', 'dejavu']) {
               const glyphs = await fx.page.evaluate(clippedGlyphs);
               const cut = await fx.page.evaluate(cutValues, freeTexts);
               const broken = await fx.page.evaluate(brokenWords);
-              const layout = await fx.page.evaluate(layoutFindings, { tab, width, headerMost: headerMost(fonts, language) });
+              const layout = await fx.page.evaluate(layoutFindings, { tab, width, headerMost });
               found.push(...[...glyphs, ...cut, ...broken, ...layout].map((f) => ({ tab, ...f })));
             }
             assert.deepEqual(found, []);

@@ -1,5 +1,6 @@
 // A short notice for each file the window saves for the page (a CSV, a picture, a backup): its
 // name and a way to the Downloads folder, or why it could not be saved. Names are shown as text.
+// It is a strip of the page's column above the footer, not a layer over the view.
 import { CheckCircle2, FolderOpen, TriangleAlert, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -55,7 +56,7 @@ export function FileNotice() {
     <div
       role={failed ? 'alert' : 'status'}
       aria-label={`${failed ? t('fileSaveFailed') : t('fileSavedNotice')}: ${notice.name}`}
-      className={`fixed right-6 bottom-12 z-40 flex max-w-md items-start gap-3 rounded-xl border bg-theme-surface p-3 text-sm shadow-lg ${
+      className={`flex shrink-0 items-start gap-3 border-t bg-theme-surface px-6 py-2.5 text-sm ${
         failed ? 'border-rose-500/40' : 'border-emerald-500/40'
       }`}
       data-testid="file-notice"
@@ -66,28 +67,28 @@ export function FileNotice() {
       ) : (
         <CheckCircle2 className="mt-0.5 h-4 w-4 shrink-0 text-emerald-600 dark:text-emerald-400" aria-hidden />
       )}
-      <div className="min-w-0 flex-1">
+      <div className="flex min-w-0 flex-1 flex-wrap items-baseline gap-x-3">
         <div className="font-semibold">{failed ? t('fileSaveFailed') : t('fileSavedNotice')}</div>
         <div className="font-mono text-xs break-all text-slate-600 dark:text-slate-300" data-testid="file-notice-name">
           {notice.name}
         </div>
         {(notice.error || openError) && (
-          <div className="mt-1 text-xs text-rose-700 dark:text-rose-300" data-testid="file-notice-error">
+          <div className="w-full text-xs text-rose-700 dark:text-rose-300" data-testid="file-notice-error">
             {notice.error || openError}
           </div>
         )}
-        {!failed && (
-          <button
-            type="button"
-            className="mt-2 inline-flex items-center gap-1.5 rounded-lg border border-theme-border px-2.5 py-1 text-xs font-medium hover:bg-slate-500/10"
-            onClick={openFolder}
-            data-testid="file-notice-open"
-          >
-            <FolderOpen className="h-3.5 w-3.5" aria-hidden />
-            {t('openDownloadsFolder')}
-          </button>
-        )}
       </div>
+      {!failed && (
+        <button
+          type="button"
+          className="inline-flex shrink-0 items-center gap-1.5 rounded-lg border border-theme-border px-2.5 py-1 text-xs font-medium hover:bg-slate-500/10"
+          onClick={openFolder}
+          data-testid="file-notice-open"
+        >
+          <FolderOpen className="h-3.5 w-3.5" aria-hidden />
+          {t('openDownloadsFolder')}
+        </button>
+      )}
       <button
         type="button"
         className="rounded p-0.5 text-slate-500 hover:bg-slate-500/10"

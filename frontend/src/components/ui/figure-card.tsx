@@ -17,16 +17,18 @@ export interface FigureCardProps {
   valueTitle?: string;
   caption: ReactNode;
   captionTitle?: string;
-  // The card stands among seven in a row from a 1280 px window: there its value is set smaller
-  // and its sides are closer, so that a domain like "facebook.com" shows whole.
+  // The value is a site's domain: broken after its dots rather than cut.
+  domain?: boolean;
+  // The card stands among seven in a row from a 1280 px window: there its value is set smaller,
+  // still no smaller than body text, and its sides are closer.
   sevenInRow?: boolean;
   testId: string;
 }
 
 // One key figure: a small label with its icon, a large value and a caption, white on a diagonal
 // gradient. The label and the value wrap between words, the label's lines tall enough for
-// Vietnamese marks stacked on capitals; a word of the value wider than the card (a site's domain)
-// is cut, with the value in full on hover and focus.
+// Vietnamese marks stacked on capitals; a word of the value wider than the card (a long name) is
+// cut, with the value in full on hover and focus, while a domain breaks after its dots instead.
 export function FigureCard({
   label,
   icon: Icon,
@@ -36,6 +38,7 @@ export function FigureCard({
   valueTitle,
   caption,
   captionTitle,
+  domain = false,
   sevenInRow = false,
   testId,
 }: FigureCardProps) {
@@ -61,9 +64,10 @@ export function FigureCard({
       <FitText
         text={value}
         title={valueTitle}
-        className={`text-xl leading-snug font-bold tabular-nums ${sevenInRow ? 'xl:text-[13px]' : ''}`}
+        className={`text-xl leading-snug font-bold tabular-nums ${sevenInRow ? 'xl:text-base' : ''}`}
         testId={`${testId}-value`}
         wrap
+        domain={domain}
       />
       <div className="text-xs leading-snug text-white/80" title={captionTitle} data-testid={`${testId}-caption`}>
         {caption}

@@ -31,6 +31,7 @@ export function KeyFigures({ summary }: { summary: DashboardSummary | undefined 
           valueTitle={figure.valueTitle}
           caption={figure.caption}
           captionTitle={figure.captionTitle}
+          domain={figure.id === 'topSite'}
           sevenInRow
         />
       ))}

@@ -6,7 +6,9 @@ import { useStatusSeconds, type StatusClock, type StatusSeconds } from '@/lib/st
 import type { CurrentStatus } from '@/types/ipc';
 
 // Room enough for a usual name and its category: when the header's buttons would leave less, they
-// move to a row of their own instead.
+// move to a row of their own instead. The card keeps two lines whatever is in front, so that the
+// header never grows: the name and its category share the first, the category cut first and the
+// name only past 65 % of it; the site's tag opens the second, before the window's title.
 const cardWidth = 'min-w-[min(100%,20rem)] flex-1';
 const detailLook = 'text-xs leading-5 text-slate-500 dark:text-slate-400';
 
@@ -20,6 +22,8 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
   const paused = status.is_paused;
   const idle = status.is_idle;
   const dot = paused ? 'bg-rose-500' : idle ? 'bg-amber-500' : 'bg-emerald-500';
+  const badge = !paused && !idle;
+  const site = idle ? null : status.site_domain;
   const headline = paused ? t('trackingPaused') : idle ? t('awayIdle') : status.app_name;
   const detail = paused ? (
     t('pausedNotice')
@@ -43,24 +47,34 @@ export function StatusCard({ status, clock }: { status: CurrentStatus | undefine
           column again and repaints the footer with it, every second. Idle, the headline is one line.
           Single lines cut to fit get a line tall enough for Vietnamese marks above capitals. */}
       <div className={`min-w-0 flex-1 ${idle && !paused ? 'h-11 [contain:strict]' : ''}`}>
-        <div className="flex min-w-0 flex-wrap items-center gap-x-2 gap-y-0.5">
-          <FitText text={headline} className="max-w-full text-sm leading-6 font-bold" testId="status-app" />
-          {!paused && !idle && <CategoryBadge category={status.category} />}
-          {status.site_domain && !idle && (
+        <div className="flex min-w-0 items-center gap-2">
+          <FitText
+            text={headline}
+            className={`${badge ? 'max-w-[65%] shrink-0' : 'max-w-full'} text-sm leading-6 font-bold`}
+            testId="status-app"
+          />
+          {badge && (
+            <span className="flex min-w-8">
+              <CategoryBadge category={status.category} oneLine />
+            </span>
+          )}
+        </div>
+        <div className="flex min-w-0 items-center gap-2">
+          {site && (
             <FitText
-              text={status.site_domain}
-              className="max-w-full rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
+              text={site}
+              className="max-w-[70%] shrink-0 rounded border border-sky-500/30 bg-sky-500/10 px-1.5 font-mono text-[10px] text-sky-600 dark:text-sky-400"
               testId="status-domain"
             />
           )}
+          {typeof detail === 'string' ? (
+            <FitText text={detail} className={`min-w-0 flex-1 ${detailLook}`} testId="status-title" />
+          ) : (
+            <div className={`min-w-0 flex-1 truncate ${detailLook}`} data-testid="status-title">
+              {detail}
+            </div>
+          )}
         </div>
-        {typeof detail === 'string' ? (
-          <FitText text={detail} className={detailLook} testId="status-title" />
-        ) : (
-          <div className={`truncate ${detailLook}`} data-testid="status-title">
-            {detail}
-          </div>
-        )}
       </div>
       {!paused && (
         <div className="h-9 w-20 shrink-0 text-right [contain:strict]">
