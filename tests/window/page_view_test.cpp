@@ -102,6 +102,11 @@ std::optional<std::string> test_page_file(std::string_view path) {
        "  window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {ran}});\n"
        "if (typeof window.setImmediate === 'function') window.setImmediate(() => report(true));\n"
        "else report(false);\n"},
+      // Alerts a failed import, and reports once the alert is closed.
+      {"/alert.html", "<!doctype html><html><body><script src=\"alert.js\"></script>"},
+      {"/alert.js",
+       "window.alert('Import error: <b>not a backup</b>');\n"
+       "window.webkit.messageHandlers.quorlane.postMessage({cmd: 'done', args: {}});\n"},
       {"/links.html",
        "<!doctype html><html><head><link rel=\"stylesheet\" href=\"links.css\"></head><body>"
        "<a id=\"out\" href=\"https://example.com/new-window\" target=\"_blank\">out</a>"
@@ -487,6 +492,35 @@ TEST_F(PageViewTest, LinksOutOfTheProgramGoToTheOpenerAndNeverLoadInTheWindow) {
   EXPECT_EQ(opened, expected);
   EXPECT_EQ(loads_, std::vector<std::string>{"quorlane://app/links.html"});
   EXPECT_STREQ(webkit_web_view_get_uri(view_->web_view()), "quorlane://app/links.html");
+}
+
+// WebKit's own alert box was titled with the page's internal address.
+TEST_F(PageViewTest, AnAlertIsTheProgramsOwnDialogTitledWithItsName) {
+  context_.product_name = "Quorlane";
+  show_page("alert.html");
+  GtkWidget* alert = nullptr;
+  ASSERT_TRUE(spin_until([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* it = windows; it != nullptr; it = it->next) {
+      if (GTK_IS_MESSAGE_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+        alert = GTK_WIDGET(it->data);
+      }
+    }
+    g_list_free(windows);
+    return alert != nullptr;
+  }));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(alert)), "Quorlane");
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), GTK_WINDOW(window_));
+  gchar* text = nullptr;
+  gboolean markup = TRUE;
+  g_object_get(alert, "text", &text, "use-markup", &markup, nullptr);
+  EXPECT_STREQ(text, "Import error: <b>not a backup</b>");
+  EXPECT_FALSE(markup);
+  g_free(text);
+  // The page goes on only once the alert is answered.
+  EXPECT_FALSE(done_);
+  gtk_dialog_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+  EXPECT_TRUE(spin_until([this] { return done_; }));
 }
 
 TEST_F(PageViewTest, StorageStaysInsideTheProgramsOwnFolder) {

@@ -13,6 +13,7 @@
 #include "shell/gtk/file_chooser.hpp"
 #include "shell/gtk/page_downloads.hpp"
 #include "shell/gtk/page_event.hpp"
+#include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/script_message.hpp"
 #include "shell/page_background.hpp"
 #include "shell/page_response.hpp"
@@ -202,6 +203,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks, const Clock& 
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   choose_files_natively(WEBKIT_WEB_VIEW(view_));
+  title_page_alerts(WEBKIT_WEB_VIEW(view_), context.product_name);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&PageView::on_load_changed), this);
   g_signal_connect(view_, "web-process-terminated",
