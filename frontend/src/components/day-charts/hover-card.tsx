@@ -1,6 +1,7 @@
-import { useLayoutEffect, useRef, type ReactNode } from 'react';
+import { useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { placeInWindow, type CardSize } from '@/lib/hover-placement';
+import { usePlaceWhileScrolling } from '@/lib/use-place-while-scrolling';
 
 // A hover card at a fixed window position, above everything and outside every chart box, so
 // nothing clips it. It takes no pointer input, so it never steals the hover from its item. It is
@@ -21,28 +22,15 @@ export function HoverCard({
   testId: string;
 }) {
   const element = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
+  usePlaceWhileScrolling(() => {
     const shown = element.current;
     if (!shown) return;
-    const place = () => {
-      const item = anchor.getBoundingClientRect();
-      const { left, top } = placeInWindow(item, { width: card.width, height: shown.offsetHeight || card.height });
-      shown.style.left = `${left}px`;
-      shown.style.top = `${top}px`;
-      const outside = item.bottom <= 0 || item.top >= window.innerHeight;
-      shown.style.visibility = outside ? 'hidden' : '';
-    };
-    place();
-    // Once more when the frame is drawn: a focused item may be scrolled into view only then.
-    const frame = requestAnimationFrame(place);
-    const options = { capture: true, passive: true };
-    window.addEventListener('scroll', place, options);
-    window.addEventListener('resize', place);
-    return () => {
-      cancelAnimationFrame(frame);
-      window.removeEventListener('scroll', place, options);
-      window.removeEventListener('resize', place);
-    };
+    const item = anchor.getBoundingClientRect();
+    const { left, top } = placeInWindow(item, { width: card.width, height: shown.offsetHeight || card.height });
+    shown.style.left = `${left}px`;
+    shown.style.top = `${top}px`;
+    const outside = item.bottom <= 0 || item.top >= window.innerHeight;
+    shown.style.visibility = outside ? 'hidden' : '';
   });
   return createPortal(
     <div

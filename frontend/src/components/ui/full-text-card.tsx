@@ -1,5 +1,6 @@
-import { useLayoutEffect, useRef } from 'react';
+import { useRef } from 'react';
 import { createPortal } from 'react-dom';
+import { usePlaceWhileScrolling } from '@/lib/use-place-while-scrolling';
 
 const margin = 8;
 const gap = 4;
@@ -11,32 +12,17 @@ const gap = 4;
 // the text while anything scrolls and hides while the text is out of the window.
 export function FullTextCard({ anchor, text }: { anchor: HTMLElement; text: string }) {
   const element = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
+  usePlaceWhileScrolling(() => {
     const shown = element.current;
     if (!shown) return;
-    const place = () => {
-      const item = anchor.getBoundingClientRect();
-      const width = Math.min(Math.max(item.width, 240), window.innerWidth - 2 * margin);
-      shown.style.maxWidth = `${width}px`;
-      const left = Math.max(margin, Math.min(item.left, window.innerWidth - shown.offsetWidth - margin));
-      const below = item.bottom + gap;
-      const top =
-        below + shown.offsetHeight > window.innerHeight - margin ? item.top - gap - shown.offsetHeight : below;
-      shown.style.left = `${left}px`;
-      shown.style.top = `${Math.max(margin, top)}px`;
-      shown.style.visibility = item.bottom <= 0 || item.top >= window.innerHeight ? 'hidden' : '';
-    };
-    place();
-    // Once more when the frame is drawn: a focused text may be scrolled into view only then.
-    const frame = requestAnimationFrame(place);
-    const options = { capture: true, passive: true };
-    window.addEventListener('scroll', place, options);
-    window.addEventListener('resize', place);
-    return () => {
-      cancelAnimationFrame(frame);
-      window.removeEventListener('scroll', place, options);
-      window.removeEventListener('resize', place);
-    };
+    const item = anchor.getBoundingClientRect();
+    shown.style.maxWidth = `${Math.min(Math.max(item.width, 240), window.innerWidth - 2 * margin)}px`;
+    const left = Math.max(margin, Math.min(item.left, window.innerWidth - shown.offsetWidth - margin));
+    const below = item.bottom + gap;
+    const top = below + shown.offsetHeight > window.innerHeight - margin ? item.top - gap - shown.offsetHeight : below;
+    shown.style.left = `${left}px`;
+    shown.style.top = `${Math.max(margin, top)}px`;
+    shown.style.visibility = item.bottom <= 0 || item.top >= window.innerHeight ? 'hidden' : '';
   });
   return createPortal(
     <div
