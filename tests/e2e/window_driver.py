@@ -18,6 +18,12 @@ Usage: window_driver.py <app> click NAME [SECONDS]
          the field's nor the "Open" button's accessible action)
        window_driver.py <app> labels TITLE
          prints the texts of the application's window called TITLE (a message box), one a line
+       window_driver.py <app> tab-walk NAME PRESSES
+         gives the keyboard focus to the part named NAME, then presses Tab until the focus has
+         passed a table's rows (at most PRESSES times), and prints each part it reaches: its row
+         (-1 outside the rows), its role and its name, tab-separated; fails when a press leaves
+         the focus on the page itself or on nothing, brings it back to a part it already
+         reached, or moves it to an earlier row
        window_driver.py <app> shot WINDOW FILE
          saves the X window WINDOW as a PNG; prints "<mean brightness 0-255> <distinct colours>"
        window_driver.py <app> colour WINDOW RRGGBB [TOLERANCE]
@@ -184,6 +190,66 @@ def labels(app_name, title):
     return 1
 
 
+def focused(document):
+    """The part of the page that has the keyboard focus; None while the page itself or nothing
+    has it."""
+    found = below(document, states=[Atspi.StateType.FOCUSED])
+    return found[-1] if found else None
+
+
+def row_of(node):
+    """The index of the table row holding `node`, or -1."""
+    at = node
+    for _ in range(60):
+        if at is None:
+            return -1
+        if role_of(at) == Atspi.Role.TABLE_ROW:
+            return at.get_index_in_parent()
+        try:
+            at = at.get_parent()
+        except GLib.Error:
+            return -1
+    return -1
+
+
+def place_of(node):
+    """What tells a part from the others: its row, name and box in the window."""
+    box = node.get_extents(Atspi.CoordType.WINDOW)
+    return row_of(node), name_of(node), box.x, box.y
+
+
+def tab_walk(document, name, presses):
+    start = next((n for n in below(document) if name_of(n) == name), None)
+    if start is None or not start.grab_focus():
+        print(f"no part named {name!r} takes the focus", file=sys.stderr)
+        return 1
+    previous = wait(lambda: focused(document), 10)
+    seen = {place_of(previous)} if previous is not None else set()
+    row = -1
+    for press in range(1, presses + 1):
+        Atspi.generate_keyboard_event(0xFF09, None, Atspi.KeySynthType.SYM)
+        # The focus moves after the key is handled: the first part that is not the one before.
+        now = wait(lambda: next((n for n in [focused(document)] if n is not None and
+                                 place_of(n) != place_of(previous)), None), 5)
+        if now is None:
+            print(f"press {press}: the focus stayed or fell to the page", file=sys.stderr)
+            return 1
+        place = place_of(now)
+        print(f"{place[0]}\t{now.get_role_name()}\t{place[1]}", flush=True)
+        if place in seen:
+            print(f"press {press}: the focus came back to {place[1]!r}", file=sys.stderr)
+            return 1
+        if 0 <= place[0] < row:
+            print(f"press {press}: the focus went back to row {place[0]} from {row}", file=sys.stderr)
+            return 1
+        if place[0] < 0 <= row:
+            return 0
+        seen.add(place)
+        row = max(row, place[0])
+        previous = now
+    return 0
+
+
 def wait(condition, seconds):
     # CTest's factor for a slow or busy machine.
     deadline = time.monotonic() + seconds * float(os.environ.get("QUORLANE_TIMEOUT_SCALE", "1"))
@@ -264,6 +330,8 @@ def main():
     if document is None:
         print(f"no web page in {app_name!r}", file=sys.stderr)
         return 1
+    if command == "tab-walk":
+        return tab_walk(document, name, int(seconds))
     if command == "click":
         found = wait(lambda: control(document, name), seconds)
         if found is None:
