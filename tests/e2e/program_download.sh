@@ -15,9 +15,7 @@ program=$1
 harness=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/program_session.sh"
-session_begin
-session_display
-session_bus
+session_desktop
 
 downloads="$home/Tải về"
 mkdir -p "$downloads"

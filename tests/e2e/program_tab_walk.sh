@@ -11,12 +11,9 @@ program=$1
 harness=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/program_session.sh"
-session_begin
-session_display
-session_bus
+session_desktop
 
-TZ=UTC node "$here/support/fill-database.mjs" --harness "$harness" --data "$home/.local/share" \
-  --days 1 || fail "could not record yesterday"
+session_record_days "$harness" --days 1
 
 session_start "$program"
 session_window

@@ -13,12 +13,9 @@ harness=$2
 keep=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/program_session.sh"
-session_begin
-session_display
-session_bus
+session_desktop
 
-TZ=UTC node "$here/support/fill-database.mjs" --harness "$harness" --data "$home/.local/share" \
-  --days 10 --profile "Nguyễn Văn An" || fail "could not record the days before today"
+session_record_days "$harness" --days 10 --profile "Nguyễn Văn An"
 
 session_start "$program"
 session_window

@@ -7,6 +7,9 @@
 #   session_display                a private Xvfb; exports DISPLAY
 #   session_bus                    a private session bus; exports DBUS_SESSION_BUS_ADDRESS
 #   session_no_bus                 points DBUS_SESSION_BUS_ADDRESS at nothing
+#   session_desktop                session_begin, session_display and session_bus
+#   session_record_days HARNESS ARGS...   records days before today into the home's data folder
+#                                  through HARNESS (fill-database.mjs ARGS, e.g. --days N)
 #   session_start PROGRAM [NAME=value...]   starts the program in that home ($app_pid)
 #   session_window                 waits for the window ($window) and makes it the active one
 #   session_stop                   SIGTERM, then waits; the exit code is in $stop_code
@@ -82,6 +85,19 @@ session_bus() {
 
 session_no_bus() {
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
+}
+
+session_desktop() {
+  session_begin
+  session_display
+  session_bus
+}
+
+session_record_days() {
+  local harness=$1
+  shift
+  TZ=UTC node "$session_dir/fill-database.mjs" --harness "$harness" --data "$home/.local/share" "$@" ||
+    fail "could not record the days before today"
 }
 
 # The XDG folders are left to their defaults under $home, so that a file written anywhere else
