@@ -1,75 +1,16 @@
-// Keyboard and screen readers, in chromium on a recorded day: every view in both languages and
-// themes has no serious or critical finding of the accessibility engine (axe-core); the chart
-// items with hover cards are reached from the keyboard and show the same card, beside the item
-// from the first focus on and while the view scrolls; the controls the header and history offer
-// have names, and keyboard focus shows.
+// Keyboard and screen readers, in chromium on a recorded day: every view in every palette, light
+// and dark, has no serious or critical contrast finding of the accessibility engine (axe-core; the
+// other rules, at every width, are page_views_axe's); the chart items with hover cards are reached
+// from the keyboard and show the same card, beside the item from the first focus on and while the
+// view scrolls; the controls the header and history offer have names, and keyboard focus shows.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { baseReplies, frames } from './support/fixtures.mjs';
+import { findings, openRecorded, ready, views } from './support/axe-scan.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
-import { recordedReplies } from './support/recorded-views.mjs';
 
 const fixture = fixtureBrowser();
-const require = createRequire(join(process.env.QUORLANE_FRONTEND, 'package.json'));
-const axeSource = readFile(require.resolve('axe-core/axe.min.js'), 'utf8');
-
-// Wednesday 4 June 2025, 15:00 in Berlin.
-const NOW = Date.UTC(2025, 5, 4, 13, 0);
-const DAY_START = Date.UTC(2025, 5, 3, 22, 0);
-const views = ['dashboard', 'reports', 'activity', 'overview', 'profile', 'methodology', 'settings', 'about'];
-const ready = {
-  dashboard: 'hourly-chart', reports: 'daily-chart', activity: 'history-filters', overview: 'dossier',
-  profile: 'profile', methodology: 'methodology', settings: 'settings-view', about: 'about',
-};
-
-function open({ language = 'en', theme = 'light', width = 1280, height = 900 } = {}) {
-  const settings = { idle_threshold_seconds: 30, autostart: false, language, theme, palette: 'default' };
-  return fixture.open({
-    replies: frames(baseReplies({ ...recordedReplies(DAY_START), get_settings: settings })),
-    time: NOW,
-    width,
-    height,
-    colorScheme: theme,
-    language,
-  });
-}
-
-// `rules` limits the scan to those rules (all of them when not given).
-async function findings(page, rules) {
-  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ content: await axeSource });
-  const result = await page.evaluate(
-    (only) => window.axe.run(document, { resultTypes: ['violations'], ...(only ? { runOnly: only } : {}) }),
-    rules,
-  );
-  return result.violations
-    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(' | ')}`);
-}
-
-describe('no serious or critical finding on any view', () => {
-  for (const language of ['en', 'vi']) {
-    for (const theme of ['light', 'dark']) {
-      test(`${language}, ${theme}`, async () => {
-        const fx = await open({ language, theme });
-        // The engine waits on timers of its own; the page's clock runs for it.
-        await fx.page.clock.resume();
-        const found = {};
-        for (const view of views) {
-          await fx.page.getByTestId(`nav-${view}`).click();
-          await fx.page.getByTestId(ready[view]).first().waitFor();
-          const list = await findings(fx.page);
-          if (list.length) found[view] = list;
-        }
-        assert.deepEqual(found, {});
-        await fx.close();
-      });
-    }
-  }
-});
+const open = (options) => openRecorded(fixture, options);
 
 // The palettes change only colours, so each is scanned for contrast alone, on every view, in the
 // palettes the Settings view offers, light and dark.

@@ -1,13 +1,16 @@
 // A recorded working day, week and lifetime as the program answers them, with the long names and
-// Vietnamese-length texts that push a layout to its edges: the replies every view needs, for the
-// layout and accessibility tests and the screenshot tool.
+// Vietnamese-length texts that push a layout to its edges, in the program's own categories (every
+// badge colour among them): the replies every view needs, for the layout and accessibility tests.
 import { intervalAt, makeHourly, makeOverview, makePeriodicReport, makeProfile, makeSummary } from './fixtures.mjs';
 
 const apps = [
   { app_name: 'Mozilla Firefox', process_name: 'firefox', category: 'Research & Reading', site_domain: 'developer.mozilla.org', window_title: 'Array.prototype.flatMap() - JavaScript | MDN — Mozilla Firefox' },
   { app_name: 'Visual Studio Code', process_name: 'code', category: 'Core Work', site_domain: null, window_title: 'periodic_report.cpp - quorlane - Visual Studio Code' },
   { app_name: 'Slack', process_name: 'slack', category: 'Communication', site_domain: null, window_title: '<b>Release</b> thread | Team - Slack' },
-  { app_name: 'Google Chrome', process_name: 'chrome', category: 'Social Media', site_domain: 'facebook.com', window_title: 'Facebook — Google Chrome' },
+  { app_name: 'Google Chrome', process_name: 'chrome', category: 'Leisure & Social', site_domain: 'facebook.com', window_title: 'Facebook — Google Chrome' },
+  { app_name: 'Google Chrome', process_name: 'chrome', category: 'AI & LLMs', site_domain: 'chatgpt.com', window_title: 'ChatGPT — Google Chrome' },
+  { app_name: 'Steam', process_name: 'steam', category: 'Gaming', site_domain: null, window_title: 'Steam' },
+  { app_name: 'Files', process_name: 'nautilus', category: 'Other', site_domain: null, window_title: 'Downloads' },
   { app_name: 'Away / Idle', process_name: '', category: 'Idle', site_domain: null, window_title: '', is_idle: true },
 ];
 
@@ -28,7 +31,7 @@ export function recordedTimeline(dayStartMs) {
 export function recordedSummary() {
   const hours = {};
   for (let h = 8; h < 18; h++) {
-    hours[h] = { 'Core Work': 1500, 'Research & Reading': 900, Communication: 600, 'Social Media': 300, Idle: 300 };
+    hours[h] = { 'Core Work': 1500, 'Research & Reading': 900, Communication: 600, 'Leisure & Social': 300, Idle: 300 };
   }
   return makeSummary({
     total_active_seconds: 33_000,
@@ -41,7 +44,8 @@ export function recordedSummary() {
       { name: 'Mozilla Firefox', category: 'Research & Reading', total_seconds: 12_000, percentage: 100, session_count: 40 },
       { name: 'Visual Studio Code', category: 'Core Work', total_seconds: 11_000, percentage: 33.3, session_count: 30 },
       { name: 'Slack', category: 'Communication', total_seconds: 6000, percentage: 18.2, session_count: 25 },
-      { name: 'Google Chrome', category: 'Social Media', total_seconds: 4000, percentage: 12.1, session_count: 12 },
+      { name: 'Google Chrome', category: 'Leisure & Social', total_seconds: 4000, percentage: 12.1, session_count: 12 },
+      { name: 'Steam', category: 'Gaming', total_seconds: 1200, percentage: 3.6, session_count: 2 },
     ],
     top_websites: [
       { domain: 'facebook.com', total_seconds: 4000, percentage: 40.1 },
@@ -52,7 +56,7 @@ export function recordedSummary() {
       { category: 'Core Work', total_seconds: 15_000, percentage: 45.5, color: '#1d4ed8' },
       { category: 'Research & Reading', total_seconds: 9000, percentage: 27.3, color: '#06b6d4' },
       { category: 'Communication', total_seconds: 6000, percentage: 18.2, color: '#ea580c' },
-      { category: 'Social Media', total_seconds: 3000, percentage: 9.1, color: '#db2777' },
+      { category: 'Leisure & Social', total_seconds: 3000, percentage: 9.1, color: '#eab308' },
     ],
     hourly: makeHourly(hours),
     total_sessions: 71,
@@ -70,6 +74,11 @@ export function recordedReport(args) {
     day.context_switches_count = 120;
     day.context_switching_rate = 21.3;
     day.top_app = 'Visual Studio Code';
+  }
+  const { summary } = report;
+  if (summary.top_apps.length) {
+    summary.top_apps.push({ name: 'Google Chrome', category: 'Leisure & Social', total_seconds: 3600, percentage: 4.1, session_count: 9 });
+    summary.top_categories.push({ category: 'Leisure & Social', total_seconds: 3600, percentage: 4.1, color: '#eab308' });
   }
   return report;
 }
