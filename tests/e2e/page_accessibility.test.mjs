@@ -2,7 +2,8 @@
 // and dark, has no serious or critical contrast finding of the accessibility engine (axe-core; the
 // other rules, at every width, are page_views_axe's); the chart items with hover cards are reached
 // from the keyboard and show the same card, beside the item from the first focus on and while the
-// view scrolls; the controls the header and history offer have names, and keyboard focus shows.
+// view scrolls, hidden while the item is under the sticky header; the controls the header and
+// history offer have names, and keyboard focus shows.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
@@ -113,7 +114,7 @@ describe('a chart card opened from the keyboard sits by its item', () => {
     { view: 'reports', group: 'report-day-columns', card: 'report-day-hover', item: 'report-day-column', width: 900, height: 660 },
   ];
   for (const c of charts) {
-    test(`${c.group}: below the fold at first focus, then while the view scrolls`, async () => {
+    test(`${c.group}: below the fold at first focus, while the view scrolls, hidden under the header`, async () => {
       const fx = await open({ width: c.width, height: c.height });
       const { page } = fx;
       await page.getByTestId(`nav-${c.view}`).click();
@@ -128,6 +129,17 @@ describe('a chart card opened from the keyboard sits by its item', () => {
         await page.getByTestId('main').evaluate((main, by) => main.scrollBy(0, by), by);
         await cardBesideItem(page, card, item);
       }
+      // Scrolled up under the header, still inside the window: the card hides until it is back.
+      const main = page.getByTestId('main');
+      const under = await main.evaluate((main, item) => {
+        const by = item.getBoundingClientRect().bottom - main.getBoundingClientRect().top + 4;
+        main.scrollBy(0, by);
+        return by;
+      }, item);
+      assert.ok(await item.evaluate((el) => el.getBoundingClientRect().bottom > 0));
+      await page.waitForFunction((card) => getComputedStyle(card).visibility === 'hidden', card, { polling: 50 });
+      await main.evaluate((main, by) => main.scrollBy(0, -by), under);
+      await cardBesideItem(page, card, item);
       await fx.close();
     });
   }

@@ -1,6 +1,7 @@
 import { useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { placeInWindow, type CardSize } from '@/lib/hover-placement';
+import { outOfSight } from '@/lib/out-of-sight';
 import { usePlaceWhileScrolling } from '@/lib/use-place-while-scrolling';
 
 // A hover card at a fixed window position, above everything and outside every chart box, so
@@ -8,8 +9,8 @@ import { usePlaceWhileScrolling } from '@/lib/use-place-while-scrolling';
 // placed from its item's box as the item is now: when it opens, by the height it really has (so
 // a tall card never covers the item it describes), and again whenever anything scrolls or the
 // window changes size, so it stays by its item (a focused item scrolled into view after its focus
-// event included) and hides while the item is out of the window. Screen readers hear its text
-// when it changes.
+// event included) and hides while the item is out of sight (under the sticky header too). Screen
+// readers hear its text when it changes.
 export function HoverCard({
   anchor,
   card,
@@ -29,8 +30,7 @@ export function HoverCard({
     const { left, top } = placeInWindow(item, { width: card.width, height: shown.offsetHeight || card.height });
     shown.style.left = `${left}px`;
     shown.style.top = `${top}px`;
-    const outside = item.bottom <= 0 || item.top >= window.innerHeight;
-    shown.style.visibility = outside ? 'hidden' : '';
+    shown.style.visibility = outOfSight(item, anchor) ? 'hidden' : '';
   });
   return createPortal(
     <div

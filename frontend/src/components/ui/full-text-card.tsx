@@ -1,5 +1,6 @@
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
+import { outOfSight } from '@/lib/out-of-sight';
 import { usePlaceWhileScrolling } from '@/lib/use-place-while-scrolling';
 
 const margin = 8;
@@ -9,7 +10,7 @@ const gap = 4;
 // window's bottom), while the text has keyboard focus. The text itself keeps its shape, so that
 // showing the card never changes whether it counts as cut. The card takes no pointer input and
 // is hidden from screen readers, which read the whole text from the text's own name. It follows
-// the text while anything scrolls and hides while the text is out of the window.
+// the text while anything scrolls and hides while the text is out of sight.
 export function FullTextCard({ anchor, text }: { anchor: HTMLElement; text: string }) {
   const element = useRef<HTMLDivElement>(null);
   usePlaceWhileScrolling(() => {
@@ -22,7 +23,7 @@ export function FullTextCard({ anchor, text }: { anchor: HTMLElement; text: stri
     const top = below + shown.offsetHeight > window.innerHeight - margin ? item.top - gap - shown.offsetHeight : below;
     shown.style.left = `${left}px`;
     shown.style.top = `${Math.max(margin, top)}px`;
-    shown.style.visibility = item.bottom <= 0 || item.top >= window.innerHeight ? 'hidden' : '';
+    shown.style.visibility = outOfSight(item, anchor) ? 'hidden' : '';
   });
   return createPortal(
     <div
