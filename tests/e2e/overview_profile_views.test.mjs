@@ -1,6 +1,7 @@
 // The overview and profile views in chromium with a fixture program inside the page, on the
 // page's own stopped clock, where real pictures are drawn: the dossier exported as a PNG (a real
-// download, measured) and the profile's avatar fitted and re-encoded.
+// download, measured, and compared with the page's own drawing of it in both languages and themes)
+// and the profile's avatar fitted and re-encoded.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -33,6 +34,18 @@ function pngSize(bytes) {
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
+// Runs the page's clock until `download` (page.waitForEvent's) has come, and returns it. Drawing
+// the picture at four times its size takes seconds of the page's time while the other suites run
+// beside it: as long as any other wait for the browser.
+async function arrived(page, download) {
+  let file;
+  download.then((d) => (file = d));
+  return until(async () => {
+    await page.clock.runFor(50);
+    return file;
+  }, Boolean, 'download', 30_000);
+}
+
 describe('overview', () => {
   for (const { width, colorScheme } of [{ width: 1280, colorScheme: 'light' }, { width: 900, colorScheme: 'dark' }]) {
     test(`exports the dossier as a PNG four times its padded size (${width} px)`, async () => {
@@ -50,14 +63,7 @@ describe('overview', () => {
       await button.click();
       assert.equal(await button.isDisabled(), true);
       assert.equal(await button.textContent(), 'Exporting...');
-      let file;
-      download.then((d) => (file = d));
-      // Drawing the picture at four times its size takes seconds of the page's time while the
-      // other suites run beside it: as long as any other wait for the browser.
-      await until(async () => {
-        await page.clock.runFor(50);
-        return file;
-      }, Boolean, 'download', 30_000);
+      const file = await arrived(page, download);
       assert.equal(file.suggestedFilename(), 'Quorlane_Infographic_Ann_Lee.png');
       const bytes = await readFile(await file.path());
       assert.deepEqual(pngSize(bytes), { width: 4 * (size.w + 48), height: 4 * (size.h + 48) });
@@ -72,6 +78,78 @@ describe('overview', () => {
       assert.deepEqual(fx.errors, []);
       await fx.close();
     });
+  }
+});
+
+// Runs in the page: the picture (four times the padded size) drawn back at one pixel per CSS
+// pixel against the page's own screenshot of the dossier. Returns the share of 8 x 8 tiles whose
+// mean colours differ by more than 24 of 255 (the same text drawn a little softer keeps its tile's
+// mean; text laid out otherwise moves whole words), and the rounded boxes whose outer corner pixel
+// differs between the two (a square corner behind a rounded card).
+async function compareWithPage([pictureUrl, pageUrl, padding]) {
+  const load = (url) => new Promise((done, fail) => Object.assign(new Image(), { onload() { done(this); }, onerror: fail, src: url }));
+  const [picture, shot] = await Promise.all([load(pictureUrl), load(pageUrl)]);
+  const { width, height } = shot;
+  const pixels = (draw) => {
+    const canvas = Object.assign(document.createElement('canvas'), { width, height });
+    const context = canvas.getContext('2d');
+    draw(context);
+    return context.getImageData(0, 0, width, height).data;
+  };
+  const scale = picture.width / (width + 2 * padding);
+  const drawn = pixels((c) => c.drawImage(picture, padding * scale, padding * scale, width * scale, height * scale, 0, 0, width, height));
+  const seen = pixels((c) => c.drawImage(shot, 0, 0));
+  const tile = 8;
+  let tiles = 0;
+  let moved = 0;
+  for (let y = 0; y + tile <= height; y += tile) {
+    for (let x = 0; x + tile <= width; x += tile) {
+      const sums = [0, 0, 0];
+      for (let dy = 0; dy < tile; dy++) {
+        for (let dx = 0; dx < tile; dx++) {
+          const i = ((y + dy) * width + x + dx) * 4;
+          for (let c = 0; c < 3; c++) sums[c] += drawn[i + c] - seen[i + c];
+        }
+      }
+      tiles += 1;
+      if (sums.some((sum) => Math.abs(sum) / (tile * tile) > 24)) moved += 1;
+    }
+  }
+  const area = document.querySelector('[data-testid="dossier"]').getBoundingClientRect();
+  const corners = [];
+  for (const box of document.querySelectorAll('[data-testid="dossier"] *')) {
+    const r = box.getBoundingClientRect();
+    if (Math.min(parseFloat(getComputedStyle(box).borderTopLeftRadius), r.width / 2, r.height / 2) < 6) continue;
+    for (const [x, y] of [[r.left + 1, r.top + 1], [r.right - 2, r.top + 1], [r.left + 1, r.bottom - 2], [r.right - 2, r.bottom - 2]]) {
+      const i = (Math.floor(y - area.top) * width + Math.floor(x - area.left)) * 4;
+      const off = [0, 1, 2].reduce((sum, c) => sum + Math.abs(drawn[i + c] - seen[i + c]), 0);
+      if (off > 36) corners.push(`${box.className.split(' ').slice(0, 3).join(' ')} at ${Math.round(x - area.left)},${Math.round(y - area.top)}`);
+    }
+  }
+  return { moved: moved / tiles, corners: [...new Set(corners)] };
+}
+
+describe('the picture laid out as the page', () => {
+  for (const language of ['en', 'vi']) {
+    for (const colorScheme of ['light', 'dark']) {
+      test(`${language}, ${colorScheme}`, async () => {
+        // High enough that the whole dossier shows on the page.
+        const fx = await openTab('overview', { width: 1280, height: 1500, colorScheme, language });
+        const { page } = fx;
+        const dossier = page.getByTestId('dossier');
+        await dossier.waitFor();
+        assert.ok(await dossier.evaluate((el) => el.getBoundingClientRect().bottom <= el.closest('main').getBoundingClientRect().bottom));
+        const shot = await dossier.screenshot({ animations: 'disabled' });
+        const download = page.waitForEvent('download');
+        await page.getByTestId('export-button').click();
+        const picture = await readFile(await (await arrived(page, download)).path());
+        const url = (bytes) => `data:image/png;base64,${bytes.toString('base64')}`;
+        const { moved, corners } = await page.evaluate(compareWithPage, [url(picture), url(shot), 24]);
+        assert.ok(moved < 0.005, `${(moved * 100).toFixed(1)} % of the picture differs from the page`);
+        assert.deepEqual(corners, []);
+        await fx.close();
+      });
+    }
   }
 });
 

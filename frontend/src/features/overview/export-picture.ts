@@ -79,10 +79,21 @@ export function drawPictures(canvas: HTMLCanvasElement, area: HTMLElement, scale
   }
 }
 
+// The page's own font faces, for the rendered copy: they lend the colour emoji faces to emoji code
+// points only. Without them the copy reaches the whole emoji fonts through the font list, which
+// draw its spaces and digits wide, so words spread and lines break where the page's do not.
+function pageFontFaces(): string {
+  return [...document.styleSheets]
+    .flatMap((sheet) => [...sheet.cssRules])
+    .filter((rule) => rule instanceof CSSFontFaceRule)
+    .map((rule) => rule.cssText)
+    .join('\n');
+}
+
 export async function exportPicture(area: HTMLElement, profileName: string | undefined): Promise<void> {
   const background = getComputedStyle(document.documentElement).getPropertyValue('--theme-bg').trim();
   const size = paddedSize(area);
-  const canvas = await toCanvas(area, renderOptions(size, background));
+  const canvas = await toCanvas(area, { ...renderOptions(size, background), fontEmbedCSS: pageFontFaces() });
   drawPictures(canvas, area, canvas.width / size.width);
   const picture = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (picture === null) throw new Error('the picture could not be drawn');
