@@ -6,6 +6,7 @@
 
 #include "backup/backup_reader.hpp"
 #include "backup/interval_handoff.hpp"
+#include "backup/long_texts.hpp"
 #include "common/json_writer.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
@@ -20,7 +21,7 @@ template <typename Read>
 Result<ImportResult> import_with(db::Database& db, Read read) {
   db::IntervalMerge merge(*db.conn, *db.clock);
   IntervalHandoff handoff;
-  Result<std::uint64_t> total;
+  Result<BackupTally> total;
   std::thread reader([&] {
     total = read([&](db::ActivityInterval&& interval) { return handoff.put(std::move(interval)); });
     handoff.close();
@@ -45,7 +46,9 @@ Result<ImportResult> import_with(db::Database& db, Read read) {
   auto merged = merge.finish();
   if (!merged) return fail(std::move(merged.error()));
   ImportResult result;
-  result.total_records = *total;
+  result.total_records = total->intervals;
+  result.texts_cut = total->texts_cut;
+  report_cut_texts("the import", result.texts_cut);
   // A stored row that the file extends was taken from the file as much as a new one.
   result.imported_count = merged->imported + merged->extended;
   result.skipped_duplicates = merged->skipped_duplicates;

@@ -25,15 +25,17 @@ struct ImportResult {
   std::uint64_t imported_count = 0;      // added as new rows, or extending a stored row
   std::uint64_t skipped_duplicates = 0;  // stored, as long or longer (or earlier in the text)
   std::uint64_t days_recalculated = 0;   // distinct local dates whose cache rows were cleared
+  // Texts cut by the rule of backup/long_texts.hpp: told on standard error, not in the answer.
+  std::uint64_t texts_cut = 0;
 
   bool operator==(const ImportResult&) const = default;
 };
 
 // Imports `text` (a backup object or a bare list of intervals) as it is read, in batches (see
-// db/intervals/interval_merge.hpp). An unreadable text fails with `kUnreadableBackup`, a database
-// failure with SQLite's text; either way the store ends as it was: every new interval is kept or
-// none is. A text without intervals answers four zeros and touches nothing. REQUIRES: `conn` not
-// locked by the caller.
+// db/intervals/interval_merge.hpp), texts too long to keep whole cut (see backup/long_texts.hpp).
+// An unreadable text fails with `kUnreadableBackup`, a database failure with SQLite's text; either
+// way the store ends as it was: every new interval is kept or none is. A text without intervals
+// answers four zeros and touches nothing. REQUIRES: `conn` not locked by the caller.
 [[nodiscard]] Result<ImportResult> import_backup_json(db::Database& db, std::string_view text);
 
 // The same from the file at `path`, read as a stream: memory does not grow with the file. A file

@@ -18,14 +18,14 @@ class JsonWalk {
  public:
   JsonWalk(JsonLexer& lexer, BackupSax& sax) : lexer_(lexer), sax_(sax) {}
 
-  // The receiver's count, or why the text was refused (the lexer's, the grammar's or the
+  // What the receiver took, or why the text was refused (the lexer's, the grammar's or the
   // receiver's reason, whichever came first).
-  Result<std::uint64_t> run() {
+  Result<BackupTally> run() {
     for (;;) {
       const Token token = lexer_.next();
       if (token == Token::fault) return fail(lexer_.fault());
       if (expect_ == Expect::nothing) {
-        if (token == Token::end) return sax_.count();
+        if (token == Token::end) return BackupTally{sax_.count(), sax_.texts_cut()};
         return refuse("text after the value");
       }
       if (!step(token)) return fail(error_.empty() ? sax_.error() : error_);
@@ -47,7 +47,7 @@ class JsonWalk {
     error_ = "not JSON: " + std::string(reason) + " at byte " + std::to_string(lexer_.offset());
     return false;
   }
-  Result<std::uint64_t> refuse(std::string_view reason) {
+  Result<BackupTally> refuse(std::string_view reason) {
     (void)refuse_step(reason);
     return fail(error_);
   }
@@ -124,8 +124,8 @@ class JsonWalk {
   std::string error_;
 };
 
-Result<std::uint64_t> parse(ParserFeed& feed, std::string_view reading_device,
-                            const IntervalSink& take, std::size_t max_text_bytes = kMaxTextBytes) {
+Result<BackupTally> parse(ParserFeed& feed, std::string_view reading_device,
+                          const IntervalSink& take, std::size_t max_text_bytes = kMaxTextBytes) {
   BackupSax sax(reading_device, take);
   JsonLexer lexer(feed, max_text_bytes);
   return JsonWalk(lexer, sax).run();
@@ -133,14 +133,14 @@ Result<std::uint64_t> parse(ParserFeed& feed, std::string_view reading_device,
 
 }  // namespace
 
-Result<std::uint64_t> read_backup_each(std::string_view text, std::string_view reading_device,
-                                       const IntervalSink& take) {
+Result<BackupTally> read_backup_each(std::string_view text, std::string_view reading_device,
+                                     const IntervalSink& take) {
   ParserFeed feed(text);
   return parse(feed, reading_device, take);
 }
 
-Result<std::uint64_t> read_backup_each(std::istream& in, std::string_view reading_device,
-                                       const IntervalSink& take) {
+Result<BackupTally> read_backup_each(std::istream& in, std::string_view reading_device,
+                                     const IntervalSink& take) {
   ParserFeed feed(in);
   return parse(feed, reading_device, take);
 }

@@ -189,6 +189,7 @@ bool BackupSax::interval_value(const Scalar& v) {
   auto text = [&](std::string& into) {
     if (v.kind != Scalar::Kind::text) return wrong();
     into = *v.text;
+    if (v.cut) ++texts_cut_;
     return true;
   };
   switch (field) {
@@ -214,9 +215,8 @@ bool BackupSax::interval_value(const Scalar& v) {
       return text(current_.window_title);
     case IntervalField::site_domain:
       if (v.kind == Scalar::Kind::null) return true;
-      if (v.kind != Scalar::Kind::text) return wrong();
-      current_.site_domain = *v.text;
-      return true;
+      current_.site_domain.emplace();
+      return text(*current_.site_domain);
     case IntervalField::category:
       return text(current_.category);
     case IntervalField::window_state:

@@ -34,6 +34,8 @@ class BackupSax {
 
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] std::uint64_t count() const { return count_; }
+  // The texts of intervals handed over that were cut (see backup/long_texts.hpp).
+  [[nodiscard]] std::uint64_t texts_cut() const { return texts_cut_; }
 
  private:
   // Where the next value goes.
@@ -78,6 +80,7 @@ class BackupSax {
   db::ActivityInterval current_;
   const IntervalSink& take_;
   std::uint64_t count_ = 0;  // intervals handed to `take_`
+  std::uint64_t texts_cut_ = 0;
   std::string error_;
 };
 

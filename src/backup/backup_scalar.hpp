@@ -15,6 +15,7 @@ struct Scalar {
   std::int64_t negative = 0;
   std::uint64_t non_negative = 0;
   const std::string* text = nullptr;
+  bool cut = false;  // a text cut by the rule of backup/long_texts.hpp
 };
 
 // The value as a signed 64-bit integer written without fraction or exponent.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "backup/backup_limits.hpp"
+#include "backup/long_texts.hpp"
 #include "common/text.hpp"
 
 namespace quorlane::backup {
@@ -90,12 +91,14 @@ std::optional<T> whole_integer(std::string_view s) {
 }
 
 // The reading of a well-formed number: an integer when it has neither fraction nor exponent and
-// fits 64 bits (signed when negative), else the kind that no member takes.
+// fits 64 bits (signed when negative), else the kind that no member takes. "-0" is zero, which
+// every integer member takes, unsigned ones included.
 Scalar integer_of(std::string_view s) {
   const Scalar other{.kind = Scalar::Kind::fraction};
   if (s.find_first_of(".eE") != std::string_view::npos) return other;
   if (s.front() == '-') {
     const auto value = whole_integer<std::int64_t>(s);
+    if (value == 0) return Scalar{.kind = Scalar::Kind::non_negative};
     return value ? Scalar{.kind = Scalar::Kind::negative, .negative = *value} : other;
   }
   const auto value = whole_integer<std::uint64_t>(s);
@@ -177,6 +180,8 @@ Token JsonLexer::number() {
 
 Token JsonLexer::text() {
   text_.clear();
+  text_cut_ = false;
+  past_bound_ = text::Utf8Stream{};
   for (;;) {
     const std::string_view at_hand = feed_.window();
     if (at_hand.empty()) return refuse("a text cut short");
@@ -191,10 +196,7 @@ Token JsonLexer::text() {
     if (plain == at_hand.size()) continue;
     const char byte = at_hand[plain];
     feed_.skip(1);
-    if (byte == '"') {
-      if (!text::is_valid_utf8(text_)) return refuse("ill-formed UTF-8 in a text");
-      return Token::text;
-    }
+    if (byte == '"') return end_text() ? Token::text : Token::fault;
     if (byte != '\\') return refuse("a control character in a text");
     if (!escape()) return Token::fault;
   }
@@ -272,18 +274,46 @@ std::int32_t JsonLexer::hex4() {
 }
 
 bool JsonLexer::append(std::string_view bytes) {
-  if (bytes.size() > max_text_bytes_ - text_.size()) {
-    refuse("a text longer than " + std::to_string(max_text_bytes_) + " bytes");
+  if (!text_cut_ && bytes.size() <= max_text_bytes_ - text_.size()) {
+    text_.append(bytes);
+    return true;
+  }
+  if (!text_cut_) {
+    // The start is kept up to a character's beginning; the rest of that character on is checked.
+    text_cut_ = true;
+    const std::size_t fits = max_text_bytes_ - text_.size();
+    text_.append(bytes.substr(0, fits));
+    bytes.remove_prefix(fits);
+    std::size_t start = text_.size();
+    while (start > 0 && text_.size() - start < 4 &&
+           (static_cast<unsigned char>(text_[start - 1]) & 0xC0U) == 0x80U) {
+      --start;
+    }
+    if (start > 0 && text_.size() - start < 4) --start;
+    if (!past_bound_.add(std::string_view(text_).substr(start))) {
+      refuse("ill-formed UTF-8 in a text");
+      return false;
+    }
+    text_.resize(start);
+  }
+  if (past_bound_.add(bytes)) return true;
+  refuse("ill-formed UTF-8 in a text");
+  return false;
+}
+
+bool JsonLexer::end_text() {
+  if (!text::is_valid_utf8(text_) || !past_bound_.complete()) {
+    refuse("ill-formed UTF-8 in a text");
     return false;
   }
-  text_.append(bytes);
+  if (text_cut_) text_ = cut_long_text(text_);
   return true;
 }
 
 Scalar JsonLexer::scalar(Token token) const {
   switch (token) {
     case Token::text:
-      return Scalar{.kind = Scalar::Kind::text, .text = &text_};
+      return Scalar{.kind = Scalar::Kind::text, .text = &text_, .cut = text_cut_};
     case Token::number:
       return number_;
     case Token::literal_true:

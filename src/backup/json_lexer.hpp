@@ -1,8 +1,10 @@
 #pragma once
 // The tokens of a backup text, read from its feed: strict JSON (RFC 8259) with well-formed UTF-8,
 // blanks between tokens passed over without being kept. A text or a number is held only while it
-// is the current token, and refused as soon as it passes its bound (backup/backup_limits.hpp), so
-// that no token grows memory with the file.
+// is the current token. A number is refused as soon as it passes its bound
+// (backup/backup_limits.hpp); a longer text is read to its end, checked but not kept past its
+// bound, and cut by the rule of backup/long_texts.hpp, so that no token grows memory with the
+// file.
 // Thread: one lexer per reading; no shared state.
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "backup/backup_scalar.hpp"
 #include "backup/parser_feed.hpp"
+#include "common/utf8_stream.hpp"
 
 namespace quorlane::backup {
 
@@ -31,7 +34,7 @@ enum class Token : std::uint8_t {
 
 class JsonLexer {
  public:
-  // Refuses texts longer than `max_text_bytes` once unescaped.
+  // Cuts texts longer than `max_text_bytes` once unescaped.
   JsonLexer(ParserFeed& feed, std::size_t max_text_bytes)
       : feed_(feed), max_text_bytes_(max_text_bytes) {}
 
@@ -56,12 +59,17 @@ class JsonLexer {
   bool unicode_escape();
   // The four hexadecimal digits of a \u escape, or -1.
   std::int32_t hex4();
-  // Appends `bytes` to the text; false (with the fault set) when it would pass its bound.
+  // Appends `bytes` to the text, or past its bound only checks them; false (with the fault set)
+  // when they cannot be well-formed UTF-8.
   bool append(std::string_view bytes);
+  // The text's end: checks it and, when it passed its bound, cuts it; false on a fault.
+  bool end_text();
 
   ParserFeed& feed_;
   std::size_t max_text_bytes_;
   std::string text_;
+  bool text_cut_ = false;        // the text passed its bound: `text_` holds its start
+  text::Utf8Stream past_bound_;  // what follows that start, checked but not kept
   Scalar number_;
   std::string fault_;
 };

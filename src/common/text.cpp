@@ -80,6 +80,23 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
+std::string cut_to_utf16_units(std::string_view s, std::size_t units) {
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t needed = bytes == 4 ? 2 : 1;
+    if (used + needed > units) {
+      if (used < units) return std::string(s.substr(0, i)) + "\xEF\xBF\xBD";
+      break;
+    }
+    used += needed;
+    i += bytes;
+  }
+  return std::string(s.substr(0, i));
+}
+
 std::string to_valid_utf8(std::string_view s) {
   if (is_valid_utf8(s)) return std::string(s);
   std::string out;

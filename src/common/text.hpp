@@ -1,6 +1,7 @@
 #pragma once
 // Unicode-aware text helpers on UTF-8 strings, all through ICU so that case and white space follow
 // one set of rules across the program. Thread: any; no shared state.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ namespace quorlane::text {
 
 // Replaces each ill-formed UTF-8 sequence with U+FFFD.
 [[nodiscard]] std::string to_valid_utf8(std::string_view s);
+
+// The longest start of the valid UTF-8 text `s` that fits in `units` UTF-16 code units, cut on a
+// character boundary. A character needing a surrogate pair that would be cut in half becomes
+// U+FFFD, as the unpaired half it leaves behind would.
+[[nodiscard]] std::string cut_to_utf16_units(std::string_view s, std::size_t units);
 
 // True when `s` equals `other` ignoring ASCII letter case.
 [[nodiscard]] bool equals_ascii_ignore_case(std::string_view s, std::string_view other);

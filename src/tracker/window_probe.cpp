@@ -15,8 +15,8 @@ using platform::WindowId;
 
 // A window that does not answer within this time is taken as untitled.
 constexpr std::chrono::milliseconds kTitleTimeLimit{150};
-// The text lengths a window of the original system reports, in UTF-16 code units.
-constexpr std::size_t kMaxTitleUnits = 1023;
+// The text lengths a window of the original system reports, in UTF-16 code units (the title's is
+// public).
 constexpr std::size_t kMaxClassUnits = 255;
 constexpr std::size_t kMaxPathUnits = 1023;
 // Windows this small or smaller are helpers, not something the user looks at.
@@ -47,26 +47,6 @@ bool is_one_of(const T& s, const std::array<T, N>& list) {
     if (s == item) return true;
   }
   return false;
-}
-
-// The longest start of the valid UTF-8 text `s` that fits in `units` UTF-16 code units. A
-// character needing a surrogate pair that would be cut in half becomes U+FFFD, as the unpaired
-// half it leaves behind would.
-std::string cut_to_utf16_units(std::string_view s, std::size_t units) {
-  std::size_t used = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    const std::size_t needed = bytes == 4 ? 2 : 1;
-    if (used + needed > units) {
-      if (used < units) return std::string(s.substr(0, i)) + "\xEF\xBF\xBD";
-      break;
-    }
-    used += needed;
-    i += bytes;
-  }
-  return std::string(s.substr(0, i));
 }
 
 std::size_t utf16_units(std::string_view valid_utf8) {
@@ -125,10 +105,10 @@ std::optional<ProbedWindow> probe_foreground_window(Desktop& desktop, WindowId w
   if (pid == 0) return std::nullopt;
 
   std::string process = process_name_of(desktop.process_image(pid));
-  std::string title = cut_to_utf16_units(
+  std::string title = text::cut_to_utf16_units(
       text::to_valid_utf8(desktop.title(window, kTitleTimeLimit).value_or("")), kMaxTitleUnits);
   const std::string class_name =
-      cut_to_utf16_units(text::to_valid_utf8(desktop.class_name(window)), kMaxClassUnits);
+      text::cut_to_utf16_units(text::to_valid_utf8(desktop.class_name(window)), kMaxClassUnits);
   const std::string_view trimmed = text::trim(title);
   if (is_one_of(desktop.window_type(window), kShellWindowTypes)) return std::nullopt;
   if (is_refused(trimmed, text::to_lower(trimmed), class_name, text::to_lower(process))) {

@@ -5,6 +5,7 @@
 // of the Linux desktop's own: desktop, panel or dock, splash, notification, menu or tooltip); and
 // the full-screen test. The rules live here so that every desktop backend is judged alike.
 // Thread: any; the desktop's queries are thread-safe. Locks: none of the tracker's.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ struct ProbedWindow {
   std::string window_title;  // as read, not trimmed
   bool operator==(const ProbedWindow&) const = default;
 };
+
+// The longest title the tracker records, in UTF-16 code units.
+inline constexpr std::size_t kMaxTitleUnits = 1023;
 
 // Fallback process names: the owner cannot be looked at; its executable path cannot be read.
 inline constexpr const char* kUnopenableProcessName = "system.exe";

@@ -14,6 +14,8 @@
 #include "backup/backup_file.hpp"
 #include "backup/backup_reader.hpp"
 #include "backup/interval_handoff.hpp"
+#include "backup/long_texts.hpp"
+#include "common/text.hpp"
 #include "db/daily/daily_cache.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
@@ -347,6 +349,47 @@ TEST_F(BackupImportTest, ExportImportExportKeepsEveryInterval) {
   EXPECT_EQ(without_ids(*after), without_ids(*before));
   // Importing an export of the same database finds every interval already there.
   EXPECT_EQ(import_backup_json(store_.db(), *first), (ImportResult{3, 0, 3, 0}));
+}
+
+// An earlier version stored titles of any length, which every export wrote whole and every import
+// (a restore too) refused for the whole file: "rows stored 0 of 3". The export now writes them, and
+// the import reads them, cut on a character boundary to the tracker's title bound, so that a
+// store holding one round-trips and so does a file an earlier build wrote.
+TEST_F(BackupImportTest, AStoreHoldingATitleOf2MiBRoundTrips) {
+  auto long_titled = editor(kMarch10 + kHour, 30);
+  long_titled.window_title.clear();
+  while (long_titled.window_title.size() <= (std::size_t{2} << 20U)) {
+    long_titled.window_title += "Tiếng Việt 日本語 😀 ";
+  }
+  const std::vector<db::ActivityInterval> stored = {editor(kMarch10, 60), long_titled,
+                                                    editor(kMarch10 + 2 * kHour, 5)};
+  {
+    // As an earlier version's import stored them.
+    auto conn = store_.db().conn->lock();
+    for (const auto& interval : stored) {
+      auto insert = conn->prepare(db::kInsertNewRow);
+      ASSERT_TRUE(insert);
+      db::bind_new_row(*insert, interval);
+      ASSERT_TRUE(insert->run());
+    }
+  }
+  ASSERT_EQ(store_.intervals()[1].window_title, long_titled.window_title);
+  auto cut = long_titled;
+  cut.window_title = text::cut_to_utf16_units(long_titled.window_title, kCutTextUnits);
+
+  const auto exported = export_backup_json(store_.db(), std::nullopt, std::nullopt);
+  ASSERT_TRUE(exported);
+  EXPECT_LT(exported->size(), std::size_t{16} << 10U);
+  testing::TestDatabase restored(kNow);
+  EXPECT_EQ(import_backup_json(restored.db(), *exported), (ImportResult{3, 3, 0, 1}));
+  EXPECT_EQ(without_ids(restored.intervals()), (std::vector{stored[0], cut, stored[2]}));
+  // Into the store it came from, every interval is already there.
+  EXPECT_EQ(import_backup_json(store_.db(), *exported), (ImportResult{3, 0, 3, 0}));
+
+  testing::TestDatabase from_older_build(kNow);
+  EXPECT_EQ(import_backup_json(from_older_build.db(), file_of(stored)),
+            (ImportResult{3, 3, 0, 1, 1}));
+  EXPECT_EQ(without_ids(from_older_build.intervals()), (std::vector{stored[0], cut, stored[2]}));
 }
 
 // A row stored without a device name reads back, and so exports, as this computer's; importing

@@ -12,6 +12,7 @@
 
 #include "backup/backup_file.hpp"
 #include "backup/backup_limits.hpp"
+#include "backup/long_texts.hpp"
 
 namespace quorlane::backup {
 namespace {
@@ -108,6 +109,9 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
   big.start_time = INT64_MIN;
   big.end_time = INT64_MAX;
   big.monitor_count = 4294967295u;
+  db::ActivityInterval zeros = expected_interval();
+  zeros.start_time = 0;
+  zeros.monitor_count = 0;
   db::ActivityInterval escaped = expected_interval();
   escaped.window_title = "\xC3\xA9\xF0\x9F\x98\x80/\b\"";
   db::ActivityInterval spaced = expected_interval();
@@ -161,6 +165,11 @@ TEST(BackupReaderTest, AcceptsBothFormsAndTheirLatitudes) {
                     {"start_time", "end_time", "monitor_count"}) +
            "]",
        {big}},
+      {"minus zero wherever zero fits, unsigned members included",
+       backup(interval(R"("start_time":-0,"monitor_count":-0,)", {"start_time", "monitor_count"}),
+              R"({"version":-0,"app_version":"2.5.5","exported_at":-0,"export_device":"box",)"
+              R"("export_platform":"linux","total_intervals":-0})"),
+       {zeros}},
       {"100,000-deep nesting in skipped members of an interval, the metadata and the payload",
        R"({"x":)" + nested_objects(100'000) + R"(,"metadata":)" +
            metadata("1", R"(,"note":)" + nested(100'000)) + R"(,"intervals":[)" +
@@ -324,9 +333,9 @@ class EndlessStream : public std::streambuf {
   std::size_t handed_ = 0;
 };
 
-// A text, a number or a nesting past its bound is refused as soon as it passes it, wherever it
-// stands, before the reader has read much further: an endless one ends the reading.
-TEST(BackupReaderTest, RefusesTextsNumbersAndNestingPastTheirBoundsAtOnce) {
+// A number or a nesting past its bound is refused as soon as it passes it, wherever it stands,
+// before the reader has read much further: an endless one ends the reading.
+TEST(BackupReaderTest, RefusesNumbersAndNestingPastTheirBoundsAtOnce) {
   struct Endless {
     const char* label;
     std::string head;
@@ -335,10 +344,6 @@ TEST(BackupReaderTest, RefusesTextsNumbersAndNestingPastTheirBoundsAtOnce) {
     std::size_t bound;  // the bytes of the unit up to the bound
   };
   const Endless endless[] = {
-      {"a text in a skipped member", R"({"pad":")", "a", "a text longer than", kMaxTextBytes},
-      {"a member name", R"({")", "a", "a text longer than", kMaxTextBytes},
-      {"a text of escapes", R"({"pad":")", R"(\u00e9)", "a text longer than", 3 * kMaxTextBytes},
-      {"a title", R"([{"window_title":")", "title ", "a text longer than", kMaxTextBytes},
       {"a number", R"({"pad":1)", "0", "a number longer than", kMaxNumberChars},
       {"a fraction", R"({"pad":0.)", "5", "a number longer than", kMaxNumberChars},
       {"nesting of lists", R"({"pad":)", "[", "nesting deeper than", kMaxNestingDepth},
@@ -359,8 +364,6 @@ TEST(BackupReaderTest, RefusesTextsNumbersAndNestingPastTheirBoundsAtOnce) {
     std::string text;
   };
   const Past past[] = {
-      {"one byte past the longest text",
-       backup(interval(R"("pad":")" + std::string(kMaxTextBytes - 1, 'a') + R"(\u00e9",)"))},
       {"one character past the longest number",
        backup(interval(R"("pad":-)" + std::string(kMaxNumberChars - 3, '7') + "e50,"))},
       {"one level past the greatest depth", R"({"pad":)" + nested(kMaxNestingDepth) +
@@ -370,6 +373,93 @@ TEST(BackupReaderTest, RefusesTextsNumbersAndNestingPastTheirBoundsAtOnce) {
   for (const Past& c : past) {
     EXPECT_FALSE(read_backup(c.text, kReader).has_value()) << c.label;
     EXPECT_FALSE(read_streamed(c.text).has_value()) << c.label << " (stream)";
+  }
+}
+
+// A text past the bound refused the whole file, although an earlier version stored such titles
+// and every export wrote them: no backup of such a store could be restored. A text past the bound
+// is now read to its end, checked as strictly as any other, and kept cut to the tracker's title
+// bound; texts of skipped members and names are cut alike, and only those kept are counted.
+TEST(BackupReaderTest, CutsTextsPastTheBoundAndReadsOn) {
+  const std::string long_title(std::size_t{2} << 20U, 't');
+  const std::string title_member = R"("window_title":")";
+  auto with_title = [&](std::string_view written) {
+    return backup(interval(title_member + std::string(written) + "\",", {"window_title"}));
+  };
+  auto titled = [](std::string title) {
+    db::ActivityInterval interval = expected_interval();
+    interval.window_title = std::move(title);
+    return interval;
+  };
+  std::string e_acute;
+  for (std::size_t i = 0; i < kCutTextUnits; ++i) e_acute += "\xC3\xA9";
+  // Characters of two UTF-16 units after two of one: the last one that fits in half becomes
+  // U+FFFD.
+  std::string smileys = "tt";
+  for (std::size_t i = 0; i < (kCutTextUnits - 2) / 2; ++i) smileys += "\xF0\x9F\x98\x80";
+  smileys += "\xEF\xBF\xBD";
+  struct Case {
+    const char* label;
+    std::string text;
+    db::ActivityInterval expected;
+    std::uint64_t texts_cut;
+  };
+  const Case cases[] = {
+      {"a title of 2 MiB", with_title(long_title), titled(std::string(kCutTextUnits, 't')), 1},
+      {"a title one byte past the bound", with_title(std::string(kMaxTextBytes + 1, 't')),
+       titled(std::string(kCutTextUnits, 't')), 1},
+      {"a title that is exactly the bound", with_title(std::string(kMaxTextBytes, 't')),
+       titled(std::string(kMaxTextBytes, 't')), 0},
+      {"a title of escapes", with_title(repeated(R"(\u00e9)", kMaxTextBytes)), titled(e_acute), 1},
+      {"a title of characters split by the bound",
+       with_title("tt" + repeated("\xF0\x9F\x98\x80", kMaxTextBytes / 4)), titled(smileys), 1},
+      {"a long process name and site",
+       backup(interval(
+           R"("process_name":")" + long_title + R"(","site_domain":")" + long_title + R"(",)",
+           {"process_name", "site_domain"})),
+       [&] {
+         db::ActivityInterval interval = expected_interval();
+         interval.process_name = std::string(kCutTextUnits, 't');
+         interval.site_domain = std::string(kCutTextUnits, 't');
+         return interval;
+       }(),
+       2},
+      {"a text of a skipped member", backup(interval(R"("pad":")" + long_title + R"(",)")),
+       expected_interval(), 0},
+      {"a member name", backup(interval("\"" + long_title + R"(":1,)")), expected_interval(), 0},
+      {"a metadata text",
+       backup(interval(), R"({"version":2,"app_version":")" + long_title +
+                              R"(","exported_at":5,"export_device":"box",)"
+                              R"("export_platform":"linux","total_intervals":1})"),
+       expected_interval(), 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<db::ActivityInterval> intervals;
+    auto keep = [&](db::ActivityInterval&& interval) {
+      intervals.push_back(std::move(interval));
+      return true;
+    };
+    auto read = read_backup_each(c.text, kReader, keep);
+    ASSERT_TRUE(read.has_value()) << c.label << ": " << read.error();
+    EXPECT_EQ(read->intervals, 1U) << c.label;
+    EXPECT_EQ(read->texts_cut, c.texts_cut) << c.label;
+    EXPECT_EQ(intervals, std::vector<db::ActivityInterval>{c.expected}) << c.label;
+    auto streamed = read_streamed(c.text);
+    ASSERT_TRUE(streamed.has_value()) << c.label << " (stream): " << streamed.error();
+    EXPECT_EQ(*streamed, std::vector<db::ActivityInterval>{c.expected}) << c.label << " (stream)";
+  }
+  // Past the bound, the text is checked to its end all the same.
+  const std::string refused[] = {
+      with_title(long_title + "\xC3\x28"),
+      with_title(long_title + "\xC3"),
+      with_title(long_title + R"(\udc00)"),
+      with_title(long_title + "\ta"),
+      with_title(std::string(kMaxTextBytes - 1, 't') + "\xE2\x82"),
+      "[{" + title_member + long_title,
+  };
+  for (const std::string& text : refused) {
+    EXPECT_FALSE(read_backup(text, kReader).has_value()) << text.substr(text.size() - 40);
+    EXPECT_FALSE(read_streamed(text).has_value()) << text.substr(text.size() - 40);
   }
 }
 

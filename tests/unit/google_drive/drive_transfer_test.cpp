@@ -10,6 +10,7 @@
 
 #include "backup/backup_file.hpp"
 #include "backup/backup_reader.hpp"
+#include "backup/long_texts.hpp"
 #include "db/settings/settings.hpp"
 #include "google_drive/drive_restore.hpp"
 #include "google_drive/drive_upload.hpp"
@@ -217,6 +218,43 @@ TEST_F(DriveTransferTest, WhatWasUploadedIsWhatIsRestored) {
             "/drive/v3/files?spaces=appDataFolder&orderBy=createdTime%20desc"
             "&fields=files(id,name,createdTime,size)");
   EXPECT_EQ(list[0].header("Authorization"), "Bearer access-1");
+}
+
+// A store holding a title longer than the backup reader keeps whole (an earlier version stored
+// such titles) uploaded backups that no restore could read. Its upload now restores, the title cut
+// to the tracker's bound, and so does a backup an earlier build uploaded with the title whole.
+TEST_F(DriveTransferTest, AStoreHoldingATitleOf2MiBIsRestored) {
+  testing::TestDatabase source(kNow);
+  sign_in(source);
+  add_rows(source, 2);
+  auto row = testing::span_row(kNow - 60'000, 30, "Editor", "Core Work");
+  row.window_title = std::string(std::size_t{2} << 20U, 'w');
+  (void)testing::insert_row(*source.db().conn->lock(), row);
+  const auto stored = source.intervals();
+  ASSERT_EQ(stored.size(), 3U);
+  auto expected = stored;
+  expected[2].window_title.resize(backup::kCutTextUnits);
+  for (auto& interval : expected) interval.id.reset();
+  // Restores the newest backup into a fresh store, which then holds the expected rows.
+  auto restore_fresh = [&](std::uint64_t texts_cut) {
+    testing::TestDatabase target(kNow);
+    sign_in(target);
+    const auto result = restore_latest_from_drive(target.db(), cloud_);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    EXPECT_EQ(result->imported_count, 3U);
+    EXPECT_EQ(result->texts_cut, texts_cut);
+    auto rows = target.intervals();
+    for (auto& interval : rows) interval.id.reset();
+    EXPECT_EQ(rows, expected);
+  };
+
+  ASSERT_TRUE(upload_backup_to_drive(source.db(), cloud_).has_value());
+  restore_fresh(0);
+  provider_.add_file(
+      "older", "quorlane_backup_3.qlbak",
+      backup::write_backup(backup::BackupMetadata{2, "2.5.5", kNow, "box", "linux", stored.size()},
+                           stored));
+  restore_fresh(1);
 }
 
 TEST_F(DriveTransferTest, OnlyTheNewestFileIsRestoredWhateverItsSize) {
