@@ -93,7 +93,14 @@ function pageFontFaces(): string {
 export async function exportPicture(area: HTMLElement, profileName: string | undefined): Promise<void> {
   const background = getComputedStyle(document.documentElement).getPropertyValue('--theme-bg').trim();
   const size = paddedSize(area);
-  const canvas = await toCanvas(area, { ...renderOptions(size, background), fontEmbedCSS: pageFontFaces() });
+  // Marked while it is copied, so that the copy takes no shadows (see the stylesheet).
+  area.dataset.picture = '';
+  let canvas: HTMLCanvasElement;
+  try {
+    canvas = await toCanvas(area, { ...renderOptions(size, background), fontEmbedCSS: pageFontFaces() });
+  } finally {
+    delete area.dataset.picture;
+  }
   drawPictures(canvas, area, canvas.width / size.width);
   const picture = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (picture === null) throw new Error('the picture could not be drawn');
