@@ -20,6 +20,20 @@ constexpr auto kStartDelay = std::chrono::seconds(2);
 // Long enough for waiting writers and commands to take the lock between two steps.
 constexpr auto kStepPause = std::chrono::milliseconds(10);
 
+// Tells whether a step that began at its making may take on more work.
+class StepClock {
+ public:
+  explicit StepClock(const WarmupPace& pace) : step_time_(pace.step_time) {}
+  [[nodiscard]] bool goes_on() const {
+    return step_time_ == std::chrono::steady_clock::duration::max() ||
+           std::chrono::steady_clock::now() - began_ < step_time_;
+  }
+
+ private:
+  std::chrono::steady_clock::duration step_time_;
+  std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 Result<void> learn_longest_row_span(Guarded<Connection>& conn, const WarmupPace& pace) {
@@ -37,27 +51,30 @@ Result<void> fill_missing_days_in_steps(Guarded<Connection>& conn, const Clock& 
   auto lister = MissingDayLister::start(*conn.lock(), clock);
   if (!lister) return fail(lister.error());
   std::vector<MissingDay> days;
+  const std::size_t listed_per_step = std::max<std::size_t>(pace.days_listed_per_step, 1);
   for (bool more = true; more;) {
     pace.pause();
-    auto listed =
-        lister->next(*conn.lock(), std::max<std::size_t>(pace.days_listed_per_step, 1), days);
-    if (!listed) return fail(listed.error());
-    more = *listed;
+    auto locked = conn.lock();
+    const StepClock step(pace);
+    std::size_t looked_at = 0;
+    do {
+      auto listed = lister->next(*locked, 1, days);
+      if (!listed) return fail(listed.error());
+      more = *listed;
+    } while (more && ++looked_at < listed_per_step && step.goes_on());
   }
   const std::size_t per_step = std::max<std::size_t>(pace.days_per_step, 1);
-  for (std::size_t first = 0; first < days.size(); first += per_step) {
+  for (std::size_t next = 0; next < days.size();) {
     pace.pause();
-    const std::span step(days.begin() + static_cast<std::ptrdiff_t>(first),
-                         std::min(per_step, days.size() - first));
     auto locked = conn.lock();
-    std::vector<const MissingDay*> due;
-    for (const MissingDay& day : step) {
-      if (is_still_missing(*locked, day)) due.push_back(&day);
-    }
-    if (due.empty()) continue;
+    const StepClock step(pace);
     const auto span = known_longest_row_span(*locked);
     (void)run_in_transaction(*locked, [&]() -> Result<void> {
-      for (const MissingDay* day : due) build_missing_day(*locked, *day, span);
+      const std::size_t end = std::min(days.size(), next + per_step);
+      do {
+        const MissingDay& day = days[next++];
+        if (is_still_missing(*locked, day)) build_missing_day(*locked, day, span);
+      } while (next < end && step.goes_on());
       return {};
     });
   }

@@ -4,6 +4,7 @@
 // past day that has none. Each step holds the `conn` lock briefly and pauses before the next, so
 // that the tracker's writes and the page's commands wait at most one step.
 // Thread: its own; it takes and releases the `conn` lock itself.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ struct WarmupPace {
   std::int64_t rows_per_step = 30'000;
   std::size_t days_listed_per_step = 30;
   std::size_t days_per_step = 2;
+  // A step of the fill also ends once it has held the lock this long, though never before its
+  // first part or day.
+  std::chrono::steady_clock::duration step_time = std::chrono::steady_clock::duration::max();
   // Called with the lock released between two steps.
   std::function<void()> pause = [] {};
 };

@@ -5,7 +5,6 @@
 #include <limits>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "common/local_time.hpp"
@@ -86,14 +85,8 @@ Result<void> insert(Statement& insert, const ActivityInterval& interval) {
   return insert.run();
 }
 
-// After each hold of the lock: the mutex hands it to no one, so a waiter needs time to take it
-// before the merge takes it again.
-constexpr auto kTurnPause = std::chrono::milliseconds(2);
-
-void give_waiters_a_turn() { std::this_thread::sleep_for(kTurnPause); }
-
-// A day builds in a few milliseconds: a step of this many holds the lock for well under a batch's
-// time, and each step's commit, checkpoint and pause are paid a few times less.
+// A day builds in a few milliseconds: a step of up to this many, and no longer than a batch,
+// pays each step's commit, checkpoint and hand-off a few times less.
 constexpr std::size_t kRebuiltDaysPerStep = 24;
 
 // What one batch did, taken into the merge's counts only once it is committed.
@@ -277,7 +270,7 @@ Result<MergeCounts> IntervalMerge::finish() {
   if (import_id_) {
     for (const auto& [first_id, last_id] : added_ids_) {
       if (!forget_kept_rows(*conn_.lock(), *import_id_, first_id, last_id)) break;
-      give_waiters_a_turn();
+      conn_.let_waiters_in();
       copy_log_aside();
     }
   }
@@ -297,7 +290,7 @@ void IntervalMerge::abandon() {
     for (;;) {
       auto undone = undo_import_step(*conn_.lock(), *import_id_, touched_dates_);
       if (!undone || !*undone) break;
-      give_waiters_a_turn();
+      conn_.let_waiters_in();
     }
   }
   rebuild_caches();
@@ -328,9 +321,9 @@ Result<void> IntervalMerge::write_batch() {
   counts_.skipped_duplicates += batch.skipped;
   touched_dates_.merge(batch.dates);
   if (batch.first_id) added_ids_.emplace_back(*batch.first_id, batch.last_id);
-  // A writer that waited through the batch commits in the pause, not beside the copy, where it
+  // A writer that waited through the batch commits before the copy, not beside it, where it
   // would keep the copy from reaching the log's end.
-  give_waiters_a_turn();
+  conn_.let_waiters_in();
   checkpoints_aside_->checkpoint();
   return {};
 }
@@ -358,8 +351,10 @@ void IntervalMerge::rebuild_caches() {
   if (touched_dates_.empty()) return;
   WarmupPace pace;
   pace.days_per_step = kRebuiltDaysPerStep;
+  pace.days_listed_per_step = kRebuiltDaysPerStep;
+  pace.step_time = batch_time_;
   pace.pause = [this] {
-    give_waiters_a_turn();
+    conn_.let_waiters_in();
     copy_log_aside();
   };
   (void)fill_missing_days_in_steps(conn_, clock_, pace);

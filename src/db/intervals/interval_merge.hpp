@@ -44,7 +44,8 @@ struct MergeCounts {
 // get `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
 // `batch_rows` and of `batch_time`, each in one transaction with the clearing of the cached days
 // (by local start date, when within the calendar the program writes) it touches, and each
-// followed by a short pause in which waiting threads take the lock; the log is copied into the
+// followed by a hand-off to the threads that waited for the lock meanwhile, which take it before
+// the merge's next step; the log is copied into the
 // database file outside the lock (see db/sqlite/checkpoints_aside.hpp). Until `finish` succeeds the
 // rows stay on probation; a merge dropped unfinished, or one whose write failed, is undone. A
 // merge under way when the data are cleared stops with `kImportCleared` and touches nothing
@@ -71,7 +72,8 @@ class IntervalMerge {
   // merge is then undone already.
   [[nodiscard]] Result<void> add(ActivityInterval interval);
   // Writes what is left and keeps every added row; then rebuilds the caches of the missing past
-  // days a few at a time (a failure there is not reported: the next start-up retries). The error
+  // days a few at a time, each step no longer than a batch (a failure there is not reported: the
+  // next start-up retries). The error
   // is SQLite's text, after the whole merge was undone.
   [[nodiscard]] Result<MergeCounts> finish();
   // Deletes every row this merge added, as if it had never run.

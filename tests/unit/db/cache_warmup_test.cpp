@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <map>
@@ -286,6 +287,30 @@ TEST_F(BatchedFillTest, LeavesTheCachesAsTheFillAtOnce) {
       std::count_if(expected.begin(), expected.end(),
                     [](const std::string& row) { return row.starts_with("daily_summary_cache"); }),
       6);
+}
+
+// A step ends once its time is up, after its first part or day, though its counts allow more:
+// with no time, each of the seven days is listed and built in a step of its own.
+TEST_F(BatchedFillTest, AStepEndsWhenItsTimeIsUp) {
+  const auto expected = filled_at_once();
+  for (const bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "no time per step" : "no bound on time");
+    TestDatabase store(kApr2Noon);
+    insert(store, history());
+    int steps = 0;
+    WarmupPace pace;
+    pace.days_listed_per_step = 30;
+    pace.days_per_step = 100;
+    if (timed) pace.step_time = std::chrono::steady_clock::duration::zero();
+    pace.pause = [&steps] { ++steps; };
+    ASSERT_TRUE(fill_missing_days_in_steps(*store.db().conn, store.clock(), pace));
+    EXPECT_EQ(cache_contents(store), expected);
+    if (timed) {
+      EXPECT_GE(steps, 14);
+    } else {
+      EXPECT_LE(steps, 2);
+    }
+  }
 }
 
 // A listed day whose data changes before its step: what a fill at that moment would write.
