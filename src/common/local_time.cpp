@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -50,6 +51,39 @@ int to_int(std::string_view digits) {
   int value = 0;
   for (char c : digits) value = value * 10 + (c - '0');
   return value;
+}
+
+// The span and the step at which local_zone_rules looks at the offsets.
+constexpr std::int64_t kRulesFrom = 0;            // 1970-01-01
+constexpr std::int64_t kRulesTo = 4'102'444'800;  // 2100-01-01
+constexpr std::int64_t kRulesStep = 7 * kSecondsPerDay;
+
+// FNV-1a over the bytes of 64-bit values.
+class RulesHash {
+ public:
+  void add(std::int64_t value) {
+    for (int byte = 0; byte < 8; ++byte) {
+      hash_ ^= (static_cast<std::uint64_t>(value) >> (8 * byte)) & 0xffU;
+      hash_ *= 1'099'511'628'211ULL;
+    }
+  }
+  [[nodiscard]] std::string text() const {
+    char buf[20];
+    const int n = std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash_));
+    return {buf, static_cast<std::size_t>(n)};
+  }
+
+ private:
+  std::uint64_t hash_ = 14'695'981'039'346'656'037ULL;
+};
+
+// The first second after `before` whose offset is not `offset`, given that `after`'s is not.
+std::int64_t offset_change(std::int64_t before, std::int64_t after, std::int64_t offset) {
+  while (after - before > 1) {
+    const std::int64_t middle = before + (after - before) / 2;
+    (local_tm(middle).tm_gmtoff == offset ? before : after) = middle;
+  }
+  return after;
 }
 
 }  // namespace
@@ -118,6 +152,25 @@ std::string local_zone_name() {
     return target.substr(at + kZoneFolder.size());
   }
   return "localtime";
+}
+
+std::string local_zone_rules() {
+  RulesHash hash;
+  std::int64_t at = kRulesFrom;
+  std::int64_t offset = local_tm(at).tm_gmtoff;
+  hash.add(offset);
+  while (at < kRulesTo) {
+    const std::int64_t next = std::min(at + kRulesStep, kRulesTo);
+    if (local_tm(next).tm_gmtoff == offset) {
+      at = next;
+      continue;
+    }
+    at = offset_change(at, next, offset);
+    offset = local_tm(at).tm_gmtoff;
+    hash.add(at);
+    hash.add(offset);
+  }
+  return hash.text();
 }
 
 }  // namespace quorlane

@@ -57,6 +57,12 @@ struct LocalOccurrences {
 // that /etc/localtime links to, else "localtime". Two names may stand for the same rules.
 [[nodiscard]] std::string local_zone_name();
 
+// A short text that stands for the local zone's rules: its offset from UTC and every instant
+// (to the second) at which that offset changed or will change from 1970 to 2100, as the C library
+// gives them. Two names of one zone give the same text; zones that differ in that time give
+// different ones, unless they differ only by changes there and back within a week.
+[[nodiscard]] std::string local_zone_rules();
+
 // "YYYY-MM-DD": the year zero-padded to four digits, month and day to two (the form SQLite's
 // strftime('%Y-%m-%d') gives, so that texts of both sides compare equal and sort by date).
 [[nodiscard]] std::string format_date(std::chrono::year_month_day date);

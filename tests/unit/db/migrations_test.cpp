@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/local_time.hpp"
 #include "db/daily/daily_cache.hpp"
 #include "db/intervals/device_list.hpp"
 #include "db/schema/open_database.hpp"
@@ -121,10 +122,15 @@ class MigrationsTest : public ::testing::Test {
   }
 
   static std::set<std::string> flags() {
-    return {"cache_time_zone|UTC|",         "cache_version|3|",
-            "migrations_applied_v1_2_1|1|", "migrations_applied_v1_2|1|",
-            "migrations_applied_v1_3_0|1|", "migrations_applied_v2_5_2|1|",
-            "migrations_applied_v2_5_3|1|", "migrations_applied_linux_v2_5_4|1|"};
+    return {"cache_time_zone|UTC|",
+            "cache_time_zone_rules|" + local_zone_rules() + "|",
+            "cache_version|3|",
+            "migrations_applied_v1_2_1|1|",
+            "migrations_applied_v1_2|1|",
+            "migrations_applied_v1_3_0|1|",
+            "migrations_applied_v2_5_2|1|",
+            "migrations_applied_v2_5_3|1|",
+            "migrations_applied_linux_v2_5_4|1|"};
   }
 
   testing::ScopedTimeZone tz_{"UTC"};

@@ -70,8 +70,9 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM pragma_table_info('daily_summary_cache')"), 12);
   EXPECT_EQ(names_of(t, "PRAGMA journal_mode"), std::set<std::string>{"wal"});
   EXPECT_EQ(t.query_int("PRAGMA synchronous"), 1);  // NORMAL
-  // The start-up steps leave their six flags, the cache format and the caches' zone behind.
-  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 8);
+  // The start-up steps leave their six flags, the cache format and the caches' zone (its name and
+  // rules) behind.
+  EXPECT_EQ(t.query_int("SELECT COUNT(*) FROM app_settings"), 9);
 }
 
 TEST(OpenDatabaseTest, ReopeningKeepsRowsAndDefaultsFillOmittedColumns) {

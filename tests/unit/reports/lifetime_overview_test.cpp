@@ -89,6 +89,8 @@ std::string overview_json(db::Database& db) {
 // one. A start in another zone drops the caches; a day whose stored window no longer is its local
 // day (the zone's rules changed) is dropped alone. The overview then equals one computed from the
 // rows alone, and its golden hours and weekday equal the grouping of every row at request time.
+// Another name of the same rules keeps the caches, as does an older program's stored name of the
+// same zone file.
 TEST(LifetimeOverviewTest, AStartInAnotherZoneAnswersInThatZone) {
   struct Case {
     const char* label;
@@ -96,6 +98,8 @@ TEST(LifetimeOverviewTest, AStartInAnotherZoneAnswersInThatZone) {
     const char* second_zone;
     const char* moved_window;  // a cached day whose stored window is shifted before the restart
     std::int64_t days_kept;    // cached days that survive the restart
+    // When given, the caches' zone is stored by this name alone, as older programs did.
+    const char* stored_name = nullptr;
   };
   const Case cases[] = {
       {"Berlin, then Ho Chi Minh City", "Europe/Berlin", "Asia/Ho_Chi_Minh", nullptr, 0},
@@ -103,6 +107,19 @@ TEST(LifetimeOverviewTest, AStartInAnotherZoneAnswersInThatZone) {
       {"the same zone keeps its days", "Europe/Berlin", "Europe/Berlin", nullptr, 3},
       {"the same zone with one day's rules changed", "Europe/Berlin", "Europe/Berlin", "2024-01-15",
        2},
+      {"UTC, then Etc/UTC", "UTC", "Etc/UTC", nullptr, 3},
+      {"Etc/Universal, then Zulu", "Etc/Universal", "Zulu", nullptr, 3},
+      {"Saigon, then Ho Chi Minh City", "Asia/Saigon", "Asia/Ho_Chi_Minh", nullptr, 3},
+      {"a spring change an hour later", "CET-1CEST,M3.5.0,M10.5.0/3",
+       "CET-1CEST,M3.5.0/3,M10.5.0/3", nullptr, 0},
+      {"Berlin, then Paris: other rules before 1980", "Europe/Berlin", "Europe/Paris", nullptr, 0},
+      {"UTC, then Etc/UTC, stored by name", "UTC", "Etc/UTC", nullptr, 3, "UTC"},
+      {"Saigon, then Ho Chi Minh City, stored by name", "Asia/Saigon", "Asia/Ho_Chi_Minh", nullptr,
+       3, "Asia/Saigon"},
+      {"Berlin, then New York, stored by name", "Europe/Berlin", "America/New_York", nullptr, 0,
+       "Europe/Berlin"},
+      {"a stored name leaving the zone folder", "UTC", "Etc/UTC", nullptr, 0, "../zoneinfo/UTC"},
+      {"no stored zone", "UTC", "UTC", nullptr, 0, ""},
   };
   for (const Case& c : cases) {
     ReportFixture f(c.first_zone, utc_ms(2024, 1, 17, 12, 0));
@@ -111,6 +128,11 @@ TEST(LifetimeOverviewTest, AStartInAnotherZoneAnswersInThatZone) {
     f.insert(active(utc_ms(2024, 1, 16, 10, 0), 1000, "Google Chrome", "Research & Reading"));
     (void)build_lifetime_overview(f.db());
     ASSERT_EQ(f.store().query_int("SELECT COUNT(*) FROM daily_summary_cache"), 3) << c.label;
+    if (c.stored_name != nullptr) {
+      f.store().exec("DELETE FROM app_settings WHERE key = 'cache_time_zone_rules'");
+      f.store().exec(std::string("UPDATE app_settings SET value = '") + c.stored_name +
+                     "' WHERE key = 'cache_time_zone'");
+    }
     if (c.moved_window != nullptr) {
       f.store().exec(std::string("UPDATE daily_summary_cache SET start_ms = start_ms - 3600000 "
                                  "WHERE date_str = '") +
