@@ -148,6 +148,8 @@ ClockNow follow_clock_at_checkpoint(Database& db) {
   return follow(db, std::nullopt, CutOff::kKeptAside, std::nullopt);
 }
 
+void forget_pieces_before_step(Database& db) { (void)take_pieces(db); }
+
 void end_pieces_before_step(Database& db, std::int64_t idle_from) {
   std::vector<StepCutPiece> pieces = take_pieces(db);
   if (pieces.empty()) return;

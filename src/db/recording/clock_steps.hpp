@@ -75,4 +75,9 @@ ClockNow follow_clock_at_checkpoint(Database& db);
 // REQUIRES: `event_lock` held; no other cell of `db` held.
 void end_pieces_before_step(Database& db, std::int64_t idle_from);
 
+// Forgets the pieces kept aside: the interval they continue ended by a switch, and the one that
+// follows it may open at the very moment it reopened.
+// Takes `clock_frame`. REQUIRES: `event_lock` held; no other cell of `db` held.
+void forget_pieces_before_step(Database& db);
+
 }  // namespace quorlane::db

@@ -107,6 +107,7 @@ void on_sample(Database& db, const tracker::Sample& sample) {
     auto current = db.current_interval->lock();
     if (*current && keeps_open_interval(**current, sample, c)) return;
   }
+  forget_pieces_before_step(db);
   finalize_current_interval(db, sample.timestamp_ms, std::nullopt);
   *db.current_interval->lock() = open_interval(sample, std::move(c));
 }

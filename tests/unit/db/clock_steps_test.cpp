@@ -293,6 +293,10 @@ TEST(ClockStepsTest, AStepSeenFirstByAnyEventStoresWhatTheRunWithoutItStores) {
                                         {"idle", 390, 390 * kSecond, "idle_timeout"}};
   const std::vector<Timed> resume_at = {
       {400, resume()}, {400, sample("code")}, {430, sample("firefox")}};
+  // A window that came to the front by itself starts the idle period, as it would without a step.
+  const std::vector<Shown> switch_rows = {{"code", 110, 110 * kSecond, "app_switch"},
+                                          {"firefox", 0, 0, "app_switch"},
+                                          {"idle", 290, 290 * kSecond, "idle_timeout"}};
   const std::vector<Shown> lock_rows = {{"code", 110, 110 * kSecond, "screen_locked"},
                                         {"code", 30, 30 * kSecond, "app_switch"}};
   const std::vector<Shown> pause_rows = {{"code", 110, 110 * kSecond, "paused"},
@@ -306,6 +310,7 @@ TEST(ClockStepsTest, AStepSeenFirstByAnyEventStoresWhatTheRunWithoutItStores) {
   const Notice notices[] = {
       {"a sample of the same window", {110, sample("code")}, idle_poll, idle_rows},
       {"a title change", {110, retitle("code")}, idle_poll, idle_rows},
+      {"a switch to another window", {110, sample("firefox")}, idle_poll, switch_rows},
       {"a lock", {110, lock()}, unlock, lock_rows},
       {"a pause", {110, pause()}, resume_at, pause_rows},
       {"a checkpoint, then a title change", {125, retitle("code")}, idle_poll, idle_rows},
