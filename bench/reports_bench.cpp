@@ -243,6 +243,8 @@ int main(int argc, char** argv) {
   // Past days without rows (the generator leaves some) must not be rebuilt on every call.
   benchmark::RegisterBenchmark("PeriodicReport/month-a-year-ago", periodic, 30, 335)->Unit(ms);
   benchmark::RegisterBenchmark("PeriodicReport/year", periodic, 365, 0)->Unit(ms);
+  benchmark::RegisterBenchmark("PlainAggregate/year", plain_aggregate, kWindowAggregate, 365, 0)
+      ->Unit(ms);
   benchmark::RegisterBenchmark("LifetimeOverview", lifetime)->Unit(ms);
   benchmark::RegisterBenchmark("PlainAggregate/all-rows", plain_aggregate, kAllRowsAggregate, 0, 0)
       ->Unit(ms);
