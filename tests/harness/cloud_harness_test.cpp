@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "support/fake_provider.hpp"
 #include "support/test_support.hpp"
+#include "support/tied_spawn.hpp"
 
 namespace quorlane::harness {
 namespace {
@@ -39,20 +39,12 @@ class HttpHarness {
               const std::vector<std::string>& extra = {}) {
     int out[2];
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string dir = data_dir.string();
-    const std::string now = std::to_string(kStart);
-    std::vector<const char*> argv = {
-        QUORLANE_HARNESS_PATH, "--data-dir",         dir.c_str(), "--now-ms",   now.c_str(),
-        "--provider-url",      provider_url.c_str(), "--http",    "127.0.0.1:0"};
-    for (const std::string& option : extra) argv.push_back(option.c_str());
-    argv.push_back(nullptr);
-    EXPECT_EQ(
-        ::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()), environ),
-        0);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argv = {
+        QUORLANE_HARNESS_PATH,  "--data-dir",     data_dir.string(), "--now-ms",
+        std::to_string(kStart), "--provider-url", provider_url,      "--http",
+        "127.0.0.1:0"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    pid_ = testing::spawn_tied(argv, {STDIN_FILENO, out[1], STDERR_FILENO});
     ::close(out[1]);
     from_child_ = out[0];
     const std::string line = read_line();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -136,7 +138,9 @@ int main(int argc, char** argv) {
   auto& harness = *new harness::Harness(shell, clock, platform, opener, cloud);
   harness.set_desktop(desktop);
 
-  static std::unique_ptr<harness::HttpTransport> http;
+  // Set by the starting thread while the main thread may already be ending (an early exit_app).
+  static std::mutex http_mutex;
+  static std::unique_ptr<harness::HttpTransport> http;  // guarded by http_mutex
   std::thread([&harness, options] {
     harness.wait_until_serving();
     if (options->stdio) {
@@ -149,13 +153,20 @@ int main(int argc, char** argv) {
       harness.begin_exit(1);
       return;
     }
-    http = std::move(*started);
-    std::cout << "listening http://127.0.0.1:" << http->port() << '\n' << std::flush;
+    const int port = (*started)->port();
+    {
+      const std::lock_guard lock(http_mutex);
+      http = std::move(*started);
+    }
+    std::cout << "listening http://127.0.0.1:" << port << '\n' << std::flush;
   }).detach();
 
   const int code = app::run(shell, platform, cloud);
   // Answers on their way out (exit_app's among them) are written before the process ends.
-  if (http) http->stop();
+  {
+    const std::lock_guard lock(http_mutex);
+    if (http) http->stop();
+  }
   if (options->stdio) harness::wait_until_stdin_taken();
   harness.wait_for_answers();
   std::cout.flush();

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/tied_spawn.hpp"
 
 namespace quorlane::harness {
 
@@ -53,27 +54,14 @@ class HarnessProcess {
     int out[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string dir = data_dir.string();
-    const std::string now = std::to_string(now_ms);
-    std::vector<const char*> argv = {QUORLANE_HARNESS_PATH, "--data-dir", dir.c_str(), "--now-ms",
-                                     now.c_str()};
-    for (const auto& arg : mode) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    const std::vector<std::string> env = child_environment(config_home(data_dir));
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv.data()),
-                            envp.data()),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
+    const int err = ::open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(err, 0);
+    std::vector<std::string> argv = {QUORLANE_HARNESS_PATH, "--data-dir", data_dir.string(),
+                                     "--now-ms", std::to_string(now_ms)};
+    argv.insert(argv.end(), mode.begin(), mode.end());
+    pid_ =
+        testing::spawn_tied(argv, {in[0], out[1], err}, child_environment(config_home(data_dir)));
+    ::close(err);
     ::close(in[0]);
     ::close(out[1]);
     to_child_ = in[1];

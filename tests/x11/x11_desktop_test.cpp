@@ -253,7 +253,7 @@ TEST(X11DesktopLostDisplayTest, ReportsNothingWithoutTheDisplayAndResumesWhenItR
   EXPECT_TRUE(pump(desktop->window_events(), 300ms).empty());
 
   // The same display number again: the backend finds it by itself.
-  ASSERT_TRUE(server->restart());
+  ASSERT_TRUE(server->restart()) << server->failure();
   XClient client(display);
   const xcb_window_t w = client.create_window("Back", "back", 1);
   client.set_active(w);

@@ -2,7 +2,7 @@
 // faces it names whatever the machine has installed besides: "dejavu" (Debian's default sans) or
 // "urw" (URW's Nimbus Sans, which Debian picks for Helvetica and Arial once fonts-urw-base35 is
 // installed; its Vietnamese marks stand higher above capitals). Colour emoji come in both.
-import { existsSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -13,11 +13,13 @@ const folders = {
 const preferred = { dejavu: 'DejaVu Sans', urw: 'Nimbus Sans' };
 const emoji = '/usr/share/fonts/truetype/noto';
 
-// Writes the fontconfig file of `set` and returns the environment that makes chromium use it.
+// Writes the fontconfig file of `set` and returns the environment that makes chromium use it. The
+// file's folder goes when this process exits, whether its tests passed or not.
 export function fontEnvironment(set) {
   const dirs = [...folders[set], emoji];
   for (const dir of dirs) if (!existsSync(dir)) throw new Error(`font folder ${dir} is missing: run scripts/install-deps.sh`);
   const home = mkdtempSync(join(tmpdir(), `quorlane-fonts-${set}-`));
+  process.once('exit', () => rmSync(home, { recursive: true, force: true }));
   const family = preferred[set];
   const aliases = ['sans-serif', 'Helvetica Neue', 'Helvetica', 'Arial']
     .map((name) => `<alias binding="strong"><family>${name}</family><prefer><family>${family}</family></prefer></alias>`)

@@ -16,6 +16,12 @@ export async function startHarness(nowMs, { dataDir: reused, providerUrl, env = 
     ['--data-dir', dataDir, '--now-ms', String(nowMs), ...provider, '--http', '127.0.0.1:0'],
     { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, TZ: process.env.TZ ?? 'UTC', ...env } },
   );
+  // A test that fails before it stops the harness still takes it and its folder along on exit.
+  const cleanup = () => {
+    child.kill('SIGTERM');
+    if (!reused) rmSync(dataDir, { recursive: true, force: true });
+  };
+  process.once('exit', cleanup);
   const baseUrl = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });
     lines.once('line', (line) => {
@@ -56,8 +62,8 @@ export async function startHarness(nowMs, { dataDir: reused, providerUrl, env = 
     ipc,
     sampleAt,
     stop() {
-      child.kill('SIGTERM');
-      if (!reused) rmSync(dataDir, { recursive: true, force: true });
+      process.off('exit', cleanup);
+      cleanup();
     },
     // The program's shutdown flush, then its exit; the data folder stays.
     async exit() {

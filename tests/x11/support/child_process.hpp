@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -19,33 +22,31 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "support/ready_wait.hpp"
+#include "support/tied_spawn.hpp"
 
 namespace quorlane::testing {
 
-// A started program, stopped with SIGTERM (then SIGKILL) when destroyed.
+// A started program, stopped with SIGTERM (then SIGKILL) when destroyed, and sent SIGTERM when
+// this process ends without destroying it.
 class ChildProcess {
  public:
   // Starts `argv` (looked up in PATH) with standard input, output and error on /dev/null;
-  // `stdout_to` (when not -1) becomes its standard output instead.
-  explicit ChildProcess(const std::vector<std::string>& argv, int stdout_to = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (stdout_to >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, stdout_to, 1);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // `stdout_to` and `stderr_to` (when not -1) become its standard output and error instead.
+  explicit ChildProcess(const std::vector<std::string>& argv, int stdout_to = -1,
+                        int stderr_to = -1) {
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) throw std::runtime_error("cannot open /dev/null");
+    try {
+      pid_ = spawn_tied(
+          argv, {null, stdout_to >= 0 ? stdout_to : null, stderr_to >= 0 ? stderr_to : null});
+    } catch (...) {
+      close(null);
+      throw;
     }
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int rc = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
+    close(null);
   }
   ~ChildProcess() { stop(); }
   ChildProcess(const ChildProcess&) = delete;
@@ -143,28 +144,75 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
+// A display number held by this process until destroyed, also while its Xvfb is down (stopped
+// to be started again on the same number): every XvfbServer on the machine passes over a number
+// held by another. The hold is a name in the abstract socket namespace, which the kernel frees
+// when the process ends however it ends, and which leaves nothing in /tmp.
+class DisplayHold {
+ public:
+  DisplayHold() = default;
+  explicit DisplayHold(int number) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays '\0': the abstract namespace.
+    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                     "quorlane-test-display-%d", number);
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DisplayHold() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DisplayHold(DisplayHold&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  DisplayHold& operator=(DisplayHold&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  DisplayHold(const DisplayHold&) = delete;
+  DisplayHold& operator=(const DisplayHold&) = delete;
+
+  // False when another process holds the number.
+  [[nodiscard]] bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 // An Xvfb server of 1280 x 800 pixels, local sockets only, on a free display number.
 class XvfbServer {
  public:
   // Picks free display numbers at random from a range the system's own displays do not use, and
-  // tries the next one when another server took it first.
+  // tries another one when another test holds it or another server took it first.
   XvfbServer() {
     std::random_device seed;
     std::mt19937 pick(seed());
-    for (int attempt = 0; attempt < 20 && !process_; ++attempt) {
+    for (int attempt = 0; attempt < 50 && !process_; ++attempt) {
       const int number = std::uniform_int_distribution<int>(300, 899)(pick);
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
+      DisplayHold hold(number);
+      if (!hold.held()) continue;
+      std::array<char, 32> path{};
+      std::snprintf(path.data(), path.size(), "/tmp/.X11-unix/X%d", number);
+      if (std::filesystem::exists(path.data())) continue;
+      std::snprintf(path.data(), path.size(), "/tmp/.X%d-lock", number);
+      if (std::filesystem::exists(path.data())) continue;
       std::array<char, 16> name{};
       std::snprintf(name.data(), name.size(), ":%d", number);  // std::string + trips g++ 12
       display_ = name.data();
       start();
+      if (process_) hold_ = std::move(hold);
     }
-    if (!process_) throw std::runtime_error("cannot start Xvfb");
+    if (!process_) throw std::runtime_error("cannot start Xvfb: " + failure_);
   }
   [[nodiscard]] const std::string& display() const { return display_; }
   [[nodiscard]] pid_t pid() const { return process_->pid(); }
+  // What the last Xvfb that failed to start wrote to its standard error.
+  [[nodiscard]] const std::string& failure() const { return failure_; }
   void stop() { process_->stop(); }
-  // Starts the server again on the same display number; false when that fails.
+  // Starts the server again on the same display number, which this process held meanwhile;
+  // false when that fails.
   bool restart() {
     process_.reset();
     start();
@@ -178,16 +226,31 @@ class XvfbServer {
   // loses its display when the other test ends.
   void start() {
     Pipe ready;
+    // Its error output in memory, read back when it fails: nothing of it lands in /tmp.
+    const int errors = memfd_create("xvfb-errors", MFD_CLOEXEC);
     auto process = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", display_, "-displayfd", "1", "-nolisten", "tcp", "-screen",
                                  "0", "1280x800x24"},
-        ready.write_end());
+        ready.write_end(), errors);
     ready.close_write();
-    if (try_read_line(ready.read_end()) == display_.substr(1)) process_ = std::move(process);
+    if (try_read_line(ready.read_end()) == display_.substr(1)) {
+      process_ = std::move(process);
+    } else {
+      process.reset();
+      failure_.clear();
+      std::array<char, 4096> chunk{};
+      for (ssize_t n = pread(errors, chunk.data(), chunk.size(), 0); n > 0;
+           n = pread(errors, chunk.data(), chunk.size(), static_cast<off_t>(failure_.size()))) {
+        failure_.append(chunk.data(), static_cast<std::size_t>(n));
+      }
+    }
+    if (errors >= 0) close(errors);
   }
 
+  DisplayHold hold_;  // destroyed last: the number is held until the server has ended
   std::unique_ptr<ChildProcess> process_;
   std::string display_;
+  std::string failure_;
 };
 
 // A private D-Bus daemon with the session configuration; `address()` is its bus address.
