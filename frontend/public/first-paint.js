@@ -1,8 +1,10 @@
 // Runs before the page's first paint: the stored theme, palette and language go onto the root
 // element at once, so the window never shows another theme first. The page script applies the
-// same stored values again when it starts.
+// same stored values again when it starts. In the program's window the program has already put
+// its stored values on the root (a palette is there): those stand, whatever local storage holds.
 (function () {
   var root = document.documentElement;
+  if (root.hasAttribute('data-palette')) return;
   function stored(key) {
     try {
       return window.localStorage.getItem(key);
