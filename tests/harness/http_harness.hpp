@@ -35,10 +35,11 @@ class RawConnection {
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
-  // Writes all of `request`, however many writes a large one takes.
+  // Writes all of `request`, however many writes a large one takes; a connection the server
+  // closed meanwhile is a failure of the test, not a SIGPIPE that ends it.
   void send(std::string_view request) {
     while (!request.empty()) {
-      const ssize_t n = ::write(fd_, request.data(), request.size());
+      const ssize_t n = ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL);
       if (n <= 0) break;
       request.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -68,11 +69,14 @@ class RawConnection {
 
 inline std::string post(int port, const std::string& command, const std::string& body,
                         const std::string& extra_headers = "") {
+  // The whole request is made before connecting: copying a large body on a loaded machine can
+  // take longer than the server waits for a silent connection.
+  const std::string request =
+      "POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+      extra_headers + "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
   RawConnection connection(port);
-  connection.send("POST /ipc/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                  "\r\n" + extra_headers +
-                  "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  connection.send(request);
   return connection.read_to_end();
 }
 

@@ -733,6 +733,8 @@ int main(int argc, char** argv) {
   quorlane::testing::DbusDaemon bus;
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   ::setenv("NO_AT_BRIDGE", "1", 1);
+  // Settings in memory: dconf would write below a test's cache folder after the test removed it.
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
   // The program's name; WebKit's default storage would be named after it.
   g_set_prgname("quorlane");
   if (!gtk_init_check(nullptr, nullptr)) {
