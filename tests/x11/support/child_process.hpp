@@ -24,6 +24,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "common/unique_fd.hpp"
 #include "support/ready_wait.hpp"
 #include "support/tied_spawn.hpp"
 
@@ -144,42 +145,24 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-// A display number held by this process until destroyed, also while its Xvfb is down (stopped
-// to be started again on the same number): every XvfbServer on the machine passes over a number
-// held by another. The hold is a name in the abstract socket namespace, which the kernel frees
-// when the process ends however it ends, and which leaves nothing in /tmp.
-class DisplayHold {
- public:
-  DisplayHold() = default;
-  explicit DisplayHold(int number) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // sun_path[0] stays '\0': the abstract namespace.
-    const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
-                                     "quorlane-test-display-%d", number);
-    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
+// Holds display number `number` for this process until the answer is closed, also while its Xvfb
+// is down (stopped to be started again on the same number): every XvfbServer on the machine passes
+// over a number held by another. The hold is a name in the abstract socket namespace, which the
+// kernel frees when the process ends however it ends, and which leaves nothing in /tmp. Invalid
+// when another process holds the number.
+inline UniqueFd hold_display(int number) {
+  UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // sun_path[0] stays '\0': the abstract namespace.
+  const int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                                   "quorlane-test-display-%d", number);
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  if (fd.valid() && bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+    return UniqueFd();
   }
-  ~DisplayHold() {
-    if (fd_ >= 0) close(fd_);
-  }
-  DisplayHold(DisplayHold&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  DisplayHold& operator=(DisplayHold&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  DisplayHold(const DisplayHold&) = delete;
-  DisplayHold& operator=(const DisplayHold&) = delete;
-
-  // False when another process holds the number.
-  [[nodiscard]] bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+  return fd;
+}
 
 // An Xvfb server of 1280 x 800 pixels, local sockets only, on a free display number.
 class XvfbServer {
@@ -191,8 +174,8 @@ class XvfbServer {
     std::mt19937 pick(seed());
     for (int attempt = 0; attempt < 50 && !process_; ++attempt) {
       const int number = std::uniform_int_distribution<int>(300, 899)(pick);
-      DisplayHold hold(number);
-      if (!hold.held()) continue;
+      UniqueFd hold = hold_display(number);
+      if (!hold.valid()) continue;
       std::array<char, 32> path{};
       std::snprintf(path.data(), path.size(), "/tmp/.X11-unix/X%d", number);
       if (std::filesystem::exists(path.data())) continue;
@@ -247,7 +230,7 @@ class XvfbServer {
     if (errors >= 0) close(errors);
   }
 
-  DisplayHold hold_;  // destroyed last: the number is held until the server has ended
+  UniqueFd hold_;  // destroyed last: the number is held until the server has ended
   std::unique_ptr<ChildProcess> process_;
   std::string display_;
   std::string failure_;
