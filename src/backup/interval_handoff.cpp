@@ -5,8 +5,10 @@
 namespace quorlane::backup {
 
 bool IntervalHandoff::put(db::ActivityInterval&& interval) {
+  filling_bytes_ += db::held_bytes(interval);
   filling_.push_back(std::move(interval));
-  if (filling_.size() < kChunkIntervals) return true;
+  if (filling_.size() < kChunkIntervals && filling_bytes_ < kChunkBytes) return true;
+  filling_bytes_ = 0;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !full(); });
   if (stopped_) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // Intervals passed from the thread that reads a backup to the thread that merges them, a chunk at
 // a time: reading the text and writing the rows cost about the same, so they run side by side,
-// while at most a few chunks wait in memory however long the file is.
+// while at most a few chunks wait in memory however long the file is. A chunk ends at a number of
+// intervals or of bytes, whichever comes first, so that long texts do not make it large.
 // Thread: one reading thread calls `put` and `close`, one merging thread `take` and `stop`.
 #include <condition_variable>
 #include <cstddef>
@@ -16,6 +17,8 @@ namespace quorlane::backup {
 class IntervalHandoff {
  public:
   static constexpr std::size_t kChunkIntervals = 1024;
+  // Ordinary intervals fill a chunk by count long before this.
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20U;
   static constexpr std::size_t kChunksWaiting = 4;
 
   // Reading side: adds an interval, waiting while the chunks waiting are full. False once the
@@ -39,6 +42,7 @@ class IntervalHandoff {
   std::deque<std::vector<db::ActivityInterval>> ready_;
   // Only the reading side touches it.
   std::vector<db::ActivityInterval> filling_;
+  std::size_t filling_bytes_ = 0;
   bool closed_ = false;
   bool stopped_ = false;
 };

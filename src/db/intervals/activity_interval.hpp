@@ -1,6 +1,7 @@
 #pragma once
 // One span of activity: a stored row, the open interval held in memory, and an element of the
 // lists sent to the page, written to backups and uploaded. Fields in their fixed order.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,5 +27,18 @@ struct ActivityInterval {
 
   bool operator==(const ActivityInterval&) const = default;
 };
+
+// The memory `interval` holds, its texts' included: what bounds the intervals kept waiting by
+// their size, since a text may be long.
+[[nodiscard]] inline std::size_t held_bytes(const ActivityInterval& interval) {
+  std::size_t bytes = sizeof interval;
+  for (const std::string* text :
+       {&interval.os_platform, &interval.device_name, &interval.process_name, &interval.app_name,
+        &interval.window_title, &interval.category, &interval.window_state, &interval.end_reason}) {
+    bytes += text->capacity();
+  }
+  if (interval.site_domain) bytes += interval.site_domain->capacity();
+  return bytes;
+}
 
 }  // namespace quorlane::db

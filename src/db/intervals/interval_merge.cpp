@@ -250,8 +250,9 @@ IntervalMerge::~IntervalMerge() {
 }
 
 Result<void> IntervalMerge::add(ActivityInterval interval) {
+  pending_bytes_ += held_bytes(interval);
   pending_.push_back(std::move(interval));
-  if (pending_.size() < batch_rows_) return {};
+  if (pending_.size() < batch_rows_ && pending_bytes_ < kBatchBytes) return {};
   return write_batch();
 }
 
@@ -284,6 +285,7 @@ Result<MergeCounts> IntervalMerge::finish() {
 void IntervalMerge::abandon() {
   ended_ = true;
   pending_.clear();
+  pending_bytes_ = 0;
   end_checkpoints_aside();
   if (import_id_) {
     // A batch that cannot be undone now is undone at the next open.
@@ -314,7 +316,9 @@ Result<void> IntervalMerge::write_batch() {
   }
   // The undo takes the lock itself.
   if (!written) return failed(written.error());
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken));
+  const auto written_end = pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken);
+  for (auto it = pending_.begin(); it != written_end; ++it) pending_bytes_ -= held_bytes(*it);
+  pending_.erase(pending_.begin(), written_end);
   import_id_ = batch.import_id;
   counts_.imported += batch.imported;
   counts_.extended += batch.extended;

@@ -42,12 +42,12 @@ struct MergeCounts {
 // interval that was open when a backup was made comes back: the store's row has grown since, or
 // the file's has. Each lookup is one index seek, however many rows share the start. Added rows
 // get `sync_status` 0 and ignore the interval's id. Rows are written in batches of at most
-// `batch_rows` and of `batch_time`, each in one transaction with the clearing of the cached days
-// (by local start date, when within the calendar the program writes) it touches, and each
-// followed by a hand-off to the threads that waited for the lock meanwhile, which take it before
-// the merge's next step; the log is copied into the
-// database file outside the lock (see db/sqlite/checkpoints_aside.hpp). Until `finish` succeeds the
-// rows stay on probation; a merge dropped unfinished, or one whose write failed, is undone. A
+// `batch_rows`, of kBatchBytes and of `batch_time`, each in one transaction with the clearing of
+// the cached days (by local start date, when within the calendar the program writes) it touches,
+// and each followed by a hand-off to the threads that waited for the lock meanwhile, which take it
+// before the merge's next step; the log is copied into the database file outside the lock (see
+// db/sqlite/checkpoints_aside.hpp). Until `finish` succeeds the rows stay on probation; a merge
+// dropped unfinished, or one whose write failed, is undone. A
 // merge under way when the data are cleared stops with `kImportCleared` and touches nothing
 // written after the clear.
 // REQUIRES: `conn` not locked by the caller during any call.
@@ -56,6 +56,9 @@ class IntervalMerge {
   // Intervals written at most per transaction: each batch commits, checkpoints and pauses, so
   // few large batches cost less than many small ones; `kBatchTime` bounds the wait they cause.
   static constexpr std::size_t kBatchRows = 8000;
+  // A batch is written once its intervals hold this much memory, even with fewer rows: long texts
+  // would otherwise keep up to `kBatchRows` of them waiting. Ordinary rows reach the count first.
+  static constexpr std::size_t kBatchBytes = std::size_t{16} << 20U;
   // A batch ends after this long even when it holds fewer rows (but never before its first
   // row): a loaded machine or a large store makes rows slower, and the tracker and the page wait
   // for the whole batch.
@@ -94,6 +97,7 @@ class IntervalMerge {
   const std::chrono::steady_clock::duration batch_time_;
   const std::string this_device_;
   std::vector<ActivityInterval> pending_;
+  std::size_t pending_bytes_ = 0;  // held_bytes() of `pending_`
   // From the first batch until the merge ends.
   std::optional<CheckpointsAside> checkpoints_aside_;
   // How many times the data were cleared when the merge began (-1 when unread).
