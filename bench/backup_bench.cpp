@@ -24,6 +24,10 @@
 //        backup_bench --import FILE   imports FILE into an empty database beside the tracker's
 //                                   and the page's probes and prints the figures beside their
 //                                   references (the probes without an import, a plain insert)
+//        backup_bench --bounded [INTERVALS]  the peaks of an upload of the generated history
+//                                   (about INTERVALS rows, a million unless given), of the page's
+//                                   import of a 512 MiB file in pieces, and of the import of 1,000
+//                                   titles of 1 MiB, each beside its database at rest
 //        backup_bench --phase P DATA_DIR FILE   (internal: one phase in a child process)
 #include <spawn.h>
 #include <sys/resource.h>
@@ -64,6 +68,7 @@
 #include "db/settings/settings.hpp"
 #include "db/sqlite/connection.hpp"
 #include "google_drive/drive_restore.hpp"
+#include "google_drive/drive_upload.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "platform/platform.hpp"
 #include "reports/dashboard.hpp"
@@ -265,6 +270,15 @@ class LocalDrive {
             return sink.write(piece.data(), piece.size());
           });
     });
+    // An upload is counted and dropped as it arrives, so that the drive adds nothing to the peak.
+    server_.Post("/upload/drive/v3/files", [this](const httplib::Request&, httplib::Response& res,
+                                                  const httplib::ContentReader& content) {
+      content([this](const char*, std::size_t length) {
+        uploaded_ += length;
+        return true;
+      });
+      res.set_content(R"({"id":"u"})", "application/json");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -274,36 +288,95 @@ class LocalDrive {
     thread_.join();
   }
   [[nodiscard]] std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  [[nodiscard]] std::uint64_t uploaded_bytes() const { return uploaded_; }
+
+  // The drive as the program's cloud settings, signed in on `db`.
+  [[nodiscard]] quorlane::google_drive::CloudConfig signed_in(Database& db) const {
+    (void)quorlane::db::set_setting(*db.conn, "google_refresh_token", "r");
+    (void)quorlane::db::set_setting(*db.conn, "google_client_id", "bench-id");
+    return {quorlane::google_drive::endpoints_at(base()), "bench-id", "bench-secret"};
+  }
 
  private:
   fs::path file_;
+  std::atomic<std::uint64_t> uploaded_ = 0;
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
 };
 
-// The export command's answer as the shell hands it to the window: through the program's command
-// table on its task runtime, with a shell loop running. Answers the size of the text.
-std::size_t answered_export_bytes(const Database& db) {
+// Runs `calls` with the program's command table on its task runtime, with a shell loop running,
+// as the window calls it.
+template <typename Calls>
+void with_command_table(const Database& db, Calls calls) {
   namespace commands = quorlane::commands;
-  namespace shell = quorlane::shell;
   const quorlane::platform::Platform platform;
   // Its idle threads wait forever: it lives as long as the process, as in the program.
   auto& tasks = *new commands::TaskRuntime;
-  shell::FakeShell fake;
+  quorlane::shell::FakeShell fake;
   fake.manage(std::make_shared<commands::AppState>(commands::AppState{db, {}}));
-  fake.set_command_handler([&](shell::CommandRequest& request) {
+  fake.set_command_handler([&](quorlane::shell::CommandRequest& request) {
     return commands::invoke_handler(request, commands::CommandEnv{&platform, &tasks, nullptr, {}});
   });
-  std::thread loop(
-      [&] { (void)fake.run(shell::AppContext{}, [](shell::Shell&, shell::RunEvent) {}); });
-  auto answer = fake.take_answer(fake.call("export_backup_data"));
+  std::thread loop([&] {
+    (void)fake.run(quorlane::shell::AppContext{},
+                   [](quorlane::shell::Shell&, quorlane::shell::RunEvent) {});
+  });
+  calls(fake);
   fake.post([&] { fake.exit(0); });
   loop.join();
-  if (!answer || !answer->ok || answer->form != shell::AnswerForm::text) {
+}
+
+// The export command's answer as the shell hands it to the window. Answers the size of the text.
+std::size_t answered_export_bytes(const Database& db) {
+  std::optional<quorlane::shell::Answer> answer;
+  with_command_table(db, [&](quorlane::shell::FakeShell& fake) {
+    answer = fake.take_answer(fake.call("export_backup_data"));
+  });
+  if (!answer || !answer->ok || answer->form != quorlane::shell::AnswerForm::text) {
     throw std::runtime_error("export_backup_data did not answer its text");
   }
   return answer->body.size();
+}
+
+// The page's import of `file`: pieces of 64 MiB (cut before a character that a piece would split,
+// as the page decodes each piece), then the import of them all, through the command table.
+// Answers the import's answer.
+std::string imported_in_pieces(const Database& db, const fs::path& file) {
+  constexpr std::size_t kPieceBytes = std::size_t{64} << 20U;
+  const std::uint64_t total = fs::file_size(file);
+  std::ifstream in(file, std::ios::binary);
+  std::string answered;
+  with_command_table(db, [&](quorlane::shell::FakeShell& fake) {
+    std::string carried;
+    for (std::uint64_t index = 0; in || !carried.empty(); ++index) {
+      std::string piece = std::move(carried);
+      const std::size_t had = piece.size();
+      piece.resize(had + kPieceBytes);
+      in.read(piece.data() + had, static_cast<std::streamsize>(kPieceBytes));
+      piece.resize(had + static_cast<std::size_t>(in.gcount()));
+      std::size_t cut = piece.size();
+      while (in && cut > 0 && (static_cast<unsigned char>(piece[cut - 1]) & 0xC0U) == 0x80U) --cut;
+      if (in && cut > 0 && static_cast<unsigned char>(piece[cut - 1]) >= 0xC0U) --cut;
+      carried = piece.substr(cut);
+      piece.resize(cut);
+      quorlane::json::Value args = quorlane::json::Value::object();
+      args["importId"] = "bench";
+      args["index"] = index;
+      args["totalBytes"] = total;
+      args["piece"] = std::move(piece);
+      auto staged = fake.take_answer(fake.call("import_backup_piece", std::move(args)));
+      if (!staged || !staged->ok) throw std::runtime_error("import_backup_piece failed");
+    }
+    quorlane::json::Value args = quorlane::json::Value::object();
+    args["importId"] = "bench";
+    auto answer = fake.take_answer(fake.call("import_backup_pieces", std::move(args)));
+    if (!answer || !answer->ok) {
+      throw std::runtime_error("import_backup_pieces: " + (answer ? answer->body : ""));
+    }
+    answered = answer->body;
+  });
+  return answered;
 }
 
 // One phase in this process; prints the milliseconds of its timed part.
@@ -339,15 +412,28 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     ms = plain_insert_ms(db, file);
   } else if (phase == "restore" || phase == "restore-any") {
     LocalDrive drive(file);
-    quorlane::google_drive::CloudConfig cloud{quorlane::google_drive::endpoints_at(drive.base()),
-                                              "bench-id", "bench-secret"};
-    (void)quorlane::db::set_setting(*db.conn, "google_refresh_token", "r");
-    (void)quorlane::db::set_setting(*db.conn, "google_client_id", "bench-id");
+    const auto cloud = drive.signed_in(db);
     quorlane::Result<quorlane::backup::ImportResult> result;
     ms = timed_ms([&] { result = quorlane::google_drive::restore_latest_from_drive(db, cloud); });
     if (!result && phase == "restore") throw std::runtime_error(result.error());
     std::cerr << "  " << phase << " "
               << (result ? quorlane::backup::import_result_json(*result) : result.error()) << "\n";
+  } else if (phase == "upload") {
+    LocalDrive drive(file);
+    const auto cloud = drive.signed_in(db);
+    quorlane::Result<std::string> sent;
+    ms = timed_ms([&] { sent = quorlane::google_drive::upload_backup_to_drive(db, cloud); });
+    if (!sent) throw std::runtime_error(sent.error());
+    std::cerr << "  uploaded " << drive.uploaded_bytes() << " bytes\n";
+  } else if (phase == "import-pieces") {
+    std::string answer;
+    ms = timed_ms([&] { answer = imported_in_pieces(db, file); });
+    std::cerr << "  " << answer << "\n";
+  } else if (phase == "import-file") {
+    quorlane::Result<quorlane::backup::ImportResult> result;
+    ms = timed_ms([&] { result = quorlane::backup::import_backup_file(db, file); });
+    if (!result) throw std::runtime_error(result.error());
+    std::cerr << "  " << quorlane::backup::import_result_json(*result) << "\n";
   } else if (phase == "read") {
     const std::string text = read_file(file);
     std::size_t count = 0;
@@ -659,6 +745,82 @@ int fillers_alone(std::uintmax_t bytes) {
   return 0;
 }
 
+// A valid backup, in the bare list form, of `count` intervals whose titles are `title_bytes` long,
+// written as it is made.
+void write_long_titles(const fs::path& out, int count, std::size_t title_bytes) {
+  std::ofstream to(out, std::ios::binary);
+  to << "[";
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t start = kNowMs - 86'400'000 + i * 60'000LL;
+    const quorlane::db::ActivityInterval interval{std::nullopt,
+                                                  start,
+                                                  start + 30'000,
+                                                  30,
+                                                  "linux",
+                                                  "bench-pc",
+                                                  "code",
+                                                  "Code",
+                                                  std::string(title_bytes, 'a'),
+                                                  std::nullopt,
+                                                  "Core Work",
+                                                  "normal",
+                                                  1,
+                                                  "app_switch",
+                                                  false};
+    const std::string one = quorlane::backup::write_backup({}, std::vector{interval});
+    const std::size_t from = one.find("[\n") + 2;
+    const std::size_t to_end = one.rfind("\n  ]");
+    to << (i > 0 ? ",\n" : "\n") << std::string_view(one).substr(from, to_end - from);
+  }
+  to << "\n]";
+  if (!to.flush()) throw std::runtime_error("cannot write " + out.string());
+}
+
+// The peaks of the three imports and uploads that once grew with their file, each above its
+// database at rest.
+int bounded(double intervals) {
+  const fs::path root =
+      fs::temp_directory_path() / ("quorlane-bounded-bench-" + std::to_string(::getpid()));
+  const fs::path source = fresh(root, "source");
+  std::int64_t rows = 0;
+  {
+    quorlane::FixedClock clock(kNowMs);
+    Database db = open_in(source, clock);
+    rows = quorlane::bench::write_generated_history(*db.conn->lock(), history_of(intervals));
+    (void)db.conn->lock()->exec_batch("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  auto line = [](const char* name, const PhaseFigures& f, const PhaseFigures& rest) {
+    std::printf("%-40s %8.0f ms %7.1f MiB peak, %.1f above rest (%.1f)\n", name, f.ms, f.peak_mib,
+                f.peak_mib - rest.peak_mib, rest.peak_mib);
+  };
+  const PhaseFigures rest = spawn_phase("open", source, root / "none");
+  const PhaseFigures uploaded = spawn_phase("upload", source, root / "none");
+  std::printf("rows: %lld, load average %.1f\n", static_cast<long long>(rows), load_average());
+  line("upload of every row", uploaded, rest);
+
+  constexpr std::uintmax_t kPiecesFileBytes = std::uintmax_t{512} << 20U;
+  const fs::path exported = root / "export.qlbak";
+  const fs::path pieces = root / "pieces.qlbak";
+  (void)spawn_phase("export", source, exported);
+  const std::uintmax_t size = fs::file_size(exported);
+  write_padded(pieces, size < kPiecesFileBytes ? kPiecesFileBytes - size : 0, exported);
+  fs::remove(exported);
+  const PhaseFigures empty = spawn_phase("open", fresh(root, "empty"), root / "none");
+  const PhaseFigures in_pieces = spawn_phase("import-pieces", fresh(root, "pieces"), pieces);
+  std::printf("page import file: %.1f MiB\n",
+              static_cast<double>(fs::file_size(pieces)) / (1024.0 * 1024.0));
+  line("page import in 64 MiB pieces", in_pieces, empty);
+  fs::remove(pieces);
+
+  const fs::path titles = root / "titles.qlbak";
+  write_long_titles(titles, 1000, (std::size_t{1} << 20U) - 16);
+  const PhaseFigures long_titles = spawn_phase("import-file", fresh(root, "titles"), titles);
+  line("import of 1,000 titles of 1 MiB", long_titles, empty);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}
+
 int run_all() {
   const fs::path root =
       fs::temp_directory_path() / ("quorlane-backup-bench-" + std::to_string(::getpid()));
@@ -752,6 +914,9 @@ int main(int argc, char** argv) {
       return fillers_alone(argc == 3 ? std::stoull(argv[2]) : kFillerBytes);
     }
     if (argc == 3 && std::string(argv[1]) == "--import") return import_alone(argv[2]);
+    if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--bounded") {
+      return bounded(argc == 3 ? std::stod(argv[2]) : 1'000'000.0);
+    }
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--write") {
       return write_backup_file(argv[2], argc == 4 ? std::stod(argv[3]) : 1'000'000.0);
     }

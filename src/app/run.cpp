@@ -23,6 +23,7 @@
 #include "platform/instance_lock.hpp"
 #include "platform/known_folders.hpp"
 #include "shell/app_context.hpp"
+#include "shell/download_folder.hpp"
 #include "shell/shell.hpp"
 #include "shell/tray_handlers.hpp"
 #include "tracker/idle_poll.hpp"
@@ -85,6 +86,19 @@ InstanceCheck check_single_instance(const platform::KnownFolders& folders) {
   return {nullptr, 1};
 }
 
+// What a killed program left half-written: its scratch files beside the database, and the files
+// it was saving into the Downloads folder under their temporary names.
+void remove_leftovers(const platform::KnownFolders& folders) {
+  if (const auto db_path = db::database_path(folders)) {
+    for (const std::string_view prefix : files::kScratchPrefixes) {
+      files::remove_pending_files(db_path->parent_path(), prefix);
+    }
+  }
+  if (const auto downloads = shell::user_download_folder()) {
+    shell::remove_pending_downloads(*downloads);
+  }
+}
+
 // The scheduler's real pause.
 void sleep_for(std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }
 
@@ -105,6 +119,7 @@ int run(shell::Shell& shell, const platform::Platform& platform,
     return 0;
   }
   db::Database db = std::move(*opened);
+  remove_leftovers(*platform.folders);
   const std::uint64_t threshold = db::read_idle_threshold_seconds(*db.conn);
 
   auto channel = std::make_shared<tracker::TrackerChannel>();

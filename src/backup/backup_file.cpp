@@ -78,7 +78,9 @@ void append_interval(std::string& out, const db::ActivityInterval& interval) {
   out.append("\n    }");
 }
 
-std::string head_of(const BackupMetadata& metadata) {
+}  // namespace
+
+std::string backup_head(const BackupMetadata& metadata, std::uint64_t count) {
   std::string out = "{\n  \"metadata\": {\n";
   Members m(out, "    ");
   m.integer("version", metadata.version);
@@ -87,27 +89,34 @@ std::string head_of(const BackupMetadata& metadata) {
   m.text("export_device", metadata.export_device);
   m.text("export_platform", metadata.export_platform);
   m.integer("total_intervals", metadata.total_intervals);
-  out.append("\n  },\n  \"intervals\": ");
+  out.append("\n  },\n  \"intervals\": ").append(count > 0 ? "[\n" : "[");
   return out;
 }
 
-}  // namespace
+std::string_view backup_tail(std::uint64_t count) { return count > 0 ? "\n  ]\n}" : "]\n}"; }
 
-void BackupWriter::add(const db::ActivityInterval& interval) {
+std::string_view ListElements::next(const db::ActivityInterval& interval) {
   element_.clear();
   if (count_ > 0) element_.append(",\n");
   append_interval(element_, interval);
-  list_.append(element_);
   ++count_;
+  return element_;
+}
+
+bool BackupListFile::add(const db::ActivityInterval& interval) {
+  const std::string_view element = elements_.next(interval);
+  if (std::fwrite(element.data(), 1, element.size(), file_) != element.size()) return false;
+  bytes_ += element.size();
+  return true;
+}
+
+void BackupWriter::add(const db::ActivityInterval& interval) {
+  list_.append(elements_.next(interval));
 }
 
 std::string BackupWriter::finish(const BackupMetadata& metadata) && {
-  std::string out = head_of(metadata);
-  std::string_view close = "[]\n}";
-  if (count_ > 0) {
-    out.append("[\n");
-    close = "\n  ]\n}";
-  }
+  std::string out = backup_head(metadata, count());
+  const std::string_view close = backup_tail(count());
   out.reserve(out.size() + list_.size() + close.size());
   list_.move_into(out);
   out.append(close);

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 
 #include "backup/backup_import.hpp"
@@ -7,6 +8,8 @@
 namespace quorlane::commands {
 
 Result<std::string> import_backup_piece(CommandCall& call) {
+  auto state = call.state();
+  if (!state) return fail(std::move(state.error()));
   auto import_id = call.args().text("importId");
   if (!import_id) return fail(std::move(import_id.error()));
   auto index = call.args().u64("index");
@@ -15,7 +18,10 @@ Result<std::string> import_backup_piece(CommandCall& call) {
   if (!total) return fail(std::move(total.error()));
   auto piece = call.args().text_view("piece");
   if (!piece) return fail(std::move(piece.error()));
-  if (auto staged = stage_backup_piece(*import_id, *index, *total, *piece); !staged) {
+  // Only the first piece makes the file, beside the database.
+  std::filesystem::path folder;
+  if (*index == 0) folder = (*state)->db.conn->lock()->file_path().parent_path();
+  if (auto staged = stage_backup_piece(folder, *import_id, *index, *total, *piece); !staged) {
     return fail(std::move(staged.error()));
   }
   return std::string(kNullAnswer);
@@ -26,9 +32,9 @@ Result<std::string> import_backup_pieces(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto import_id = call.args().text("importId");
   if (!import_id) return fail(std::move(import_id.error()));
-  auto content = take_staged_backup(*import_id);
-  if (!content) return fail(std::move(content.error()));
-  auto result = backup::import_backup_json((*state)->db, *content);
+  auto staged = take_staged_backup(*import_id);
+  if (!staged) return fail(std::move(staged.error()));
+  auto result = backup::import_backup_file((*state)->db, staged->path());
   if (!result) return fail(std::move(result.error()));
   return backup::import_result_json(*result);
 }

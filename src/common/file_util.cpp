@@ -1,6 +1,8 @@
 #include "common/file_util.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ Result<void> fill_temporary(int fd, std::string_view content, mode_t mode) {
 }  // namespace
 
 AtomicWriteCalls system_atomic_write_calls() {
-  return {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename};
+  return {::mkstemp, ::write, ::fchmod, ::fsync, ::close, ::rename, ::link};
 }
 
 AtomicWriteCalls TEST_set_atomic_write_calls(const AtomicWriteCalls& calls) {
@@ -161,6 +163,81 @@ ScratchFile::~ScratchFile() {
   if (file_ == nullptr) return;
   std::fclose(file_);
   ::unlink(path_.c_str());
+}
+
+Result<PendingFile> PendingFile::create(const std::filesystem::path& folder,
+                                        std::string_view prefix, mode_t mode) {
+  const AtomicWriteCalls& calls = atomic_write_calls();
+  std::string name = (folder / prefix).string() + "XXXXXX";
+  Fd fd(calls.make_temp(name.data()));
+  if (fd.get() < 0) return fail(os_error_text(errno));
+  // Taken at once: a sweep at another start must not remove a file being written.
+  if (::flock(fd.get(), LOCK_EX) != 0 || calls.fchmod(fd.get(), mode) != 0) {
+    const int error = errno;
+    ::unlink(name.c_str());
+    return fail(os_error_text(error));
+  }
+  return PendingFile(fd.release(), std::move(name));
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      published_(std::exchange(other.published_, true)) {}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!published_) ::unlink(path_.c_str());
+}
+
+Result<void> PendingFile::write(std::string_view content) { return write_all(fd_, content); }
+
+Result<void> PendingFile::finish() {
+  const AtomicWriteCalls& calls = atomic_write_calls();
+  const bool synced = calls.fsync(fd_) == 0;
+  const int sync_error = errno;
+  const bool closed = calls.close(std::exchange(fd_, -1)) == 0;
+  if (!synced) return fail(os_error_text(sync_error));
+  if (!closed) return fail(os_error_text(errno));
+  return {};
+}
+
+Result<bool> PendingFile::publish_as(const std::filesystem::path& name) {
+  int linked = atomic_write_calls().link(path_.c_str(), name.c_str());
+  // Some file systems (FAT) have no links; a rename that never replaces serves them.
+  if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      published_ = true;
+      return true;
+    }
+  }
+  if (linked != 0) {
+    if (errno == EEXIST) return false;
+    return fail(os_error_text(errno));
+  }
+  published_ = true;
+  ::unlink(path_.c_str());
+  return true;
+}
+
+void remove_pending_files(const std::filesystem::path& folder, std::string_view prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    Fd fd(::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
+      continue;
+    }
+    // A file still being written holds its lock.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    ::unlinkat(dir_fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace quorlane::files

@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
-
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -43,12 +43,56 @@ struct AtomicWriteCalls {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*link)(const char* from, const char* to);
 };
 // The system's own calls.
 [[nodiscard]] AtomicWriteCalls system_atomic_write_calls();
 // Makes write_file_atomic use `calls` and returns the set it used before.
 // REQUIRES: tests only; no write_file_atomic running.
 AtomicWriteCalls TEST_set_atomic_write_calls(const AtomicWriteCalls& calls);
+
+// A new file written under a temporary name of the program's own, "<prefix>XXXXXX" in a folder,
+// until it is whole: only then is it linked under its final name, which thus never shows part of
+// it. While open it holds a lock (flock), so that remove_pending_files passes it by; whatever was
+// not published is removed when it goes away. Its steps go through the AtomicWriteCalls.
+class PendingFile {
+ public:
+  // Creates the file with `mode` in `folder`, which must exist. The error is `os_error_text` of
+  // the failing step, and nothing is left then.
+  [[nodiscard]] static Result<PendingFile> create(const std::filesystem::path& folder,
+                                                  std::string_view prefix, mode_t mode);
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&&) = delete;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  ~PendingFile();
+
+  // Appends `content`. REQUIRES: not finished.
+  [[nodiscard]] Result<void> write(std::string_view content);
+  // Flushes what was written to the disk and closes the file; the lock goes with it.
+  // REQUIRES: not finished.
+  [[nodiscard]] Result<void> finish();
+  // Links the file under `name`, then removes its temporary name: true. False when `name` is
+  // taken, by any kind of entry (a dangling link too), so that the caller tries another without a
+  // race. On a file system without links the file is renamed there, never over a taken name. The
+  // error is `os_error_text`.
+  [[nodiscard]] Result<bool> publish_as(const std::filesystem::path& name);
+
+  // The temporary name.
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+ private:
+  PendingFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+
+  int fd_;
+  std::filesystem::path path_;
+  bool published_ = false;
+};
+
+// Removes the regular files of this user directly in `folder` whose names start with `prefix`
+// and that no PendingFile holds open: what a killed program left while writing them. Nothing
+// else is touched, and a folder that cannot be read is left as it is.
+void remove_pending_files(const std::filesystem::path& folder, std::string_view prefix);
 
 // Who may have put a file where the program looks for it.
 enum class Trust {
@@ -79,6 +123,15 @@ enum class ReadFault {
 // read than that.
 [[nodiscard]] std::expected<std::string, ReadFault> read_file_within(
     const std::filesystem::path& path, Trust trust, std::size_t max_bytes);
+
+// The names under which the program keeps scratch files beside its database: a restore's
+// download, the page's import staged in pieces, an upload's backup. What a killed program left
+// under them is removed at the next start.
+inline constexpr std::string_view kRestoreScratchPrefix = ".restore-";
+inline constexpr std::string_view kImportScratchPrefix = ".import-";
+inline constexpr std::string_view kUploadScratchPrefix = ".upload-";
+inline constexpr std::array<std::string_view, 3> kScratchPrefixes = {
+    kRestoreScratchPrefix, kImportScratchPrefix, kUploadScratchPrefix};
 
 // A file of the program's own for data in transit: made with mode 0600 under a fresh name in a
 // folder the program owns, open for reading and writing, and removed when it goes away.

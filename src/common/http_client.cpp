@@ -42,6 +42,8 @@ struct Transfer {
   std::optional<std::size_t> max_body;
   bool follow_redirects = true;
   std::FILE* body_file = nullptr;
+  const BodySource* body_source = nullptr;
+  bool source_failed = false;  // `body_source` answered none
   std::string body;
   std::size_t body_bytes = 0;
   bool body_too_long = false;
@@ -154,6 +156,16 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return length;
 }
 
+std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const auto read = transfer.body_source->read(buffer, size * count);
+  if (!read) {
+    transfer.source_failed = true;
+    return CURL_READFUNC_ABORT;
+  }
+  return *read;
+}
+
 bool to_file(const Transfer& transfer) {
   return transfer.body_file != nullptr && transfer.final_reply && transfer.status < 400;
 }
@@ -219,7 +231,16 @@ std::unique_ptr<curl_slist, ListDeleter> configure(CURL* curl, const Request& re
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
 
-  if (request.method == "GET" && request.body.empty()) {
+  if (request.body_source) {
+    if (request.method != "POST") {
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, on_read);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body_source->size));
+  } else if (request.method == "GET" && request.body.empty()) {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else {
     if (request.method != "POST") {
@@ -282,6 +303,7 @@ std::expected<Response, Error> send(const Request& request) {
   transfer.max_body = request.max_body_bytes;
   transfer.follow_redirects = request.follow_redirects;
   transfer.body_file = request.body_file;
+  if (request.body_source) transfer.body_source = &*request.body_source;
   char error_buffer[CURL_ERROR_SIZE] = {};
   const auto headers = configure(curl.get(), request, transfer, error_buffer);
   const CURLcode code = curl_easy_perform(curl.get());
@@ -289,7 +311,8 @@ std::expected<Response, Error> send(const Request& request) {
   if (code != CURLE_OK) {
     std::string description =
         transfer.stalled ? "no data came from the server for " + limit_text(*request.read_timeout)
-                         : describe(code, error_buffer);
+        : transfer.source_failed ? "the request body could not be read"
+                                 : describe(code, error_buffer);
     if (!transfer.final_reply) {
       return std::unexpected(Error{ErrorKind::kNoResponse, 0, {}, std::move(description)});
     }

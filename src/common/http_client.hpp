@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,23 @@ struct Header {
   std::string value;
 };
 
+// A request body read as it is sent, so that memory does not grow with it: `size` bytes in all,
+// through `read`, which fills as much of `buffer` (room for `room` bytes) as it can and answers
+// how much (0 only at the end), or none when the body cannot be read.
+struct BodySource {
+  std::uint64_t size = 0;
+  std::function<std::optional<std::size_t>(char* buffer, std::size_t room)> read;
+};
+
 struct Request {
   std::string method = "GET";
   std::string url;
   std::vector<Header> headers;
   std::string body;  // sent as it is; empty sends none for GET
+  // When set, the body comes from here instead of `body`. It is read once: a request that would
+  // send it again (a followed 307 or 308) fails, and so does one whose source cannot be read,
+  // with kNoResponse and "the request body could not be read".
+  std::optional<BodySource> body_source;
   // The whole request, connection to last byte of the reply; none sets no limit on it.
   std::optional<std::chrono::milliseconds> timeout = std::chrono::milliseconds{30'000};
   // Limit for establishing the connection, when tighter than `timeout`.

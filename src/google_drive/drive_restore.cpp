@@ -14,8 +14,6 @@ constexpr SignedOutTexts kSignedOut{"Chưa đăng nhập tài khoản Google Dri
                                     "Không tìm thấy refresh_token Google"};
 
 constexpr std::string_view kUnreadableDownload = "Không thể đọc nội dung file sao lưu: ";
-// The name of the download's temporary file, beside the database, before its random part.
-constexpr std::string_view kDownloadPrefix = ".restore-";
 
 // The length of the UTF-8 sequence that `lead` begins (0 for a byte that begins none).
 std::size_t sequence_length(unsigned char lead) {
@@ -120,8 +118,8 @@ Result<backup::ImportResult> restore_latest_from_drive(db::Database& db, const C
   if (files->empty()) {
     return fail("Không tìm thấy bản sao lưu nào trong Google Drive appDataFolder");
   }
-  auto scratch =
-      files::ScratchFile::create(db.conn->lock()->file_path().parent_path(), kDownloadPrefix);
+  auto scratch = files::ScratchFile::create(db.conn->lock()->file_path().parent_path(),
+                                            files::kRestoreScratchPrefix);
   if (!scratch) return fail(std::string(kUnreadableDownload) + scratch.error());
   // The drive's order is newest first; the file's name and size are not looked at.
   auto fetched = download_drive_file(cloud, *access_token, files->front().id, scratch->file());

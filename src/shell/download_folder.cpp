@@ -1,9 +1,5 @@
 #include "shell/download_folder.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -61,6 +57,15 @@ std::optional<std::filesystem::path> resolve_entry(const std::string& value,
   return std::nullopt;
 }
 
+std::unexpected<std::string> cannot_save(const std::filesystem::path& folder,
+                                         std::string_view why) {
+  return fail("Cannot save the download in " + folder.string() + ": " + std::string(why));
+}
+
+std::string os_error_text_of(const std::error_code& error) {
+  return files::os_error_text(error.value());
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> download_dir_from_user_dirs(
@@ -87,40 +92,41 @@ Result<std::filesystem::path> user_download_folder() {
   return *home / "Downloads";
 }
 
-Result<std::filesystem::path> reserve_download_file(const std::filesystem::path& folder,
-                                                    std::string_view suggested) {
-  const auto cannot_save = [&folder](int error) {
-    return fail("Cannot save the download in " + folder.string() + ": " +
-                files::os_error_text(error));
-  };
+Result<files::PendingFile> start_download_file(const std::filesystem::path& folder) {
   std::error_code made;
   std::filesystem::create_directories(folder, made);
-  if (made) return cannot_save(made.value());
+  if (made) return cannot_save(folder, os_error_text_of(made));
+  auto file = files::PendingFile::create(folder, kPendingDownloadPrefix, kDownloadFileMode);
+  if (!file) return cannot_save(folder, file.error());
+  return file;
+}
+
+Result<std::filesystem::path> publish_download_file(files::PendingFile& file,
+                                                    const std::filesystem::path& folder,
+                                                    std::string_view suggested) {
   const std::string name = sanitize_download_name(suggested);
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     std::filesystem::path path = folder / numbered_download_name(name, attempt);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          kDownloadFileMode);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) return cannot_save(errno);
+    auto published = file.publish_as(path);
+    if (!published) return cannot_save(folder, published.error());
+    if (*published) return path;
   }
-  return fail("Cannot save the download in " + folder.string() + ": every name for " + name +
-              " is taken");
+  return cannot_save(folder, "every name for " + name + " is taken");
 }
 
 Result<std::filesystem::path> save_download_file(const std::filesystem::path& folder,
                                                  std::string_view suggested,
                                                  std::string_view content) {
-  auto path = reserve_download_file(folder, suggested);
-  if (!path) return path;
-  if (auto written = files::write_file_atomic(*path, content, kDownloadFileMode); !written) {
-    ::unlink(path->c_str());
-    return fail("Cannot save the download in " + folder.string() + ": " + written.error());
-  }
-  return path;
+  auto file = start_download_file(folder);
+  if (!file) return fail(std::move(file.error()));
+  auto written = file->write(content);
+  if (written) written = file->finish();
+  if (!written) return cannot_save(folder, written.error());
+  return publish_download_file(*file, folder, suggested);
+}
+
+void remove_pending_downloads(const std::filesystem::path& folder) {
+  files::remove_pending_files(folder, kPendingDownloadPrefix);
 }
 
 }  // namespace quorlane::shell

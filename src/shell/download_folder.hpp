@@ -1,8 +1,8 @@
 #pragma once
 // Where a download from the page is saved: the user's Downloads folder as xdg-user-dir names it
 // (XDG_DOWNLOAD_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, else $HOME/Downloads), and a new file in
-// it under the page's suggested name made safe, never replacing a file that is already there;
-// also the whole file written there at once, for the files the program saves for the page itself.
+// it under the page's suggested name made safe, never replacing a file that is already there, and
+// shown under that name only once it is whole.
 // Thread: any; reads the environment on each call.
 #include <sys/types.h>
 
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/file_util.hpp"
 #include "common/result.hpp"
 
 namespace quorlane::shell {
@@ -28,20 +29,33 @@ namespace quorlane::shell {
 // Mode of the saved files: backups and CSV exports hold the same records as the private database.
 inline constexpr mode_t kDownloadFileMode = 0600;
 
-// Creates `folder` when missing and a new empty file in it named after `suggested`
-// (sanitize_download_name(), then "name (1).ext", "name (2).ext", ... while a name is taken, by
-// any kind of entry, a dangling link included), with kDownloadFileMode. Returns the file's path,
-// always directly inside `folder`. The error says which folder could not be written, and why.
-[[nodiscard]] Result<std::filesystem::path> reserve_download_file(
-    const std::filesystem::path& folder, std::string_view suggested);
+// The start of the temporary names under which files are written into the Downloads folder until
+// they are whole.
+inline constexpr std::string_view kPendingDownloadPrefix = ".quorlane-saving-";
 
-// Saves `content` as a new file in `folder` named as reserve_download_file() names it: the name is
-// reserved, the content written to a temporary file beside it with kDownloadFileMode and flushed,
-// then renamed over the reserved file, so that the name never shows part of the content. On
-// failure nothing is left behind (neither the reserved name nor the temporary file) and the error
-// says which folder could not be written, and why. Returns the saved file's path.
+// Creates `folder` when missing and a new file in it under a temporary name of ours
+// (kPendingDownloadPrefix), with kDownloadFileMode. The error says which folder could not be
+// written, and why.
+[[nodiscard]] Result<files::PendingFile> start_download_file(const std::filesystem::path& folder);
+
+// Gives the whole `file` in `folder` its name after `suggested` (sanitize_download_name(), then
+// "name (1).ext", "name (2).ext", ... while a name is taken, by any kind of entry, a dangling
+// link included): the first free one, found by linking, so that a name is never taken twice nor
+// replaced. Returns the file's path, always directly inside `folder`. The error says which folder
+// could not be written, and why; the temporary file is then still the caller's.
+[[nodiscard]] Result<std::filesystem::path> publish_download_file(
+    files::PendingFile& file, const std::filesystem::path& folder, std::string_view suggested);
+
+// Saves `content` as a new file in `folder` named as publish_download_file() names it: written
+// under a temporary name, flushed, and only then given its name, so that the name never shows part
+// of the content. On failure nothing is left behind and the error says which folder could not be
+// written, and why. Returns the saved file's path.
 [[nodiscard]] Result<std::filesystem::path> save_download_file(const std::filesystem::path& folder,
                                                                std::string_view suggested,
                                                                std::string_view content);
+
+// Removes from `folder` the temporary files that a program killed while saving left behind (only
+// names of kPendingDownloadPrefix, only files no save still writes).
+void remove_pending_downloads(const std::filesystem::path& folder);
 
 }  // namespace quorlane::shell

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +309,57 @@ TEST(HarnessTest, BackupPiecesImportUnderTheCeilingAndAreRefusedPastIt) {
             R"("days_recalculated":1}})");
   EXPECT_EQ(harness.answer("harness_exit"), R"({"ok":null})");
   EXPECT_EQ(harness.wait_exit(), 0);
+}
+
+// The names in `folder` that start with `prefix`.
+std::vector<std::string> names_starting(const std::filesystem::path& folder,
+                                        std::string_view prefix) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// A program killed (kill -9) while the page's import waited in pieces, or while it saved an export
+// into the Downloads folder or a backup for the upload, left those files for good: the next start
+// removes what was left under the program's own temporary names, and nothing else.
+TEST(HarnessTest, AStartRemovesWhatAKilledProgramLeftHalfWritten) {
+  namespace fs = std::filesystem;
+  testing::TempDir dir;
+  const fs::path downloads = dir.path() / "Downloads";
+  const fs::path store = dir.path() / "Quorlane";
+  fs::create_directories(downloads);
+  fs::create_directories(config_home(dir.path()));
+  std::ofstream(config_home(dir.path()) / "user-dirs.dirs")
+      << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+  {
+    HarnessProcess harness(dir.path());
+    EXPECT_EQ(harness.answer("import_backup_piece",
+                             R"({"importId":"k","index":0,"totalBytes":100,"piece":"[ "})"),
+              R"({"ok":null})");
+    EXPECT_EQ(names_starting(store, ".import-").size(), 1U);
+    EXPECT_EQ(harness.wait_exit_within(std::chrono::milliseconds(0)), std::nullopt);
+  }
+  ASSERT_EQ(names_starting(store, ".import-").size(), 1U) << "the kill left the staged pieces";
+  std::ofstream(downloads / ".quorlane-saving-k1ll3d") << "part of an export";
+  std::ofstream(downloads / "report.csv") << "kept";
+  std::ofstream(downloads / "quorlane-saving-x") << "kept";
+  std::ofstream(store / ".upload-k1ll3d") << "part of a backup";
+  std::ofstream(store / ".restore-k1ll3d") << "part of a download";
+  std::ofstream(store / "notes.txt") << "kept";
+
+  HarnessProcess again(dir.path());
+  EXPECT_EQ(again.answer("harness_exit"), R"({"ok":null})");
+  EXPECT_EQ(again.wait_exit(), 0);
+  EXPECT_EQ(names_starting(downloads, ""),
+            (std::vector<std::string>{"quorlane-saving-x", "report.csv"}));
+  for (const char* prefix : {".import-", ".upload-", ".restore-"}) {
+    EXPECT_TRUE(names_starting(store, prefix).empty()) << prefix;
+  }
+  EXPECT_TRUE(fs::exists(store / "notes.txt"));
 }
 
 // ---- over HTTP ----

@@ -10,7 +10,7 @@ namespace quorlane::db {
 
 Result<std::uint64_t> for_each_interval_by_start(
     Connection& conn, std::optional<IntervalWindow> window,
-    const std::function<void(const ActivityInterval&)>& visit) {
+    const std::function<bool(const ActivityInterval&)>& visit) {
   const std::string select = "SELECT " + std::string(kIntervalColumns) + " FROM activity_intervals";
   auto stmt = window ? conn.prepare(select +
                                     " WHERE start_time >= ?1 AND end_time <= ?2"
@@ -21,9 +21,9 @@ Result<std::uint64_t> for_each_interval_by_start(
   std::uint64_t visited = 0;
   auto walked = for_each_row(*stmt, [&](const Statement& row) {
     const auto interval = map_interval_row(row);
-    if (!interval) return;
-    visit(*interval);
+    if (!interval) return true;
     ++visited;
+    return visit(*interval);
   });
   if (!walked) return fail(std::move(walked.error()));
   return visited;

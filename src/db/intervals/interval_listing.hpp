@@ -20,13 +20,13 @@ struct IntervalWindow {
 };
 
 // Calls `visit` with each stored interval in ascending start_time (equal starts in no defined
-// order): all rows, or with `window` those whose start_time >= start_ms and end_time <= end_ms.
-// Rows are mapped by `map_interval_row`; a row that cannot be mapped is left out and the walk goes
-// on. Answers the number of rows visited; the error is SQLite's text when the query cannot be
-// prepared or fails while running (the rows visited before it are then not all of them).
-// REQUIRES: the caller holds the `conn` lock.
+// order): all rows, or with `window` those whose start_time >= start_ms and end_time <= end_ms,
+// until `visit` answers false. Rows are mapped by `map_interval_row`; a row that cannot be mapped
+// is left out and the walk goes on. Answers the number of rows visited; the error is SQLite's text
+// when the query cannot be prepared or fails while running (the rows visited before it are then not
+// all of them). REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] Result<std::uint64_t> for_each_interval_by_start(
     Connection& conn, std::optional<IntervalWindow> window,
-    const std::function<void(const ActivityInterval&)>& visit);
+    const std::function<bool(const ActivityInterval&)>& visit);
 
 }  // namespace quorlane::db

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "common/result.hpp"
@@ -54,15 +55,20 @@ class RowReader {
   bool ok_ = true;
 };
 
-// Steps through the rows of `stmt`, calling `on_row(stmt)` for each. A failing step ends the walk
-// and is its answer (SQLite's text): the rows seen before it are never the whole of the rows.
+// Steps through the rows of `stmt`, calling `on_row(stmt)` for each; an `on_row` that answers a
+// bool ends the walk early with false. A failing step ends the walk and is its answer (SQLite's
+// text): the rows seen before it are never the whole of the rows.
 template <typename OnRow>
 [[nodiscard]] Result<void> for_each_row(Statement& stmt, OnRow&& on_row) {
   for (;;) {
     auto more = stmt.step();
     if (!more) return fail(std::move(more.error()));
     if (!*more) return {};
-    on_row(stmt);
+    if constexpr (std::is_same_v<std::invoke_result_t<OnRow&, Statement&>, bool>) {
+      if (!on_row(stmt)) return {};
+    } else {
+      on_row(stmt);
+    }
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "common/file_util.hpp"
 #include "shell/download_folder.hpp"
 #include "shell/download_notice.hpp"
 #include "shell/gtk/page_event.hpp"
@@ -17,8 +19,16 @@ namespace quorlane::shell::gtk {
 
 namespace {
 
-// The file reserved for a download, until it has finished or failed.
-constexpr const char* kReservedKey = "quorlane-reserved-file";
+// The file a download is written to under a temporary name, until it has finished or failed.
+constexpr const char* kPendingKey = "quorlane-pending-file";
+
+struct PendingDownload {
+  files::PendingFile file;
+  std::filesystem::path folder;
+  std::string suggested;
+};
+
+void drop_pending(gpointer pending) { delete static_cast<PendingDownload*>(pending); }
 
 // The view that started the download is asked for each time: it may be gone by then.
 void tell_page(WebKitDownload* download, const DownloadNotice& notice) {
@@ -27,61 +37,64 @@ void tell_page(WebKitDownload* download, const DownloadNotice& notice) {
   dispatch_page_event(view, notice.event, notice.payload);
 }
 
-std::string file_name(const char* path) {
-  return path != nullptr ? std::filesystem::path(path).filename().string() : std::string();
-}
-
 const char* request_uri(WebKitDownload* download) {
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
   return uri != nullptr ? uri : "";
 }
 
-// The reserved file is empty until WebKit moves the finished download over it; a failed or
-// cancelled download leaves no empty file behind.
+// A failed or cancelled download leaves nothing behind: dropping its temporary file removes it.
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
-  const auto* reserved =
-      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
-  if (reserved == nullptr) return;
-  const std::string path = reserved;
-  g_object_set_data(G_OBJECT(download), kReservedKey, nullptr);
-  std::error_code ignored;
-  if (std::filesystem::file_size(path, ignored) == 0) ::unlink(path.c_str());
+  auto* pending =
+      static_cast<PendingDownload*>(g_object_steal_data(G_OBJECT(download), kPendingKey));
+  if (pending == nullptr) return;
+  const std::string suggested = pending->suggested;
+  drop_pending(pending);
   if (!g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-    std::fprintf(stderr, "Download to %s failed: %s\n", path.c_str(), error->message);
-    tell_page(download, file_save_failed_notice(file_name(path.c_str()), error->message));
+    std::fprintf(stderr, "Download of %s failed: %s\n", suggested.c_str(), error->message);
+    tell_page(download, file_save_failed_notice(suggested, error->message));
   }
 }
 
-// WebKit moves the finished file over the reserved one, with the mode of its own making: the saved
-// file is made private again. A failed download finishes too, after its "failed" signal, which
-// took its reserved file.
+// WebKit moves the finished file over the temporary one, with the mode of its own making: the
+// file is made private again, then given its name. A failed download finishes too, after its
+// "failed" signal, which took its temporary file.
 void on_finished(WebKitDownload* download, gpointer) {
-  const auto* reserved =
-      static_cast<const char*>(g_object_get_data(G_OBJECT(download), kReservedKey));
-  if (reserved == nullptr) return;
-  const int fd = ::open(reserved, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  auto* pending =
+      static_cast<PendingDownload*>(g_object_steal_data(G_OBJECT(download), kPendingKey));
+  if (pending == nullptr) return;
+  const std::unique_ptr<PendingDownload> owned(pending);
+  const int fd = ::open(pending->file.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) {
     (void)::fchmod(fd, kDownloadFileMode);
     ::close(fd);
   }
-  tell_page(download, file_saved_notice(file_name(reserved)));
+  auto finished = pending->file.finish();
+  auto saved = finished ? publish_download_file(pending->file, pending->folder, pending->suggested)
+                        : Result<std::filesystem::path>(fail(finished.error()));
+  if (!saved) {
+    std::fprintf(stderr, "%s\n", saved.error().c_str());
+    tell_page(download, file_save_failed_notice(pending->suggested, saved.error()));
+    return;
+  }
+  tell_page(download, file_saved_notice(saved->filename().string()));
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  const std::string name = suggested != nullptr ? suggested : "";
   auto folder = user_download_folder();
-  auto path = folder ? reserve_download_file(*folder, suggested != nullptr ? suggested : "")
-                     : Result<std::filesystem::path>(fail(folder.error()));
-  if (!path) {
-    std::fprintf(stderr, "%s\n", path.error().c_str());
-    tell_page(download,
-              file_save_failed_notice(suggested != nullptr ? suggested : "", path.error()));
+  auto file =
+      folder ? start_download_file(*folder) : Result<files::PendingFile>(fail(folder.error()));
+  if (!file) {
+    std::fprintf(stderr, "%s\n", file.error().c_str());
+    tell_page(download, file_save_failed_notice(name, file.error()));
     webkit_download_cancel(download);
     return TRUE;
   }
-  g_object_set_data_full(G_OBJECT(download), kReservedKey, g_strdup(path->c_str()), g_free);
-  gchar* uri = g_filename_to_uri(path->c_str(), nullptr, nullptr);
-  // The name was made ours by creating the empty file; only that file is replaced.
+  auto* pending = new PendingDownload{std::move(*file), *folder, name};
+  gchar* uri = g_filename_to_uri(pending->file.path().c_str(), nullptr, nullptr);
+  g_object_set_data_full(G_OBJECT(download), kPendingKey, pending, drop_pending);
+  // The temporary file is ours; only it is replaced.
   webkit_download_set_allow_overwrite(download, TRUE);
   webkit_download_set_destination(download, uri);
   g_free(uri);

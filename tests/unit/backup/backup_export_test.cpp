@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 
 namespace quorlane::backup {
 namespace {
+
+namespace fs = std::filesystem;
 
 // 2026-03-12 12:00:00 UTC.
 constexpr std::int64_t kNow = 1773316800000;
@@ -149,6 +154,53 @@ TEST_F(BackupExportTest, TwoExportsOfUnchangedDataDifferOnlyInTheirTime) {
   expected.replace(expected.find(stamp), stamp.size(), std::to_string(kNow + 5000));
   EXPECT_EQ(*second, expected);
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals"), 2);
+}
+
+// The text of `backup`: its head, its file, its tail.
+std::string text_of(SpooledBackup& backup) {
+  std::string text = backup.head;
+  std::string list(backup.list_bytes, '\0');
+  EXPECT_EQ(std::fread(list.data(), 1, list.size(), backup.list.file()), list.size());
+  return text.append(list).append(backup.tail);
+}
+
+// The uploads' backup used to be built in memory: it is written to a private scratch file beside
+// the database as the rows are read, and reads back as the export's text byte for byte, for no
+// row, one, or many; the file goes with it. Past its deadline the export stops with its own text
+// and leaves no file.
+TEST_F(BackupExportTest, AScratchExportIsTheSameTextAndStopsAtItsDeadline) {
+  const fs::path folder = store_.db().conn->lock()->file_path().parent_path();
+  auto scratch_files = [&folder] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(files::kUploadScratchPrefix)) names.push_back(name);
+    }
+    return names;
+  };
+  const std::int64_t first = kNow - 86'400'000;
+  std::int64_t stored = 0;
+  // The last count passes the rows between two looks at the deadline.
+  for (const std::int64_t rows : {0, 1, 9000}) {
+    SCOPED_TRACE(rows);
+    for (; stored < rows; ++stored) {
+      add(first + stored * 1000, first + stored * 1000 + 500, "t\"" + std::to_string(stored));
+    }
+    auto backup = export_backup_to_scratch(store_.db(), kNoDeadline);
+    ASSERT_TRUE(backup) << backup.error();
+    ASSERT_EQ(scratch_files().size(), 1U);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(backup->list.path()).permissions() & fs::perms::all),
+              0600U);
+    const std::string text = text_of(*backup);
+    EXPECT_EQ(backup->size(), text.size());
+    EXPECT_EQ(text, export_backup_json(store_.db(), std::nullopt, std::nullopt));
+    backup = fail("dropped");
+    EXPECT_TRUE(scratch_files().empty());
+  }
+  const auto late = export_backup_to_scratch(store_.db(), std::chrono::steady_clock::now());
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "Hết thời gian tạo bản sao lưu");
+  EXPECT_TRUE(scratch_files().empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -45,7 +47,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 }
 
 // Which step of the atomic write the faulty calls break, and how.
-enum class Step { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename };
+enum class Step { kMakeTemp, kWrite, kFchmod, kFsync, kClose, kRename, kLink };
 
 // The fault every test below installs: the `countdown`th call of any step fails with `error`.
 // A write that is let through writes at most `write_chunk` bytes, so that long contents take
@@ -83,6 +85,9 @@ const AtomicWriteCalls kFaultyCalls{
     },
     [](const char* from, const char* to) {
       return should_fail(Step::kRename) ? -1 : ::rename(from, to);
+    },
+    [](const char* from, const char* to) {
+      return should_fail(Step::kLink) ? -1 : ::link(from, to);
     },
 };
 
@@ -221,6 +226,65 @@ TEST(ReadFileTest, AFifoOrALinkAtThePathIsNoFile) {
   EXPECT_EQ(read_file(dir.path() / "link", Trust::kShared), std::nullopt);
   EXPECT_EQ(read_file(dir.path() / "link", Trust::kAny), "content");
   EXPECT_EQ(read_file(target, Trust::kShared), "content");
+}
+
+// The names in `folder`, each with what it is: a file's content, or the kind of another entry.
+std::map<std::string, std::string> folder_entries(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string what = "<folder>";
+    if (entry.is_symlink()) {
+      what = "<link>";
+    } else if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      what.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    found[entry.path().filename().string()] = what;
+  }
+  return found;
+}
+
+// A new file shows under its final name only whole, and never over a taken name; the sweep of a
+// start removes only what a killed program left under the temporary names it was given: not a
+// file still being written, not other names, nor entries of other kinds.
+TEST(PendingFileTest, PublishesOnlyUnderAFreeNameAndTheSweepTakesOnlyLeftovers) {
+  testing::TempDir dir;
+  const fs::path& folder = dir.path();
+  std::ofstream(folder / ".saving-a1b2c3") << "left by a killed save";
+  std::ofstream(folder / "saving-x") << "another name";
+  std::ofstream(folder / "taken.csv") << "kept";
+  fs::create_directory(folder / ".saving-folder");
+  fs::create_symlink(folder / "taken.csv", folder / ".saving-link");
+
+  auto file = PendingFile::create(folder, ".saving-", 0600);
+  ASSERT_TRUE(file) << file.error();
+  const fs::path temporary = file->path();
+  EXPECT_EQ(static_cast<unsigned>(fs::status(temporary).permissions() & fs::perms::all), 0600U);
+  ASSERT_TRUE(file->write("being "));
+  remove_pending_files(folder, ".saving-");
+  ASSERT_TRUE(file->write("written"));
+  ASSERT_TRUE(file->finish());
+  EXPECT_EQ(file->publish_as(folder / "taken.csv"), Result<bool>(false));
+  EXPECT_EQ(file->publish_as(folder / ".saving-link"), Result<bool>(false));
+  EXPECT_EQ(file->publish_as(folder / "new.csv"), Result<bool>(true));
+  EXPECT_EQ(folder_entries(folder),
+            (std::map<std::string, std::string>{{"saving-x", "another name"},
+                                                {"taken.csv", "kept"},
+                                                {".saving-folder", "<folder>"},
+                                                {".saving-link", "<link>"},
+                                                {"new.csv", "being written"}}));
+  EXPECT_FALSE(fs::exists(temporary));
+}
+
+// A file never published is removed when it goes away, whatever was written.
+TEST(PendingFileTest, AnUnpublishedFileIsRemoved) {
+  testing::TempDir dir;
+  {
+    auto file = PendingFile::create(dir.path(), ".saving-", 0600);
+    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file->write("part"));
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 }  // namespace

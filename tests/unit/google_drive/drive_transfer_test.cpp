@@ -27,8 +27,8 @@ using testing::FakeProvider;
 constexpr std::int64_t kNow = 1773144000000;
 
 TEST(DriveUploadTest, MultipartBodyIsExact) {
-  EXPECT_EQ(multipart_body("quorlane_backup_20250305_140309.qlbak",
-                           "{\"x\":\"--QuorlaneMultipartBoundary\"}"),
+  const MultipartFrame frame = multipart_frame("quorlane_backup_20250305_140309.qlbak");
+  EXPECT_EQ(frame.before + "{\"x\":\"--QuorlaneMultipartBoundary\"}" + std::string(frame.after),
             "--QuorlaneMultipartBoundary\r\n"
             "Content-Type: application/json; charset=UTF-8\r\n\r\n"
             R"({"name":"quorlane_backup_20250305_140309.qlbak","parents":["appDataFolder"]})"

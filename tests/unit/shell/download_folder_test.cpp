@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +136,7 @@ TEST(DownloadFolderTest, ThePageOpensTheDownloadsFolderAndNothingElse) {
   }
 }
 
-TEST(DownloadFolderTest, ReservedFilesAreNewAndStayInsideTheFolder) {
+TEST(DownloadFolderTest, SavedFilesAreNewAndStayInsideTheFolder) {
   testing::TempDir dir;
   const fs::path folder = dir.path() / "missing" / "Downloads";
   const fs::path outside = dir.path() / "outside.csv";
@@ -141,7 +144,7 @@ TEST(DownloadFolderTest, ReservedFilesAreNewAndStayInsideTheFolder) {
     const char* suggested;
     const char* expected_name;
   };
-  // In order: each reservation leaves its file behind for the next ones.
+  // In order: each save leaves its file behind for the next ones.
   const Case cases[] = {
       {"report.csv", "report.csv"},
       {"report.csv", "report (1).csv"},
@@ -152,11 +155,11 @@ TEST(DownloadFolderTest, ReservedFilesAreNewAndStayInsideTheFolder) {
       {".hidden", "hidden"},
   };
   for (const auto& c : cases) {
-    const auto path = reserve_download_file(folder, c.suggested);
+    const auto path = save_download_file(folder, c.suggested, c.expected_name);
     ASSERT_TRUE(path.has_value()) << path.error();
     EXPECT_EQ(*path, folder / c.expected_name) << c.suggested;
     EXPECT_TRUE(fs::is_regular_file(*path));
-    EXPECT_EQ(fs::file_size(*path), 0U);
+    EXPECT_EQ(read_text(*path), c.expected_name);
   }
   EXPECT_FALSE(fs::exists(outside));
 }
@@ -170,9 +173,10 @@ TEST(DownloadFolderTest, NothingInTheFolderIsReplacedOrFollowed) {
   fs::create_directory(folder / "data (2).csv");
   // A link, even a dangling one, takes its name: writing through it would leave the folder.
   fs::create_symlink(target, folder / "data (3).csv");
-  const auto path = reserve_download_file(folder, "data.csv");
+  const auto path = save_download_file(folder, "data.csv", "new");
   ASSERT_TRUE(path.has_value()) << path.error();
   EXPECT_EQ(*path, folder / "data (4).csv");
+  EXPECT_EQ(read_text(*path), "new");
   EXPECT_EQ(read_text(folder / "data.csv"), "kept");
   EXPECT_EQ(read_text(folder / "data (1).csv"), "kept too");
   EXPECT_FALSE(fs::exists(target));
@@ -181,7 +185,7 @@ TEST(DownloadFolderTest, NothingInTheFolderIsReplacedOrFollowed) {
 TEST(DownloadFolderTest, AFolderThatCannotBeMadeIsAClearError) {
   testing::TempDir dir;
   write_text(dir.path() / "file", "not a folder");
-  const auto path = reserve_download_file(dir.path() / "file" / "Downloads", "a.csv");
+  const auto path = save_download_file(dir.path() / "file" / "Downloads", "a.csv", "a");
   ASSERT_FALSE(path.has_value());
   EXPECT_TRUE(path.error().starts_with("Cannot save the download in " +
                                        (dir.path() / "file" / "Downloads").string() + ": "))
@@ -262,6 +266,7 @@ const files::AtomicWriteCalls kFaultyCalls{
       return fails(EIO) ? -1 : 0;
     },
     [](const char* from, const char* to) { return fails(EROFS) ? -1 : ::rename(from, to); },
+    [](const char* from, const char* to) { return fails(EROFS) ? -1 : ::link(from, to); },
 };
 
 // Whichever step fails, the error names the folder and the system's reason, and neither the
@@ -291,10 +296,98 @@ TEST(DownloadFolderTest, AFailedSaveLeavesNothingBehind) {
     EXPECT_TRUE(entries(folder).empty());
   }
   files::TEST_set_atomic_write_calls(saved);
-  // make_temp, fchmod, write, fsync, close and rename: each failed once.
+  // make_temp, fchmod, write, fsync, close and link: each failed once.
   EXPECT_EQ(failures, 6);
   EXPECT_TRUE(finished);
   EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"report.csv", "a,b\n1,2\n"}}));
+}
+
+// A save stops for good at its `stop_at`th moment (before and after each system call of the save,
+// counted from 1): it tells the test through `stop_fd` and waits to be killed.
+int stop_at = 0;
+int moments = 0;
+int stop_fd = -1;
+constexpr std::size_t kWriteStep = std::size_t{32} * 1024;
+
+void moment() {
+  if (++moments != stop_at) return;
+  (void)!::write(stop_fd, "k", 1);
+  for (;;) ::pause();
+}
+
+template <typename Call>
+auto at_moments(Call call) {
+  moment();
+  auto result = call();
+  moment();
+  return result;
+}
+
+const files::AtomicWriteCalls kStoppingCalls{
+    [](char* name) { return at_moments([&] { return ::mkstemp(name); }); },
+    [](int fd, const void* data, std::size_t size) {
+      // Written in steps, so that the save stops with part of the text written.
+      return at_moments([&] { return ::write(fd, data, std::min(size, kWriteStep)); });
+    },
+    [](int fd, mode_t mode) { return at_moments([&] { return ::fchmod(fd, mode); }); },
+    [](int fd) { return at_moments([&] { return ::fsync(fd); }); },
+    [](int fd) { return at_moments([&] { return ::close(fd); }); },
+    [](const char* from, const char* to) { return at_moments([&] { return ::rename(from, to); }); },
+    [](const char* from, const char* to) { return at_moments([&] { return ::link(from, to); }); },
+};
+
+// A program killed (kill -9) while it saved an export used to leave an empty file under the final
+// name and the text under a temporary name beside it, both for good: at every moment of the save,
+// the final name now shows the whole text or nothing, and after the sweep of the next start the
+// folder holds the files it held and, once the save had given the name, the whole file.
+TEST(DownloadFolderTest, AKilledSaveShowsNoPartAndTheNextStartRemovesWhatItLeft) {
+  testing::TempDir dir;
+  const std::string text(3 * kWriteStep + 5, 'x');
+  bool saved_whole = false;
+  int killed = 0;
+  for (int n = 1; !saved_whole; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_LT(n, 40);
+    const fs::path folder = dir.path() / std::to_string(n);
+    write_text(folder / "report.csv", "kept");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(told[0]);
+      stop_at = n;
+      stop_fd = told[1];
+      (void)files::TEST_set_atomic_write_calls(kStoppingCalls);
+      const auto result = save_download_file(folder, "report.csv", text);
+      ::_exit(result ? 0 : 1);
+    }
+    ::close(told[1]);
+    char byte = 0;
+    const bool stopped = ::read(told[0], &byte, 1) == 1;
+    ::close(told[0]);
+    if (stopped) {
+      ::kill(child, SIGKILL);
+      ++killed;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (!stopped) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      saved_whole = true;
+    }
+    const bool named = fs::exists(folder / "report (1).csv");
+    if (named) {
+      EXPECT_EQ(read_text(folder / "report (1).csv"), text);
+    }
+    remove_pending_downloads(folder);
+    std::map<std::string, std::string> expected = {{"report.csv", "kept"}};
+    if (named) expected["report (1).csv"] = text;
+    EXPECT_EQ(entries(folder), expected);
+  }
+  // Before and after each of make_temp, fchmod, four writes, fsync, close, and two links: the
+  // first name is taken.
+  EXPECT_EQ(killed, 20);
 }
 
 }  // namespace
