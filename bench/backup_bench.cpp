@@ -224,8 +224,9 @@ std::pair<double, std::vector<double>> probed_import(Database& db, const fs::pat
 
 // The reference for an import: the same intervals, read beforehand, inserted by one prepared
 // statement in one transaction through a plain connection to a file of the program's schema
-// (its indexes, without the insert trigger that counts devices: a trigger makes every insert keep
-// a statement journal, which the import avoids by counting each batch itself), then the
+// (its indexes, without the insert triggers that count devices and note written days: a trigger
+// makes every insert keep a statement journal, which the import avoids by doing their work for
+// each batch itself), then the
 // connection closed, which copies its log into the file and syncs it. No lookup, no batches, no
 // journal of the import.
 double plain_insert_ms(Database& db, const fs::path& file) {
@@ -236,7 +237,9 @@ double plain_insert_ms(Database& db, const fs::path& file) {
   return timed_ms([&] {
     quorlane::db::Connection conn = quorlane::bench::open_plain_connection(path);
     auto insert = conn.prepare(quorlane::db::kInsertNewRow);
-    if (!insert || !conn.exec_batch("BEGIN; DROP TRIGGER IF EXISTS device_counts_insert")) {
+    if (!insert || !conn.exec_batch("BEGIN; DROP TRIGGER IF EXISTS device_counts_insert; "
+                                    "DROP TRIGGER IF EXISTS written_days_insert; "
+                                    "DROP TRIGGER IF EXISTS written_days_replace")) {
       throw std::runtime_error("cannot insert");
     }
     for (const quorlane::db::ActivityInterval& a : *intervals) {

@@ -1,6 +1,8 @@
 #include "backup/backup_import.hpp"
 
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "common/json_writer.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
+#include "db/intervals/recorded_data.hpp"
 
 namespace quorlane::backup {
 
@@ -18,8 +21,11 @@ namespace {
 // Reads with `read` (the reader over the caller's input) on a thread of its own and merges every
 // interval as it comes, on this one.
 template <typename Read>
-Result<ImportResult> import_with(db::Database& db, Read read) {
-  db::IntervalMerge merge(*db.conn, *db.clock);
+Result<ImportResult> import_with(db::Database& db, std::optional<db::ImportTicket> ticket,
+                                 Read read) {
+  if (!ticket) ticket = db::accept_import(db);
+  const std::lock_guard one_at_a_time(*db.import_lock);
+  db::IntervalMerge merge(*db.conn, *db.clock, *ticket);
   IntervalHandoff handoff;
   Result<BackupTally> total;
   std::thread reader([&] {
@@ -58,17 +64,19 @@ Result<ImportResult> import_with(db::Database& db, Read read) {
 
 }  // namespace
 
-Result<ImportResult> import_backup_json(db::Database& db, std::string_view text) {
+Result<ImportResult> import_backup_json(db::Database& db, std::string_view text,
+                                        std::optional<db::ImportTicket> ticket) {
   const std::string device = db::current_device_name();
   return import_with(
-      db, [&](const IntervalSink& take) { return read_backup_each(text, device, take); });
+      db, ticket, [&](const IntervalSink& take) { return read_backup_each(text, device, take); });
 }
 
-Result<ImportResult> import_backup_file(db::Database& db, const std::filesystem::path& path) {
+Result<ImportResult> import_backup_file(db::Database& db, const std::filesystem::path& path,
+                                        std::optional<db::ImportTicket> ticket) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(std::string(kUnreadableBackup));
   const std::string device = db::current_device_name();
-  return import_with(db,
+  return import_with(db, ticket,
                      [&](const IntervalSink& take) { return read_backup_each(in, device, take); });
 }
 

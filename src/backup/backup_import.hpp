@@ -8,11 +8,13 @@
 // and released by the store once per batch; no other lock.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/result.hpp"
 #include "db/database.hpp"
+#include "db/intervals/import_journal.hpp"
 
 namespace quorlane::backup {
 
@@ -35,13 +37,17 @@ struct ImportResult {
 // db/intervals/interval_merge.hpp), texts too long to keep whole cut (see backup/long_texts.hpp).
 // An unreadable text fails with `kUnreadableBackup`, a database failure with SQLite's text; either
 // way the store ends as it was: every new interval is kept or none is. A text without intervals
-// answers four zeros and touches nothing. REQUIRES: `conn` not locked by the caller.
-[[nodiscard]] Result<ImportResult> import_backup_json(db::Database& db, std::string_view text);
+// answers four zeros and touches nothing. Imports of one store run one after another: this waits
+// for one under way. An import whose `ticket` (by default taken now) predates a clear of the data
+// fails with `kImportCleared`. REQUIRES: no lock of `db` held by the caller.
+[[nodiscard]] Result<ImportResult> import_backup_json(
+    db::Database& db, std::string_view text, std::optional<db::ImportTicket> ticket = std::nullopt);
 
 // The same from the file at `path`, read as a stream: memory does not grow with the file. A file
 // that cannot be opened counts as unreadable.
-[[nodiscard]] Result<ImportResult> import_backup_file(db::Database& db,
-                                                      const std::filesystem::path& path);
+[[nodiscard]] Result<ImportResult> import_backup_file(
+    db::Database& db, const std::filesystem::path& path,
+    std::optional<db::ImportTicket> ticket = std::nullopt);
 
 // The compact JSON object of `result`, members in declared order, as the page receives it.
 [[nodiscard]] std::string import_result_json(const ImportResult& result);

@@ -22,7 +22,7 @@ Result<std::string> import_backup_data(CommandCall& call) {
   if (!state) return fail(std::move(state.error()));
   auto content = call.args().text_view("jsonContent");
   if (!content) return fail(std::move(content.error()));
-  auto result = backup::import_backup_json((*state)->db, *content);
+  auto result = backup::import_backup_json((*state)->db, *content, call.ticket());
   if (!result) return fail(std::move(result.error()));
   return backup::import_result_json(*result);
 }

@@ -34,7 +34,7 @@ Result<std::string> import_backup_pieces(CommandCall& call) {
   if (!import_id) return fail(std::move(import_id.error()));
   auto staged = take_staged_backup(*import_id);
   if (!staged) return fail(std::move(staged.error()));
-  auto result = backup::import_backup_file((*state)->db, staged->path());
+  auto result = backup::import_backup_file((*state)->db, staged->path(), call.ticket());
   if (!result) return fail(std::move(result.error()));
   return backup::import_result_json(*result);
 }

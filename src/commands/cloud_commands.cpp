@@ -80,7 +80,7 @@ Result<std::string> google_backup_now(CommandCall& call) {
 Result<std::string> google_restore_latest(CommandCall& call) {
   auto state = call.state();
   if (!state) return fail(std::move(state.error()));
-  auto result = google_drive::restore_latest_from_drive((*state)->db, call.cloud());
+  auto result = google_drive::restore_latest_from_drive((*state)->db, call.cloud(), call.ticket());
   if (!result) return fail(std::move(result.error()));
   return backup::import_result_json(*result);
 }

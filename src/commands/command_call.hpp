@@ -4,12 +4,14 @@
 // Thread: the thread running the body (the loop thread, the reading worker, or a runtime thread
 // for tasks).
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commands/app_state.hpp"
 #include "commands/arg_reader.hpp"
 #include "common/result.hpp"
+#include "db/intervals/import_journal.hpp"
 #include "google_drive/cloud_config.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"
@@ -50,12 +52,17 @@ class CommandCall {
   [[nodiscard]] const platform::Platform& platform() const { return *env_.platform; }
   [[nodiscard]] const google_drive::CloudConfig& cloud() const { return *env_.cloud; }
   [[nodiscard]] const CommandEnv& env() const { return env_; }
+  // Where a task's request stands among the imports and clears, taken as the request was accepted
+  // (see `dispatch`); none for a command run at once, whose import is accepted as it runs.
+  [[nodiscard]] std::optional<db::ImportTicket> ticket() const { return ticket_; }
+  void set_ticket(std::optional<db::ImportTicket> ticket) { ticket_ = ticket; }
 
  private:
   const shell::CommandRequest& request_;
   const CommandEnv& env_;
   ArgReader args_;
   AppState* seen_ = nullptr;
+  std::optional<db::ImportTicket> ticket_;
 };
 
 // A body: reads its parameters in the table's order, runs, and answers the result in its table

@@ -6,6 +6,7 @@
 #include "commands/command_bodies.hpp"
 #include "commands/read_worker.hpp"
 #include "commands/task_runtime.hpp"
+#include "db/intervals/recorded_data.hpp"
 
 namespace quorlane::commands {
 namespace {
@@ -88,6 +89,16 @@ Result<std::string> run_read(const CommandEntry& entry, CommandCall& call, ReadW
   });
 }
 
+// A task's ticket, taken while its request is accepted: a clear accepted after it, which runs at
+// once, ends its import even before the task begins.
+std::optional<db::ImportTicket> ticket_at_acceptance(const shell::CommandRequest& request,
+                                                     const CommandEnv& env) {
+  const CommandCall call(request, env);
+  auto state = call.state();
+  if (!state) return std::nullopt;
+  return db::accept_import((*state)->db);
+}
+
 }  // namespace
 
 std::span<const CommandEntry> command_table() { return kTable; }
@@ -117,8 +128,10 @@ bool dispatch(shell::CommandRequest& request, std::span<const CommandEntry> tabl
     return true;
   }
   auto moved = std::make_shared<shell::CommandRequest>(std::move(request));
-  env.tasks->spawn([entry, moved, env](std::uint64_t task_id) {
+  const auto ticket = ticket_at_acceptance(*moved, env);
+  env.tasks->spawn([entry, moved, env, ticket](std::uint64_t task_id) {
     CommandCall call(*moved, env);
+    call.set_ticket(ticket);
     moved->responder.answer(run_task_body(*entry, call, task_id), entry->answer_form);
   });
   return true;

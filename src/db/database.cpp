@@ -13,6 +13,8 @@ Database make_database(Connection conn, const Clock& clock) {
   db.paused = std::make_shared<Guarded<bool>>(false);
   db.checkpoint = std::make_shared<Guarded<CheckpointState>>();
   db.event_lock = std::make_shared<std::mutex>();
+  db.import_lock = std::make_shared<std::mutex>();
+  db.clears = std::make_shared<std::atomic<std::int64_t>>(0);
   db.clock = &clock;
   db.write_failures = std::make_shared<WriteFailureLog>(clock);
   const ClockReadings now = clock.read();

@@ -1,8 +1,9 @@
 #pragma once
 // The store handle shared by commands and worker threads: six separately shared, mutex-guarded
-// cells. Copies share every cell. Lock order: `event_lock` first, then the small state cells
-// (paused, idle_start, current_interval, checkpoint), the connection always innermost: no code
-// takes another lock while it holds `conn`.
+// cells. Copies share every cell. Lock order: `import_lock` first, then `event_lock`, then the
+// small state cells (paused, idle_start, current_interval, checkpoint), the connection always
+// innermost: no code takes another lock while it holds `conn`.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,13 @@ struct Database {
   // Taken only under `event_lock`, after every other small cell and before `conn`.
   Shared<ClockFrame> clock_frame;
   std::shared_ptr<std::mutex> event_lock;
+  // Held by a backup import from its start to its end, so that imports of this store run one
+  // after another: one running beside another would take the other's rows for provisional ones
+  // and store the intervals they share twice.
+  std::shared_ptr<std::mutex> import_lock;
+  // How many times the data were cleared, as the file counts it (data_clears), set under the
+  // `conn` lock by the open and by each clear; read without a lock when an import is accepted.
+  std::shared_ptr<std::atomic<std::int64_t>> clears;
   // Where the store reads the time; the system clock in the program, a fixed one in tests.
   const Clock* clock = &SystemClock::instance();
   // Where the interval writer reports the writes it could not make.

@@ -110,7 +110,8 @@ Result<std::uint64_t> download_drive_file(const CloudConfig& cloud, std::string_
   return reply->body_bytes;
 }
 
-Result<backup::ImportResult> restore_latest_from_drive(db::Database& db, const CloudConfig& cloud) {
+Result<backup::ImportResult> restore_latest_from_drive(db::Database& db, const CloudConfig& cloud,
+                                                       std::optional<db::ImportTicket> ticket) {
   auto access_token = drive_access_token(db, cloud, kSignedOut);
   if (!access_token) return fail(std::move(access_token.error()));
   auto files = list_backup_files(cloud, *access_token);
@@ -124,7 +125,7 @@ Result<backup::ImportResult> restore_latest_from_drive(db::Database& db, const C
   // The drive's order is newest first; the file's name and size are not looked at.
   auto fetched = download_drive_file(cloud, *access_token, files->front().id, scratch->file());
   if (!fetched) return fail(std::move(fetched.error()));
-  return backup::import_backup_file(db, scratch->path());
+  return backup::import_backup_file(db, scratch->path(), ticket);
 }
 
 }  // namespace quorlane::google_drive

@@ -6,6 +6,7 @@
 // import take `conn` while they run.
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,10 @@ inline constexpr std::string_view kBackupListTarget =
 // Errors are the user's texts ("Chưa đăng nhập tài khoản Google Drive", "Không tìm thấy
 // refresh_token Google", the refresh's, the list's, "Không tìm thấy bản sao lưu nào trong Google
 // Drive appDataFolder", the download's, or the import's); nothing is imported before the last step.
-[[nodiscard]] Result<backup::ImportResult> restore_latest_from_drive(db::Database& db,
-                                                                     const CloudConfig& cloud);
+// The import stands where `ticket` (by default taken now) puts it among the requests (see
+// backup/backup_import.hpp).
+[[nodiscard]] Result<backup::ImportResult> restore_latest_from_drive(
+    db::Database& db, const CloudConfig& cloud,
+    std::optional<db::ImportTicket> ticket = std::nullopt);
 
 }  // namespace quorlane::google_drive

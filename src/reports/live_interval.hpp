@@ -22,10 +22,11 @@ namespace quorlane::reports {
 
 // A copy of the open interval with the part of it not yet stored by the checkpoint.
 struct LiveInterval {
-  db::ActivityInterval interval;   // id none
-  std::int64_t live_start_ms = 0;  // start_time + flushed seconds
-  std::int64_t live_seconds = 0;   // whole seconds from live_start_ms to now, never negative
-  bool already_stored = false;     // the checkpoint has written part of it as a row
+  db::ActivityInterval interval;       // id none
+  std::int64_t live_start_ms = 0;      // start_time + flushed seconds
+  std::int64_t live_seconds = 0;       // whole seconds from live_start_ms to now, never negative
+  bool already_stored = false;         // the checkpoint has written part of it as a row
+  std::optional<std::int64_t> row_id;  // the row the checkpoint writes it into
 };
 
 // The open interval at `now_ms`, or none when tracking is paused, nothing is open, it starts after
@@ -38,6 +39,9 @@ struct LiveInterval {
 // The open interval at `now_ms` and the stored rows, as they stood at one moment: the rows are
 // read under `conn`, which stays locked as long as the moment lives.
 struct ReadMoment {
+  // Locks `cell` and moves the live part of `open` past the seconds its stored row counts.
+  ReadMoment(std::int64_t now, std::optional<LiveInterval> open, Guarded<db::Connection>& cell);
+
   std::int64_t now_ms = 0;
   std::optional<LiveInterval> live;
   Guarded<db::Connection>::Access conn;
@@ -47,7 +51,8 @@ struct ReadMoment {
 // `event_lock`, which every writer of the open interval and of its checkpointed row holds (the
 // tracker's events, the checkpoint, pausing, clearing all data), and locks `conn` before it lets
 // go of it: no checkpoint, event or clear falls between the live part and the rows, so that
-// nothing is counted twice or left out.
+// nothing is counted twice or left out. An import may have extended the checkpointed row beyond
+// what the checkpoint wrote: the live part then starts at the row's counted end.
 // REQUIRES: neither `event_lock` nor `conn` held by the caller.
 [[nodiscard]] ReadMoment read_moment(db::Database& db, bool uncapped);
 

@@ -17,7 +17,22 @@ constexpr std::string_view kClearTables[] = {
     "DELETE FROM daily_hour_cache",
 };
 
+constexpr std::string_view kClearRanges[] = {
+    "DELETE FROM daily_summary_cache WHERE date_str BETWEEN ?1 AND ?2",
+    "DELETE FROM daily_app_cache WHERE date_str BETWEEN ?1 AND ?2",
+    "DELETE FROM daily_web_cache WHERE date_str BETWEEN ?1 AND ?2",
+    "DELETE FROM daily_hour_cache WHERE date_str BETWEEN ?1 AND ?2",
+};
+
 }  // namespace
+
+Result<void> clear_daily_cache_dates(Connection& conn, std::string_view first,
+                                     std::string_view last) {
+  for (const std::string_view sql : kClearRanges) {
+    if (auto deleted = run_statement(conn, sql, first, last); !deleted) return deleted;
+  }
+  return {};
+}
 
 void delete_cached_day(Connection& conn, std::string_view date_str) {
   for (const std::string_view sql : {kDeleteSummary, kDeleteApps, kDeleteWebsites, kDeleteHours}) {

@@ -30,6 +30,12 @@ void delete_cached_day(Connection& conn, std::string_view date_str);
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] Result<void> clear_daily_cache_day(Connection& conn, std::string_view date_str);
 
+// Deletes the rows of the local dates from `first` to `last` ("%Y-%m-%d", both included) from
+// every per-day table. The error is SQLite's text of the first delete that fails; nothing after it
+// runs. REQUIRES: the caller holds the `conn` lock.
+[[nodiscard]] Result<void> clear_daily_cache_dates(Connection& conn, std::string_view first,
+                                                   std::string_view last);
+
 // Adds to `dates` the local dates ("%Y-%m-%d") whose cached figures a row from `start_ms` to
 // `end_ms` takes part in: the date of its start, and every later cached date up to that of its
 // last instant (a later date without a summary row is found by the next fill by itself). A start

@@ -1,11 +1,10 @@
 #include "db/intervals/device_list.hpp"
 
 #include <array>
-#include <string>
 #include <string_view>
 
-#include "db/sqlite/row_reader.hpp"
 #include "db/sqlite/run_statement.hpp"
+#include "db/sqlite/stored_triggers.hpp"
 
 namespace quorlane::db {
 namespace {
@@ -86,10 +85,6 @@ constexpr std::array kTriggers = {
     Trigger{"device_counts_end", kEndTrigger},
 };
 
-constexpr std::string_view kStoredTrigger =
-    "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name = ?1 "
-    "AND tbl_name = 'activity_intervals'";
-
 constexpr std::string_view kEndIndex =
     "CREATE INDEX IF NOT EXISTS idx_intervals_device_end ON "
     "activity_intervals(device_name, os_platform, end_time)";
@@ -120,23 +115,10 @@ bool has_table(Connection& conn) {
   return stmt && stmt->step().value_or(false);
 }
 
-bool trigger_stored(Connection& conn, const Trigger& trigger) {
-  auto stmt = conn.prepare(kStoredTrigger);
-  if (!stmt) return false;
-  stmt->bind(1, trigger.name);
-  if (!stmt->step().value_or(false)) return false;
-  auto sql = read_text(*stmt, 0);
-  return sql && *sql == trigger.sql;
-}
-
-Result<void> drop_trigger(Connection& conn, std::string_view name) {
-  return conn.exec_batch("DROP TRIGGER IF EXISTS main." + std::string(name));
-}
-
 Result<void> build(Connection& conn) {
   return run_in_transaction(conn, [&]() -> Result<void> {
     for (const Trigger& trigger : kTriggers) {
-      if (auto dropped = drop_trigger(conn, trigger.name); !dropped) return dropped;
+      if (auto dropped = drop_stored_trigger(conn, trigger.name); !dropped) return dropped;
     }
     if (auto dropped = conn.exec_batch("DROP TABLE IF EXISTS device_counts"); !dropped) {
       return dropped;
@@ -164,12 +146,14 @@ Result<void> count_devices_again(Connection& conn) { return build(conn); }
 bool device_list_kept(Connection& conn) {
   if (!has_table(conn)) return false;
   for (const Trigger& trigger : kTriggers) {
-    if (!trigger_stored(conn, trigger)) return false;
+    if (!trigger_stored_as(conn, trigger.name, trigger.sql)) return false;
   }
   return true;
 }
 
-Result<void> lift_device_inserts(Connection& conn) { return drop_trigger(conn, kTriggers[0].name); }
+Result<void> lift_device_inserts(Connection& conn) {
+  return drop_stored_trigger(conn, kTriggers[0].name);
+}
 
 Result<void> count_bulk_inserts(Connection& conn, std::int64_t first_id, std::int64_t last_id) {
   if (first_id <= last_id) {
@@ -180,7 +164,9 @@ Result<void> count_bulk_inserts(Connection& conn, std::int64_t first_id, std::in
   return conn.exec_batch(kInsertTrigger);
 }
 
-Result<void> lift_device_deletes(Connection& conn) { return drop_trigger(conn, kTriggers[1].name); }
+Result<void> lift_device_deletes(Connection& conn) {
+  return drop_stored_trigger(conn, kTriggers[1].name);
+}
 
 Result<void> count_no_devices(Connection& conn) {
   if (auto emptied = run_statement(conn, "DELETE FROM device_counts"); !emptied) return emptied;

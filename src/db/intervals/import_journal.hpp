@@ -29,6 +29,12 @@ namespace quorlane::db {
 inline constexpr std::string_view kImportCleared =
     "Dữ liệu đã bị xóa trong lúc đang nhập bản sao lưu, nên việc nhập đã dừng lại";
 
+// Where an import stands among the requests: how many times the data were cleared when it was
+// accepted. A clear counted since ends it, whether or not it had begun.
+struct ImportTicket {
+  std::int64_t clears = 0;
+};
+
 // Puts the journal's triggers in the file when they are not there. The error is SQLite's text.
 // REQUIRES: the schema is created.
 [[nodiscard]] Result<void> track_import_journal(Connection& conn);

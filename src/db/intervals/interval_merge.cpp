@@ -17,6 +17,7 @@
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/row_span.hpp"
 #include "db/intervals/stored_keys.hpp"
+#include "db/intervals/written_days.hpp"
 #include "db/sqlite/run_statement.hpp"
 
 namespace quorlane::db {
@@ -210,8 +211,8 @@ Result<void> check_not_cleared(Connection& conn, std::int64_t clears,
   return {};
 }
 
-// One batch in the caller's transaction, with the cached-day and device insert triggers set
-// aside: the batch clears the days of its rows and counts its rows per device itself.
+// One batch in the caller's transaction, with the cached-day, device and written-day insert
+// triggers set aside: the batch clears the days of its rows and counts its rows per device itself.
 Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval> intervals,
                               std::string_view this_device, std::int64_t clears,
                               std::chrono::steady_clock::duration batch_time, BatchOutcome& out) {
@@ -221,6 +222,7 @@ Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval
   }
   if (auto lifted = lift_cached_day_inserts(conn); !lifted) return lifted;
   if (auto lifted = lift_device_inserts(conn); !lifted) return lifted;
+  if (auto lifted = lift_written_day_inserts(conn); !lifted) return lifted;
   if (auto rows = write_rows(conn, intervals, this_device, batch_time, out); !rows) return rows;
   if (out.first_id) {
     if (auto recorded = record_added_rows(conn, *out.import_id, *out.first_id, out.last_id);
@@ -230,6 +232,7 @@ Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval
   }
   const std::int64_t first_id = out.first_id.value_or(out.last_id + 1);
   if (auto counted = count_bulk_inserts(conn, first_id, out.last_id); !counted) return counted;
+  if (auto noting = note_inserts_again(conn); !noting) return noting;
   if (auto tracked = track_cached_day_changes(conn); !tracked) return tracked;
   return end_import_writes(conn);
 }
@@ -238,12 +241,17 @@ Result<void> write_batch_rows(Connection& conn, std::span<const ActivityInterval
 
 IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows,
                              std::chrono::steady_clock::duration batch_time)
+    : IntervalMerge(conn, clock, ImportTicket{clears_so_far(*conn.lock()).value_or(-1)}, batch_rows,
+                    batch_time) {}
+
+IntervalMerge::IntervalMerge(Guarded<Connection>& conn, const Clock& clock, ImportTicket ticket,
+                             std::size_t batch_rows, std::chrono::steady_clock::duration batch_time)
     : conn_(conn),
       clock_(clock),
       batch_rows_(std::max<std::size_t>(batch_rows, 1)),
       batch_time_(batch_time),
       this_device_(current_device_name()),
-      clears_(clears_so_far(*conn.lock()).value_or(-1)) {}
+      clears_(ticket.clears) {}
 
 IntervalMerge::~IntervalMerge() {
   if (!ended_) abandon();

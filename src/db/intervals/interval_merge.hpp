@@ -20,6 +20,7 @@
 #include "common/guarded.hpp"
 #include "common/result.hpp"
 #include "db/intervals/activity_interval.hpp"
+#include "db/intervals/import_journal.hpp"
 #include "db/sqlite/checkpoints_aside.hpp"
 #include "db/sqlite/connection.hpp"
 
@@ -47,9 +48,9 @@ struct MergeCounts {
 // and each followed by a hand-off to the threads that waited for the lock meanwhile, which take it
 // before the merge's next step; the log is copied into the database file outside the lock (see
 // db/sqlite/checkpoints_aside.hpp). Until `finish` succeeds the rows stay on probation; a merge
-// dropped unfinished, or one whose write failed, is undone. A
-// merge under way when the data are cleared stops with `kImportCleared` and touches nothing
-// written after the clear.
+// dropped unfinished, or one whose write failed, is undone. A merge accepted before a clear of the
+// data (under way or not yet begun) stops with `kImportCleared` and touches nothing written after
+// the clear.
 // REQUIRES: `conn` not locked by the caller during any call.
 class IntervalMerge {
  public:
@@ -66,6 +67,10 @@ class IntervalMerge {
 
   // Reads how often the data were cleared so far (takes the `conn` lock).
   IntervalMerge(Guarded<Connection>& conn, const Clock& clock, std::size_t batch_rows = kBatchRows,
+                std::chrono::steady_clock::duration batch_time = kBatchTime);
+  // The merge of an import accepted earlier: a clear counted after `ticket` ends it at once.
+  IntervalMerge(Guarded<Connection>& conn, const Clock& clock, ImportTicket ticket,
+                std::size_t batch_rows = kBatchRows,
                 std::chrono::steady_clock::duration batch_time = kBatchTime);
   IntervalMerge(const IntervalMerge&) = delete;
   IntervalMerge& operator=(const IntervalMerge&) = delete;
@@ -100,7 +105,7 @@ class IntervalMerge {
   std::size_t pending_bytes_ = 0;  // held_bytes() of `pending_`
   // From the first batch until the merge ends.
   std::optional<CheckpointsAside> checkpoints_aside_;
-  // How many times the data were cleared when the merge began (-1 when unread).
+  // How many times the data were cleared when the merge was accepted (-1 when unread).
   std::int64_t clears_;
   // The merge's run in the journal, once a batch changed rows.
   std::optional<std::int64_t> import_id_;

@@ -7,6 +7,7 @@
 #include "db/intervals/device_list.hpp"
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/row_span.hpp"
+#include "db/intervals/written_days.hpp"
 #include "db/recording/clock_steps.hpp"
 #include "db/sqlite/row_reader.hpp"
 #include "db/sqlite/run_statement.hpp"
@@ -28,8 +29,11 @@ Result<void> delete_all_rows(Connection& conn) {
   return run_in_transaction(conn, [&]() -> Result<void> {
     if (auto lifted = lift_device_deletes(conn); !lifted) return lifted;
     if (auto lifted = lift_journal_deletes(conn); !lifted) return lifted;
+    if (auto lifted = lift_written_day_deletes(conn); !lifted) return lifted;
     if (auto rows = run_statement(conn, "DELETE FROM activity_intervals"); !rows) return rows;
     if (auto counted = count_no_devices(conn); !counted) return counted;
+    if (auto forgot = forget_written_days(conn); !forgot) return forgot;
+    if (auto noting = note_deletes_again(conn); !noting) return noting;
     return end_all_imports(conn);
   });
 }
@@ -37,6 +41,8 @@ Result<void> delete_all_rows(Connection& conn) {
 Result<void> delete_intervals(Database& db) {
   auto conn = db.conn->lock();
   if (auto deleted = delete_all_rows(*conn); !deleted) return deleted;
+  // Before the lock goes, so that an import accepted from now on runs after the clear.
+  db.clears->store(clears_so_far(*conn).value_or(db.clears->load() + 1));
   note_rows_cleared(*conn);
   (void)run_statement(*conn, kResetRowCounter);
   clear_daily_caches(*conn);
@@ -56,6 +62,8 @@ Result<std::optional<std::int64_t>> earliest_start_time(Database& db) {
   if (!earliest) return fail(std::move(earliest.error()));
   return std::optional<std::int64_t>{*earliest};
 }
+
+ImportTicket accept_import(const Database& db) { return ImportTicket{db.clears->load()}; }
 
 Result<void> clear_recorded_data(Database& db) {
   std::lock_guard events(*db.event_lock);

@@ -7,6 +7,7 @@
 
 #include "common/result.hpp"
 #include "db/database.hpp"
+#include "db/intervals/import_journal.hpp"
 
 namespace quorlane::db {
 
@@ -14,6 +15,10 @@ namespace quorlane::db {
 // none. The error is SQLite's text, or the column rule's when the value is not
 // an integer. Takes `conn`. REQUIRES: `conn` not held by the caller.
 [[nodiscard]] Result<std::optional<std::int64_t>> earliest_start_time(Database& db);
+
+// The ticket of an import accepted now, in the order of requests: a clear accepted after it ends
+// it. Takes no lock and reads no file.
+[[nodiscard]] ImportTicket accept_import(const Database& db);
 
 // Deletes every interval, the device counts and the journal of every import
 // under way (which then stops, see db/intervals/interval_merge.hpp) in one

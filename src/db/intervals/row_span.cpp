@@ -12,6 +12,7 @@
 namespace quorlane::db {
 namespace {
 
+// Its name also tells this program's connections apart (see db/intervals/written_days.hpp).
 constexpr std::string_view kNoteFunction = "quorlane_note_row_span";
 
 // Temporary: they live in this connection only, so older programs never run them. An update

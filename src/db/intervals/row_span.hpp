@@ -9,7 +9,8 @@
 // it in the same statement). An open trusts it when the row `through_id` still starts at
 // `through_start`, and then reads only the rows after it (a program that does not know the mark
 // adds rows there, or extends the last one), so a start costs no walk over the whole history.
-// A program that rewrites older rows' times, or inserts rows under old ids, is not seen.
+// A program that rewrites older rows' times, or inserts rows under old ids, raises the mark at the
+// next start through the notes of the days it wrote (see db/intervals/written_days.hpp).
 // Thread: any, under the `conn` lock the caller holds; nothing here takes a lock.
 #include <cstdint>
 #include <limits>

@@ -8,6 +8,7 @@
 #include "db/daily/day_hour_cache.hpp"
 #include "db/intervals/device_list.hpp"
 #include "db/intervals/upload_rows.hpp"
+#include "db/intervals/written_days.hpp"
 #include "db/schema/category_fix.hpp"
 #include "db/schema/data_fixes.hpp"
 #include "db/settings/settings.hpp"
@@ -162,6 +163,8 @@ void run_startup_migrations(Database& db, std::string_view device_name) {
   // Before the fixes below, so that the rows they change are counted again. Without it the
   // device list counts the rows itself.
   (void)keep_device_list(*db.conn->lock());
+  // Once the table has every column its update trigger names.
+  (void)keep_written_days(*db.conn->lock());
   add_sync_status_column(*db.conn);
   add_context_switch_columns(*db.conn);
   run_flagged_fix(db, "migrations_applied_v2_5_2", fix_vodo_names, AfterFix::kRebuildCaches);

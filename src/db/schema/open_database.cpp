@@ -13,6 +13,7 @@
 #include "db/daily/cached_day_triggers.hpp"
 #include "db/intervals/import_journal.hpp"
 #include "db/intervals/row_span.hpp"
+#include "db/intervals/written_days.hpp"
 #include "db/schema/migrations.hpp"
 #include "db/schema/schema.hpp"
 #include "tracker/device_name.hpp"
@@ -77,6 +78,10 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   Database db = make_database(std::move(*conn), clock);
   db.write_failures->set_file(path.parent_path() / kWriteFailureLogName);
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
+  db.clears->store(clears_so_far(*db.conn->lock()).value_or(0));
+  // Before the row spans take up the file's mark: what every writer wrote since the last start.
+  // Without it another program's writes go unnoticed, as before, and the notes stay.
+  (void)catch_up_with_written_days(*db.conn->lock());
   // Without them an undo can miss what was written since: the open fails rather than risk it.
   if (auto journal = track_import_journal(*db.conn->lock()); !journal) {
     return fail(journal.error());

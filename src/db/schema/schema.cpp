@@ -106,6 +106,12 @@ CREATE TABLE IF NOT EXISTS data_clears (
     id INTEGER PRIMARY KEY CHECK (id = 1),
     clears INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS written_days (
+    first_day INTEGER NOT NULL,
+    last_day INTEGER NOT NULL,
+    replaced INTEGER NOT NULL,
+    PRIMARY KEY (first_day, last_day, replaced)
+) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS idx_daily_app_cache_date ON daily_app_cache(date_str);
 CREATE INDEX IF NOT EXISTS idx_daily_web_cache_date ON daily_web_cache(date_str);
 )sql";

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "db/daily/cached_day_rows.hpp"
+#include "db/daily/daily_cache.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/recorded_data.hpp"
@@ -78,8 +80,26 @@ std::vector<std::string> texts(TestDatabase& store, const std::string& sql) {
   return out;
 }
 
+// Every cached day (the missing ones filled first) against the same days built afresh.
+void expect_cached_days_a_recount(TestDatabase& store) {
+  ASSERT_TRUE(fill_missing_daily_caches(*store.db().conn, store.clock()));
+  const auto dump = [&store] {
+    std::vector<std::string> all;
+    for (const char* table :
+         {"daily_summary_cache", "daily_app_cache", "daily_web_cache", "daily_hour_cache"}) {
+      const auto rows = texts(store, std::string("SELECT * FROM ") + table + " ORDER BY 1, 2, 3");
+      all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+  };
+  const auto kept = dump();
+  clear_daily_caches(*store.db().conn->lock());
+  ASSERT_TRUE(fill_missing_daily_caches(*store.db().conn, store.clock()));
+  EXPECT_EQ(kept, dump());
+}
+
 // The kept tables against a recount from the rows; `settled` when no import is under way.
-void expect_recount(TestDatabase& store, bool settled = true) {
+void expect_recount(TestDatabase& store, bool settled = true, bool cached_days = true) {
   EXPECT_EQ(texts(store,
                   "SELECT device_name, platform_missing, os_platform, interval_count, "
                   "last_active_ms FROM device_counts ORDER BY 1, 2, 3"),
@@ -100,6 +120,7 @@ void expect_recount(TestDatabase& store, bool settled = true) {
     EXPECT_GE(*bound, widest);
   }
   if (!settled) return;
+  if (cached_days) expect_cached_days_a_recount(store);
   EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM import_runs"), 0);
   EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM import_rows"), 0);
   EXPECT_EQ(store.query_int("SELECT COUNT(*) FROM import_grown"), 0);
@@ -411,9 +432,11 @@ TEST(ImportJournalTest, OtherWritersAndANewTempStoreKeepTheDeviceList) {
     testing::insert_row(*store.db().conn->lock(), row);
   }
   store.exec("COMMIT");
-  expect_recount(store);
+  // The temp store took this connection's cached-day triggers with it, which the filler's rows
+  // did without.
+  expect_recount(store, /*settled=*/true, /*cached_days=*/false);
   store.reopen();
-  expect_recount(store);
+  expect_recount(store, /*settled=*/true, /*cached_days=*/false);
   EXPECT_EQ(reports::query_available_devices(store.db())->size(), 5U);
 }
 
@@ -464,16 +487,33 @@ TEST(ImportJournalTest, ARandomHistoryKeepsEveryKeptTableARecount) {
         ASSERT_TRUE(clear_recorded_data(store.db()));
         break;
       case 4:
-        // Between two runs: rows added, renamed, deleted, the last one extended.
+        // Between two runs: rows added, renamed, deleted, the last one extended; an old row
+        // lengthened by days or given another app, a row replaced, a row under a freed id.
         store.exec_elsewhere(
             "UPDATE activity_intervals SET device_name = 'renamed' WHERE id % 3 = " +
             std::to_string(pick(3)) +
             "; DELETE FROM activity_intervals WHERE id % 5 = " + std::to_string(pick(5)) +
             "; UPDATE activity_intervals SET end_time = end_time + 7000 WHERE id = "
             "(SELECT MAX(id) FROM activity_intervals)"
+            "; UPDATE activity_intervals SET end_time = start_time + " +
+            std::to_string(1 + pick(3)) +
+            " * 86400000 WHERE id = (SELECT MIN(id) FROM activity_intervals)"
+            "; UPDATE activity_intervals SET app_name = 'Other' WHERE id % 7 = " +
+            std::to_string(pick(7)) +
+            "; REPLACE INTO activity_intervals (id, start_time, end_time, duration_seconds, "
+            "os_platform, device_name, process_name, app_name, window_title, category) SELECT "
+            "id, start_time + 60000, end_time + 90000, 30, 'linux', 'replacer', 'p', 'a', 't', "
+            "'c' FROM activity_intervals WHERE id % 4 = " +
+            std::to_string(pick(4)) +
             "; INSERT INTO activity_intervals (start_time, end_time, duration_seconds, "
             "os_platform, device_name, process_name, app_name, window_title, category) VALUES "
-            "(1000, 5000, 4, 'linux', 'outside', 'p', 'a', 't', 'c')");
+            "(1000, 5000, 4, 'linux', 'outside', 'p', 'a', 't', 'c')"
+            "; INSERT INTO activity_intervals (id, start_time, end_time, duration_seconds, "
+            "os_platform, device_name, process_name, app_name, window_title, category) SELECT "
+            "MIN(id) - 1, " +
+            std::to_string(kMarch10 - 86'400'000) + ", " + std::to_string(kMarch10 + 3'600'000) +
+            ", 90000, 'linux', 'gap', 'p', 'a', 't', 'c' FROM activity_intervals "
+            "HAVING MIN(id) > 1");
         store.reopen();
         break;
       case 5: {

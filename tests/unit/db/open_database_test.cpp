@@ -56,11 +56,11 @@ TEST(OpenDatabaseTest, NewFileGetsPrivateFolderAndFileAndTheWholeSchema) {
   EXPECT_EQ(mode_of(t.path().string() + "-wal"), 0600u);
 
   EXPECT_EQ(names_of(t, "SELECT name FROM sqlite_master WHERE type = 'table'"),
-            (std::set<std::string>{"activity_intervals", "app_settings", "daily_summary_cache",
-                                   "daily_app_cache", "daily_web_cache", "daily_hour_cache",
-                                   "import_runs", "import_rows", "import_grown",
-                                   "import_grown_base", "import_writer", "data_clears",
-                                   "row_span_mark", "sqlite_sequence", "device_counts"}));
+            (std::set<std::string>{
+                "activity_intervals", "app_settings", "daily_summary_cache", "daily_app_cache",
+                "daily_web_cache", "daily_hour_cache", "import_runs", "import_rows", "import_grown",
+                "import_grown_base", "import_writer", "data_clears", "row_span_mark",
+                "sqlite_sequence", "device_counts", "written_days"}));
   EXPECT_EQ(
       names_of(t, "SELECT name FROM pragma_index_list('activity_intervals') WHERE origin = 'c'"),
       (std::set<std::string>{"idx_intervals_start", "idx_intervals_end", "idx_intervals_import_key",
