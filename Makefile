@@ -28,12 +28,16 @@ test: deps format-check
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The unit, harness and X11 suites under ThreadSanitizer (the page's own tests have no threads).
+# The suites that host WebKit (the window's view and the whole program) are left out: WebKitGTK
+# comes from Debian without the checker, and its own threads (WTF's ParkingLot and thread start)
+# show as races there that no code of ours takes part in.
+TSAN_LEFT_OUT = frontend_unit|PageViewTest\..*|ScriptMessageTest\..*|SingleInstanceTest\..*
 tsan: deps
 	$(CMAKE) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DQUORLANE_TSAN=ON -DQUORLANE_BUILD_TESTS=ON -DQUORLANE_WERROR=ON
 	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	  ctest --output-on-failure -j $(JOBS) -L '^(unit|harness|x11)$$' -E '^frontend_unit$$'
+	  ctest --output-on-failure -j $(JOBS) -L '^(unit|harness|x11)$$' -E '^($(TSAN_LEFT_OUT))$$'
 
 # Everything CI runs, and the thread-sanitizer run besides.
 check-all: test tidy tsan

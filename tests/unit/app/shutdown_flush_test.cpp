@@ -19,6 +19,7 @@
 #include "support/fake_http_server.hpp"
 #include "support/fake_provider.hpp"
 #include "support/interval_rows.hpp"
+#include "support/sanitizer_slowdown.hpp"
 #include "support/test_database.hpp"
 #include "support/test_support.hpp"
 
@@ -105,7 +106,8 @@ TEST(ShutdownFlushTest, UnansweredServersCannotHoldTheExitPastItsBudget) {
     const google_drive::CloudConfig cloud{google_drive::endpoints_at(server.base_url()), "id",
                                           "secret"};
 
-    flush_within(store.db(), places, cloud, std::chrono::milliseconds(300));
+    flush_within(store.db(), places, cloud,
+                 std::chrono::milliseconds(300 * testing::kSanitizerSlowdown));
     const bool held_past_budget = server.released_by_watchdog();
     server.release();
 

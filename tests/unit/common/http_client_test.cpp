@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "support/fake_http_server.hpp"
+#include "support/sanitizer_slowdown.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::http {
@@ -20,7 +21,7 @@ namespace {
 using testing::FakeHttpServer;
 using testing::RecordedRequest;
 
-constexpr std::chrono::milliseconds kShort{300};
+constexpr std::chrono::milliseconds kShort{300 * testing::kSanitizerSlowdown};
 
 // Holds a server thread until the test lets it go (at the latest when the gate is destroyed).
 class Gate {

@@ -81,7 +81,8 @@ std::vector<std::array<std::int64_t, 24>> reference_split(const std::vector<Span
     std::ofstream out(input);
     for (const Span& s : spans) out << s.zone << ' ' << s.start_ms << ' ' << s.end_ms << '\n';
   }
-  const auto script = std::filesystem::path(__FILE__).parent_path() / "hourly_reference.py";
+  const auto script =
+      std::filesystem::path(QUORLANE_TESTS_DIR) / "unit/reports/hourly_reference.py";
   const std::string command = "python3 '" + script.string() + "' < '" + input.string() + "'";
   std::vector<std::array<std::int64_t, 24>> result;
   // The script and input are this test's own files, quoted.
