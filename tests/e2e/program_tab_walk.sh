@@ -30,20 +30,22 @@ walk() {
   drive tab-walk "Search window title or app..." 80 >"$work/walk-$width" ||
     fail "at $width px: $(tail -n 3 "$work/walk-$width")"
   # Window titles of the realistic day run from 14 to 61 characters: at 900 px most of them are
-  # cut, wider only the longest; each one reached is named in full.
+  # cut, at 1000 px the longest, at 1120 px the longest or none; each one reached is named in full.
   local titles least=$2
   titles=$(awk -F '\t' '$1 >= 0 && $3 ~ / — Mozilla Firefox$| - Visual Studio Code$/' "$work/walk-$width" | wc -l)
   ((titles >= least)) || fail "at $width px only $titles whole window titles among the stops: $(cat "$work/walk-$width")"
-  # The walk reached the pager after the last row of the page.
-  awk -F '\t' '$1 >= 0 {row = 1} row && $1 < 0 {found = 1} END {exit !found}' "$work/walk-$width" ||
-    fail "at $width px the walk never left the rows: $(cat "$work/walk-$width")"
+  # The walk reached the pager after the last row of the page; where no title of the page is cut
+  # (wider windows) the rows hold no stop, and the walk ends on the pager's last button.
+  awk -F '\t' '$1 >= 0 {row = 1} row && $1 < 0 {found = 1} !row && $3 == "Last Page" {found = 1}
+    END {exit !found}' "$work/walk-$width" ||
+    fail "at $width px the walk never reached the pager: $(cat "$work/walk-$width")"
   drive click "Today" || fail "no today button"
   echo "$width px: $(wc -l <"$work/walk-$width") stops, $titles whole titles"
 }
 
 walk 900 3
 walk 1000 1
-walk 1120 1
+walk 1120 0
 
 session_stop
 [[ $stop_code == 0 ]] || fail "exit code $stop_code after SIGTERM"

@@ -218,6 +218,10 @@ def place_of(node):
     return row_of(node), name_of(node), box.x, box.y
 
 
+# The last part of the history's tab order.
+LAST_STOP = "Last Page"
+
+
 def tab_walk(document, name, presses):
     start = next((n for n in below(document) if name_of(n) == name), None)
     if start is None or not start.grab_focus():
@@ -232,6 +236,9 @@ def tab_walk(document, name, presses):
         now = wait(lambda: next((n for n in [focused(document)] if n is not None and
                                  place_of(n) != place_of(previous)), None), 5)
         if now is None:
+            # Past the pager's last button the focus leaves the page: the walk is over.
+            if previous is not None and name_of(previous) == LAST_STOP:
+                return 0
             print(f"press {press}: the focus stayed or fell to the page", file=sys.stderr)
             return 1
         place = place_of(now)
