@@ -62,7 +62,14 @@ function startHarness(path: string, dataDir: string) {
       );
       child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
-  return { call, stop: () => child.kill('SIGTERM') };
+  // Resolves once the harness has exited, so that its own last writes into the data folder are
+  // done before the folder is removed.
+  const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
+  const stop = (): Promise<void> => {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    return exited;
+  };
+  return { call, stop };
 }
 
 describe.skipIf(!harness)('the program answers in the shapes the page declares', () => {
@@ -110,8 +117,8 @@ describe.skipIf(!harness)('the program answers in the shapes the page declares',
     replies.set('import_backup_data', await program.call('import_backup_data', { jsonContent: backup }));
   }, 60_000);
 
-  afterAll(() => {
-    program?.stop();
+  afterAll(async () => {
+    await program?.stop();
     rmSync(dataDir, { recursive: true, force: true });
   });
 
