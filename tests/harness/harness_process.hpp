@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ready_wait.hpp"
 #include "support/tied_spawn.hpp"
 
 namespace quorlane::harness {
@@ -150,6 +151,7 @@ class HarnessProcess {
 
  private:
   std::string read_line() {
+    const auto silence = static_cast<int>(testing::ready_wait(std::chrono::seconds(30)).count());
     for (;;) {
       if (const auto end = buffer_.find('\n'); end != std::string::npos) {
         std::string line = buffer_.substr(0, end);
@@ -157,7 +159,7 @@ class HarnessProcess {
         return line;
       }
       pollfd fd{from_child_, POLLIN, 0};
-      if (::poll(&fd, 1, 30'000) <= 0) return {};
+      if (::poll(&fd, 1, silence) <= 0) return {};
       char chunk[4096];
       const ssize_t n = ::read(from_child_, chunk, sizeof chunk);
       if (n <= 0) return {};

@@ -18,9 +18,16 @@
 namespace quorlane::harness {
 namespace {
 
-// Asks for the addresses the program opened until one is there; false when none came.
+// The sign-in waits this long for the browser before it gives up by itself. An end of the
+// harness that came only after a good part of it has waited for the sign-in; one that comes
+// sooner has not, however slow the machine.
+constexpr std::chrono::seconds kWellBeforeTheSignInGivesUp{30};
+
+// Asks for the addresses the program opened until one is there; false when none came in a time
+// no start takes, even on a loaded machine.
 bool wait_until_opened(HarnessProcess& harness) {
-  for (int attempt = 0; attempt < 500; ++attempt) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
     if (harness.answer("harness_opened") != R"({"ok":[]})") return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -48,21 +55,20 @@ int stored_sign_in_rows(const std::filesystem::path& data_dir) {
 // Requests were answered one at a time: a sign-in waiting for the browser held every later
 // request, and ending the harness meanwhile left it running until the sign-in timed out. The
 // harness's own ends wait for the tasks taken, but abandon a sign-in that waits for the browser:
-// it is answered first, stores nothing, and the harness ends within 2 s. exit_app ends the
-// program as the user's quit does, and the sign-in with it.
+// it is answered first, stores nothing, and the harness ends without waiting out the sign-in's
+// two minutes. exit_app ends the program as the user's quit does, and the sign-in with it.
 TEST(StdioTransportTest, AWaitingSignInHoldsNothingBackAndEndsWithTheProgram) {
   const std::string abandoned =
       R"({"id":1,"err":"Đăng nhập Google đã bị hủy vì ứng dụng đang thoát"})";
   struct Case {
     const char* label;
     std::optional<const char*> exit_command;  // none: the end of input
-    std::chrono::seconds limit;
     bool sign_in_answered_first;  // else it may come on either side of the exit's answer
   };
   const Case cases[] = {
-      {"harness_exit", "harness_exit", std::chrono::seconds(2), true},
-      {"end of input", std::nullopt, std::chrono::seconds(2), true},
-      {"exit_app", "exit_app", std::chrono::seconds(10), false},
+      {"harness_exit", "harness_exit", true},
+      {"end of input", std::nullopt, true},
+      {"exit_app", "exit_app", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -80,8 +86,8 @@ TEST(StdioTransportTest, AWaitingSignInHoldsNothingBackAndEndsWithTheProgram) {
     const auto ending = std::chrono::steady_clock::now();
     harness.end_input();
     std::vector<std::string> lines = harness.lines_until_end();
-    const std::optional<int> code = harness.wait_exit_within(c.limit + std::chrono::seconds(10));
-    EXPECT_LE(std::chrono::steady_clock::now() - ending, c.limit);
+    const std::optional<int> code = harness.wait_exit_within(kWellBeforeTheSignInGivesUp);
+    EXPECT_LE(std::chrono::steady_clock::now() - ending, kWellBeforeTheSignInGivesUp);
     EXPECT_EQ(code, 0);
     if (c.sign_in_answered_first) {
       expected.insert(expected.begin(), abandoned);
