@@ -324,9 +324,11 @@ Result<void> IntervalMerge::write_batch() {
   }
   // The undo takes the lock itself.
   if (!written) return failed(written.error());
-  const auto written_end = pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken);
-  for (auto it = pending_.begin(); it != written_end; ++it) pending_bytes_ -= held_bytes(*it);
-  pending_.erase(pending_.begin(), written_end);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(batch.taken));
+  // Counted again rather than less what was written: moving the rest forward can leave a longer
+  // text's buffer under a shorter one, and a count kept by subtraction drifts below zero.
+  pending_bytes_ = 0;
+  for (const ActivityInterval& interval : pending_) pending_bytes_ += held_bytes(interval);
   import_id_ = batch.import_id;
   counts_.imported += batch.imported;
   counts_.extended += batch.extended;

@@ -250,6 +250,47 @@ TEST_F(IntervalMergeTest, BatchesCutShortByTimeStillMergeEveryInterval) {
   EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM import_rows"), 0);
 }
 
+// A batch cut short by time moves the waiting intervals forward, and a long title's buffer stays
+// under the short title moved onto it. The bytes the waiting intervals hold must be counted from
+// what they hold: counted down by what was written, the count fell below zero at the next whole
+// batch, and from then on every interval went in a batch of its own, a commit and a copy of the
+// log each (an import of 100,000 rows took minutes).
+TEST_F(IntervalMergeTest, AfterABatchCutShortTheNextBatchesAreWholeAgain) {
+  constexpr std::size_t kBatchRows = 4;
+  std::vector<ActivityInterval> intervals;
+  for (int i = 0; i < 12; ++i) intervals.push_back(numbered(i));
+  intervals.front().window_title.assign(10'000, 't');
+  // While `slow` is set, every step of SQLite's machine takes 2 ms: the first row of the first
+  // batch outlasts the batch time, which no whole batch of four comes near.
+  bool slow = false;
+  sqlite3* handle = store_.db().conn->lock()->handle();
+  sqlite3_progress_handler(
+      handle, 1,
+      [](void* slowed) {
+        if (*static_cast<bool*>(slowed)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 0;
+      },
+      &slow);
+  IntervalMerge merge(*store_.db().conn, store_.clock(), kBatchRows,
+                      std::chrono::milliseconds(200));
+  for (std::size_t i = 0; i < intervals.size(); ++i) {
+    slow = i + 1 == kBatchRows;
+    ASSERT_TRUE(merge.add(intervals[i]));
+    slow = false;
+    SCOPED_TRACE("after interval " + std::to_string(i));
+    if (i + 1 == kBatchRows) {
+      EXPECT_EQ(rows(), 1) << "the first batch is cut after its first row";
+    }
+    // The second batch is whole; from then on a batch is written at every fourth interval.
+    if (i >= kBatchRows) {
+      EXPECT_EQ(rows(), static_cast<std::int64_t>(i + 1 - (i - kBatchRows) % kBatchRows));
+    }
+  }
+  sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+  ASSERT_TRUE(merge.finish());
+  EXPECT_EQ(rows(), 12);
+}
+
 // The merge's inserts run without the connection's per-row insert triggers (each one would make
 // every INSERT keep a statement journal) and clear their cached days themselves; the triggers
 // are back after the merge, whether it ended well or failed, so later writes still clear the
