@@ -573,11 +573,16 @@ TEST_F(PageViewTest, AnEndedWebProcessBringsThePageBackThenTheWindowSaysTheViewS
             view_stopped_quit_label("vi"));
   // Drawn: the page's dark background around light text, in several lines well inside the window.
   ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(message) == TRUE; }));
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-  const std::optional<Rgb> corner = window_pixel(window_, 5, 5);
+  // The window paints the message at its next frame, which can still be due once the events at
+  // hand are handled; a busy machine delays it further.
+  std::optional<Rgb> corner;
+  const std::string stored_background = hex(page_background("dark", "nord", false));
+  spin_until([&] {
+    corner = window_pixel(window_, 5, 5);
+    return corner && hex(*corner) == stored_background;
+  });
   ASSERT_TRUE(corner.has_value());
-  EXPECT_EQ(hex(*corner), hex(page_background("dark", "nord", false)));
+  EXPECT_EQ(hex(*corner), stored_background);
   GdkRGBA text{};
   gtk_style_context_get_color(gtk_widget_get_style_context(message), GTK_STATE_FLAG_NORMAL, &text);
   constexpr double kFull = 255.0;

@@ -73,11 +73,14 @@ function startHarness(path: string, dataDir: string) {
 }
 
 describe.skipIf(!harness)('the program answers in the shapes the page declares', () => {
-  const dataDir = mkdtempSync(join(tmpdir(), 'quorlane-shapes-'));
+  // Made when the suite runs, not when it is collected: a skipped suite collects too, and runs no
+  // afterAll to remove it.
+  let dataDir = '';
   let program: ReturnType<typeof startHarness>;
   const replies = new Map<string, unknown>();
 
   beforeAll(async () => {
+    dataDir = mkdtempSync(join(tmpdir(), 'quorlane-shapes-'));
     program = startHarness(harness ?? '', dataDir);
     for (const event of fixtureEvents()) {
       await program.call('harness_set_now', { nowMs: event.timestamp_ms });
@@ -119,7 +122,7 @@ describe.skipIf(!harness)('the program answers in the shapes the page declares',
 
   afterAll(async () => {
     await program?.stop();
-    rmSync(dataDir, { recursive: true, force: true });
+    if (dataDir) rmSync(dataDir, { recursive: true, force: true });
   });
 
   it.each(Object.entries(replyShapes) as [string, Kind][])('%s', (cmd, kind) => {
