@@ -258,6 +258,7 @@ TEST_F(IntervalMergeTest, BatchesCutShortByTimeStillMergeEveryInterval) {
 TEST_F(IntervalMergeTest, AfterABatchCutShortTheNextBatchesAreWholeAgain) {
   constexpr std::size_t kBatchRows = 4;
   std::vector<ActivityInterval> intervals;
+  intervals.reserve(12);
   for (int i = 0; i < 12; ++i) intervals.push_back(numbered(i));
   intervals.front().window_title.assign(10'000, 't');
   // While `slow` is set, every step of SQLite's machine takes 2 ms: the first row of the first
