@@ -65,9 +65,11 @@ wait_for() {
   done
 }
 
-# Xvfb chooses a free display and writes its number once it accepts clients.
+# Xvfb chooses a free display and writes its number once it accepts clients. A bare server resets
+# itself whenever its last client leaves and may refuse a client that connects meanwhile; a
+# desktop's own clients never let that happen (-noreset).
 session_display() {
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n 1 "$work/display")"
@@ -116,10 +118,16 @@ session_find_window() {
   window=$(xdotool search --name "^${program_title}\$" 2>/dev/null | head -n 1) && [[ -n $window ]]
 }
 
+# True once the window is there or the program has ended, whose window will never come.
+session_window_or_end() {
+  session_find_window || ! kill -0 "$app_pid" 2>/dev/null
+}
+
 # No window manager runs here: the program's window is made the active one by hand, after fresh
 # input so that the tracker does not count the user as idle.
 session_window() {
-  wait_for 60 session_find_window || fail "no window titled '$program_title'"
+  wait_for 60 session_window_or_end || fail "no window titled '$program_title'"
+  [[ -n $window ]] || fail "the program ended before its window came"
   xdotool mousemove 10 10
   xprop -root -f _NET_ACTIVE_WINDOW 32x -set _NET_ACTIVE_WINDOW "$window"
 }

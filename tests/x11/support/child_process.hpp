@@ -211,9 +211,11 @@ class XvfbServer {
     Pipe ready;
     // Its error output in memory, read back when it fails: nothing of it lands in /tmp.
     const int errors = memfd_create("xvfb-errors", MFD_CLOEXEC);
+    // -noreset: a bare server resets itself whenever its last client leaves, and may refuse a
+    // client that connects meanwhile; a desktop's own clients never let that happen.
     auto process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", display_, "-displayfd", "1", "-nolisten", "tcp", "-screen",
-                                 "0", "1280x800x24"},
+        std::vector<std::string>{"Xvfb", display_, "-displayfd", "1", "-nolisten", "tcp",
+                                 "-noreset", "-screen", "0", "1280x800x24"},
         ready.write_end(), errors);
     ready.close_write();
     if (try_read_line(ready.read_end()) == display_.substr(1)) {
