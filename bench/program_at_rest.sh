@@ -22,17 +22,6 @@ seconds=${3:-30}
 settle=90
 source "$(dirname "$0")/../tests/e2e/support/program_session.sh"
 
-# The program and all its descendants, one pid a line.
-process_tree() {
-  local pids=("$app_pid") i=0 pid child
-  while ((i < ${#pids[@]})); do
-    pid=${pids[i]}
-    i=$((i + 1))
-    for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do pids+=("$child"); done
-  done
-  printf '%s\n' "${pids[@]}"
-}
-
 # "pid name ticks" for every process of the tree (user + system CPU time in clock ticks).
 cpu_ticks() {
   local pid stat name rest

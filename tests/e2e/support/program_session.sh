@@ -29,8 +29,43 @@ xvfb_pid=
 bus_pid=
 window=
 
+# The program and all its descendants (WebKit's web and network processes), one pid a line.
+process_tree() {
+  local pids=("$app_pid") i=0 pid child
+  while ((i < ${#pids[@]})); do
+    pid=${pids[i]}
+    i=$((i + 1))
+    for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do pids+=("$child"); done
+  done
+  printf '%s\n' "${pids[@]}"
+}
+
+# A zombie has ended too: a namespace's first process may never reap the orphans it inherits.
+process_alive() {
+  local stat
+  stat=$(cat /proc/"$1"/stat 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [[ ${stat:0:1} != Z ]]
+}
+
+# WebKit's processes outlive the program for a moment and may still write into its data folder:
+# they are given a while to end, then killed, so that nothing writes there once the program is
+# stopped.
+session_reap() {
+  local pid deadline=$((SECONDS + 10 * ${QUORLANE_TIMEOUT_SCALE:-1}))
+  for pid in "$@"; do
+    while process_alive "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+}
+
 session_cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null || true
+  if [[ -n $app_pid ]]; then
+    local tree
+    mapfile -t tree < <(process_tree)
+    kill -KILL "$app_pid" 2>/dev/null || true
+    session_reap "${tree[@]}"
+  fi
   [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   [[ -n $work ]] && rm -rf "$work"
@@ -133,9 +168,12 @@ session_window() {
 }
 
 session_stop() {
+  local tree
+  mapfile -t tree < <(process_tree)
   stop_code=0
   kill -TERM "$app_pid" 2>/dev/null || true
   wait "$app_pid" || stop_code=$?
+  session_reap "${tree[@]}"
   app_pid=
 }
 
