@@ -6,6 +6,7 @@ import { useDashboardData } from '@/app/shell/use-dashboard-data';
 import { useDayWindow } from '@/app/shell/use-day-window';
 import { useLiveRefresh } from '@/app/shell/use-live-refresh';
 import { useMountSequence } from '@/app/shell/use-mount-sequence';
+import { useShownDay } from '@/app/shell/use-shown-day';
 import { useShellActions } from '@/app/shell/shell-actions';
 import { useStatusPoll, type LiveRecord } from '@/app/shell/use-status-poll';
 import type { ShellViewProps, TabId } from '@/app/view-props';
@@ -19,6 +20,7 @@ export function usePageShell() {
   const mount = useMountSequence({ setLanguage, applySettings: appearance.applySettings });
   const day = useDayWindow(mount.earliestMs);
   const data = useDashboardData(day.dayStartMs, day.dayEndMs, selectedDevice);
+  const shownDay = useShownDay(day, data.shownDay);
 
   const live = useRef<LiveRecord>({
     activeTab,
@@ -66,7 +68,7 @@ export function usePageShell() {
       summary: data.summary,
       timelineIntervals,
       intervals: timelineIntervals,
-      ...day,
+      ...shownDay,
       onNavigateOverview: navigateOverview,
       osPlatform: mount.platformInfo?.os_platform,
       theme: appearance.theme,
@@ -85,7 +87,7 @@ export function usePageShell() {
     [
       data.summary,
       timelineIntervals,
-      day,
+      shownDay,
       navigateOverview,
       mount.platformInfo,
       mount.settings,

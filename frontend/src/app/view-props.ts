@@ -16,7 +16,8 @@ export const tabIds = [
 export type TabId = (typeof tabIds)[number];
 
 export interface ShellViewProps {
-  // The shown day (dashboard and activity history).
+  // The shown day (dashboard and activity history): its figures, and the date they belong to,
+  // which moves to a newly chosen day only with that day's figures.
   summary: DashboardSummary | undefined;
   timelineIntervals: ActivityInterval[];
   intervals: ActivityInterval[];
@@ -24,7 +25,9 @@ export interface ShellViewProps {
   dayStartMs: number;
   dayEndMs: number;
   isToday: boolean;
+  // The day navigation, on the chosen day (which may still be loading).
   isEarliestDay: boolean;
+  isTodayChosen: boolean;
   onPrevDay: () => void;
   onNextDay: () => void;
   onSetToday: () => void;

@@ -393,13 +393,17 @@ describe('days', () => {
   it('steps over the daylight-saving change one calendar day at a time', async () => {
     vi.setSystemTime(new Date(2026, 2, 30, 12));
     const { result } = await mountShell();
+    // The second step goes on from the chosen day, before its figures come.
     act(() => result.current.viewProps.onPrevDay());
     act(() => result.current.viewProps.onPrevDay());
+    await advance(0);
     expect(result.current.viewProps.selectedDate).toEqual(new Date(2026, 2, 28));
     act(() => result.current.viewProps.onNextDay());
+    await advance(0);
     expect(result.current.viewProps.selectedDate).toEqual(new Date(2026, 2, 29));
     expect(result.current.viewProps.dayEndMs - result.current.viewProps.dayStartMs).toBe(23 * 3600_000 - 1);
     act(() => result.current.viewProps.onNextDay());
+    await advance(0);
     expect(result.current.viewProps.isToday).toBe(true);
     // Following today again: the day moves on at midnight.
     vi.setSystemTime(new Date(2026, 2, 30, 23, 59, 59));

@@ -8,8 +8,11 @@ import { useLanguage } from '@/lib/i18n/use-language';
 import type { TranslationKey } from '@/lib/i18n/keys';
 
 export interface DayHeaderProps {
+  // The day of the figures under the header.
   selectedDate: Date;
   isToday: boolean;
+  // The navigation's state: the chosen day, perhaps still loading, is today or the earliest.
+  isTodayChosen: boolean;
   isEarliestDay: boolean;
   dayType: DayTypeId | null;
   subtitleKey: TranslationKey;
@@ -48,7 +51,7 @@ export function DayHeader(props: DayHeaderProps) {
           <p className="mt-1 text-xs text-slate-500 dark:text-slate-400">{t(props.subtitleKey)}</p>
         </div>
         <DayNavigation
-          isToday={isToday}
+          isToday={props.isTodayChosen}
           isEarliestDay={isEarliestDay}
           onPrevDay={props.onPrevDay}
           onSetToday={props.onSetToday}

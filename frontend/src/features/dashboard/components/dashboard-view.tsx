@@ -18,6 +18,7 @@ export interface DashboardViewProps {
   dayStartMs: number;
   dayEndMs: number;
   isToday: boolean;
+  isTodayChosen: boolean;
   isEarliestDay?: boolean;
   onPrevDay: () => void;
   onNextDay: () => void;
@@ -41,6 +42,7 @@ export function DashboardView(props: DashboardViewProps) {
       <DayHeader
         selectedDate={props.selectedDate}
         isToday={props.isToday}
+        isTodayChosen={props.isTodayChosen}
         isEarliestDay={props.isEarliestDay ?? false}
         dayType={type}
         subtitleKey="dayAnalysisSubtitle"

@@ -10,6 +10,7 @@ export interface HistoryViewProps {
   intervals: ActivityInterval[];
   selectedDate: Date;
   isToday: boolean;
+  isTodayChosen: boolean;
   isEarliestDay: boolean;
   onPrevDay: () => void;
   onNextDay: () => void;
@@ -24,6 +25,7 @@ export function HistoryView(props: HistoryViewProps) {
       <DayHeader
         selectedDate={props.selectedDate}
         isToday={props.isToday}
+        isTodayChosen={props.isTodayChosen}
         isEarliestDay={props.isEarliestDay}
         dayType={table.dayType}
         subtitleKey="historySubtitle"

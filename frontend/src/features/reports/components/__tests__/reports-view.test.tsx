@@ -142,6 +142,33 @@ it("a slow reply for the week left behind never shows under the next week's titl
   expect(text('report-active-value')).toContain('6h 0m');
 });
 
+it('the figures left behind are marked as loading, to the eye and to a reader, under the new title', async () => {
+  const fake = await reports(Date.UTC(2025, 5, 4, 10), {
+    get_periodic_report: answering((args) => makePeriodicReport(args, [7200, 7200, 7200])),
+  });
+  const body = screen.getByTestId('report-body');
+  const marks = () => ({
+    busy: body.getAttribute('aria-busy'),
+    dimmed: body.classList.contains('opacity-50'),
+    spinner: screen.queryByTestId('report-loading') !== null,
+  });
+  expect(marks()).toEqual({ busy: 'false', dimmed: false, spinner: false });
+  fake.reply('get_periodic_report', 'hold');
+  for (const step of ['report-prev', 'period-month']) {
+    await click(step);
+    expect(text('report-active-value')).toContain('6h 0m');
+    expect(marks(), step).toEqual({ busy: 'true', dimmed: true, spinner: true });
+  }
+  for (const held of [...fake.held]) {
+    const args = held.args as unknown as ReportArgs;
+    await act(async () => fake.release('get_periodic_report', { ok: makePeriodicReport(args, [1800]) }));
+  }
+  await settle();
+  expect(text('report-title')).toBe('May 2025');
+  expect(text('report-active-value')).toBe('30m');
+  expect(marks()).toEqual({ busy: 'false', dimmed: false, spinner: false });
+});
+
 it('a failed load shows the empty form; with no data previous is never disabled', async () => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
   await reports(Date.UTC(2025, 5, 4, 10), { get_periodic_report: { err: 'database is locked' } });
