@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import { FitText } from '@/components/ui/fit-text';
+import { keepFocusInList } from '@/lib/keep-focus-in-list';
 
 export interface RankedRow {
   key: string;
@@ -11,8 +12,9 @@ export interface RankedRow {
 
 // A card of ranked rows, each with a share track under it; the list scrolls inside the card. The
 // list is a tab stop named `label`, so its hidden rows scroll into view from the keyboard in
-// engines that do not focus scrolling boxes by themselves. The name comes first: its badge moves
-// under it when both do not fit beside each other.
+// engines that do not focus scrolling boxes by themselves, and it takes the focus when a refresh
+// takes the focused row away. The name comes first: its badge moves under it when both do not fit
+// beside each other.
 export function RankedListCard({
   header,
   label,
@@ -38,6 +40,7 @@ export function RankedListCard({
         <p className="flex flex-1 items-center justify-center py-8 text-center text-sm text-slate-500">{emptyText}</p>
       ) : (
         <ol
+          ref={keepFocusInList}
           className="main-scroll -mr-2 flex max-h-96 flex-col gap-3 overflow-y-auto pr-2"
           tabIndex={0}
           aria-label={label}

@@ -2,6 +2,8 @@ import { Clock, Filter } from 'lucide-react';
 import { memo } from 'react';
 import { CategoryBadge } from '@/components/ui/category-badge';
 import { FitText } from '@/components/ui/fit-text';
+import { rowKeys } from '@/features/history/utils/history-filter';
+import { keepFocusInList } from '@/lib/keep-focus-in-list';
 import { formatDurationLong, formatTimeOfDay } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
 import type { ActivityInterval } from '@/types/ipc';
@@ -84,10 +86,18 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
   const head = `${cell} text-left text-[11px] leading-4 font-semibold tracking-wide text-slate-500 uppercase dark:text-slate-400`;
   // Fixed columns sized by the table's own width, so all five fit the window's smallest width: the
   // application's and the category's hold their longest word, and from the default window's width
-  // a usual name on one line; the title takes what is left.
+  // a usual name on one line; the title takes what is left. The table is named and takes the
+  // focus when a refresh takes the focused row off the page.
+  const keys = rowKeys(rows);
   return (
     <div className="@container">
-      <table className="w-full table-fixed border-collapse" data-testid="history-table">
+      <table
+        ref={keepFocusInList}
+        className="w-full table-fixed border-collapse"
+        tabIndex={-1}
+        aria-label={t('activityHistory')}
+        data-testid="history-table"
+      >
         <colgroup>
           <col className="w-[6.5rem] @4xl:w-32 @5xl:w-52" />
           <col className="w-20 @3xl:w-24 @4xl:w-28" />
@@ -115,7 +125,7 @@ export function HistoryTable({ rows }: { rows: ActivityInterval[] }) {
               </td>
             </tr>
           ) : (
-            rows.map((interval, index) => <HistoryRow key={interval.id ?? `at-${index}`} interval={interval} />)
+            rows.map((interval, index) => <HistoryRow key={keys[index]} interval={interval} />)
           )}
         </tbody>
       </table>

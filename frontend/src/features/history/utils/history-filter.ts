@@ -4,6 +4,7 @@
 
 export interface HistoryInterval {
   id?: number | null;
+  device_name?: string | null;
   start_time: number;
   end_time: number;
   duration_seconds: number;
@@ -56,6 +57,20 @@ export function matchesFilters(interval: HistoryInterval, filters: HistoryFilter
 // The shown intervals, newest first.
 export function filterAndSort<T extends HistoryInterval>(intervals: readonly T[], filters: HistoryFilters): T[] {
   return intervals.filter((interval) => matchesFilters(interval, filters)).sort((a, b) => b.start_time - a.start_time);
+}
+
+// The rows' keys: the device and start of each interval, which a row keeps when the live entry
+// (id 0 until it is stored) is stored under an id of its own. So that row stays the same element,
+// with its focus, while the entry after it takes the live place. Intervals that share both (from
+// imported rows) are told apart by their order.
+export function rowKeys(intervals: readonly HistoryInterval[]): string[] {
+  const seen = new Map<string, number>();
+  return intervals.map((interval) => {
+    const key = `${interval.device_name ?? ''}@${interval.start_time}`;
+    const repeats = seen.get(key) ?? 0;
+    seen.set(key, repeats + 1);
+    return repeats === 0 ? key : `${key}#${repeats}`;
+  });
 }
 
 export interface DayStats {

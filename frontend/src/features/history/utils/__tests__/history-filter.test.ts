@@ -4,6 +4,7 @@ import {
   dayStats,
   filterAndSort,
   pageSlice,
+  rowKeys,
   type HistoryFilters,
   type HistoryInterval,
 } from '@/features/history/utils/history-filter';
@@ -92,6 +93,17 @@ describe('day statistics', () => {
 
   it('offer the categories of the day in code-unit order', () => {
     expect(categoryChoices(day)).toEqual(['Communication', 'Core Work', 'Idle', 'Research & Reading']);
+  });
+});
+
+describe('rowKeys', () => {
+  it('keep a row when the live entry is stored under its id, and tell every row apart', () => {
+    const at = (id: number, device: string, start: number) => row({ id, device_name: device, start_time: start });
+    const live = [at(0, 'desk', 5000), at(7, 'desk', 1000)];
+    const stored = [at(0, 'desk', 9000), at(8, 'desk', 5000), at(7, 'desk', 1000)];
+    expect(rowKeys(stored).slice(1)).toEqual(rowKeys(live));
+    const shared = [at(1, 'desk', 1000), at(2, 'laptop', 1000), at(3, 'desk', 1000), at(4, 'desk', 1000)];
+    expect(new Set(rowKeys(shared)).size).toBe(4);
   });
 });
 
