@@ -1,6 +1,7 @@
 #include "backup/backup_import.hpp"
 
 #include <fstream>
+#include <istream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "backup/interval_handoff.hpp"
 #include "backup/long_texts.hpp"
 #include "common/json_writer.hpp"
+#include "common/utf8_decoding_buf.hpp"
 #include "db/intervals/interval_merge.hpp"
 #include "db/intervals/interval_row.hpp"
 #include "db/intervals/recorded_data.hpp"
@@ -72,9 +74,13 @@ Result<ImportResult> import_backup_json(db::Database& db, std::string_view text,
 }
 
 Result<ImportResult> import_backup_file(db::Database& db, const std::filesystem::path& path,
-                                        std::optional<db::ImportTicket> ticket) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(std::string(kUnreadableBackup));
+                                        std::optional<db::ImportTicket> ticket,
+                                        FileReading reading) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return fail(std::string(kUnreadableBackup));
+  std::optional<text::Utf8DecodingBuf> decoding;
+  if (reading == FileReading::kAsPageText) decoding.emplace(*file.rdbuf());
+  std::istream in(decoding ? static_cast<std::streambuf*>(&*decoding) : file.rdbuf());
   const std::string device = db::current_device_name();
   return import_with(db, ticket,
                      [&](const IntervalSink& take) { return read_backup_each(in, device, take); });

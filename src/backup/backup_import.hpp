@@ -43,11 +43,19 @@ struct ImportResult {
 [[nodiscard]] Result<ImportResult> import_backup_json(
     db::Database& db, std::string_view text, std::optional<db::ImportTicket> ticket = std::nullopt);
 
+// How the bytes of a file become the text that is imported.
+enum class FileReading : std::uint8_t {
+  kExact,      // as they are: ill-formed UTF-8 makes the file unreadable
+  kAsPageText  // as the page reads a file as text (see common/utf8_decoding_buf.hpp), for a file
+               // the program reads in the page's stead
+};
+
 // The same from the file at `path`, read as a stream: memory does not grow with the file. A file
 // that cannot be opened counts as unreadable.
 [[nodiscard]] Result<ImportResult> import_backup_file(
     db::Database& db, const std::filesystem::path& path,
-    std::optional<db::ImportTicket> ticket = std::nullopt);
+    std::optional<db::ImportTicket> ticket = std::nullopt,
+    FileReading reading = FileReading::kExact);
 
 // The compact JSON object of `result`, members in declared order, as the page receives it.
 [[nodiscard]] std::string import_result_json(const ImportResult& result);

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "db/intervals/interval_row.hpp"
 #include "support/interval_rows.hpp"
 #include "support/test_database.hpp"
+#include "support/test_support.hpp"
 
 namespace quorlane::backup {
 namespace {
@@ -239,6 +242,48 @@ TEST_F(BackupImportTest, EmptyAndUnreadableTextsTouchNothing) {
     EXPECT_EQ(fingerprint(), before) << std::string_view(c.text).substr(0, 80);
   }
   EXPECT_EQ(kUnreadableBackup, "Dữ liệu sao lưu không đúng định dạng JSON hợp lệ");
+}
+
+// A file the program reads in the page's stead imports as the page's reading of it would have: a
+// byte-order mark is dropped and an ill-formed byte of a title is read as U+FFFD, where the exact
+// bytes are no backup at all.
+TEST_F(BackupImportTest, AFileReadAsPageTextImportsWhatThePageWouldHaveRead) {
+  const testing::TempDir dir;
+  const struct {
+    const char* label;
+    std::string_view before;     // bytes before the backup
+    std::string_view title;      // of its one interval, as written in the file
+    std::string_view stored_as;  // that title as stored
+    bool exact_is_a_backup;      // whether the bytes as they are make a backup too
+  } cases[] = {
+      {"plain", "", "main.cpp", "main.cpp", true},
+      {"a byte-order mark", "\xEF\xBB\xBF", "main.cpp", "main.cpp", false},
+      {"an ill-formed byte", "", "m\xFFin.cpp", "m\xEF\xBF\xBDin.cpp", false},
+      {"a character cut short", "", "m\xE1\xBAin.cpp", "m\xEF\xBF\xBDin.cpp", false},
+  };
+  std::int64_t start = kMarch10;
+  for (const auto& c : cases) {
+    auto interval = editor(start, 60);
+    interval.window_title = "@TITLE@";
+    std::string bytes = std::string(c.before) + file_of({interval});
+    bytes.replace(bytes.find("@TITLE@"), 7, c.title);
+    const std::filesystem::path path = dir.path() / "chosen.qlbak";
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    EXPECT_EQ(import_backup_file(store_.db(), path, std::nullopt, FileReading::kAsPageText),
+              (ImportResult{1, 1, 0, 1}))
+        << c.label;
+    EXPECT_EQ(store_.query_texts("SELECT window_title FROM activity_intervals WHERE start_time = " +
+                                 std::to_string(start)),
+              std::set<std::string>{std::string(c.stored_as)})
+        << c.label;
+    const Result<ImportResult> exact = import_backup_file(store_.db(), path);
+    const Result<ImportResult> expected =
+        c.exact_is_a_backup ? Result<ImportResult>(ImportResult{1, 0, 1, 0})
+                            : Result<ImportResult>(fail(std::string(kUnreadableBackup)));
+    EXPECT_EQ(exact, expected) << c.label;
+    start += kHour;
+  }
 }
 
 TEST_F(BackupImportTest, RebuildsThePastLocalDaysItTouched) {
