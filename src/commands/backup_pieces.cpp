@@ -48,6 +48,12 @@ void set_import_ceiling(std::uint64_t bytes) {
   ceiling = bytes;
 }
 
+Result<void> within_import_ceiling(std::uint64_t total_bytes) {
+  std::lock_guard lock(staged_mutex);
+  if (total_bytes > ceiling) return fail(too_large());
+  return {};
+}
+
 Result<void> stage_backup_piece(const std::filesystem::path& folder, std::string_view import_id,
                                 std::uint64_t index, std::uint64_t total_bytes,
                                 std::string_view piece) {

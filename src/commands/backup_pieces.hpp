@@ -22,6 +22,10 @@ inline constexpr std::uint64_t kImportCeilingBytes = 2ULL * 1024 * 1024 * 1024;
 // Lowers (or restores) the ceiling for the rest of the process; the harness sets a small one.
 void set_import_ceiling(std::uint64_t bytes);
 
+// Whether a backup file of `total_bytes` may be imported: "The backup file is larger than the
+// import limit of <N> bytes" when it is over the ceiling.
+[[nodiscard]] Result<void> within_import_ceiling(std::uint64_t total_bytes);
+
 // One piece of the file `import_id` of `total_bytes` bytes, `index` counting from 0; the first
 // piece makes the scratch file in `folder`, which the others ignore. Errors: "The backup file is
 // larger than the import limit of <N> bytes" (at the first piece already when `total_bytes` says

@@ -49,8 +49,12 @@ Result<std::string> clear_all_data(CommandCall& call);
 Result<std::string> exit_app(CommandCall& call);
 
 // backup_commands.cpp: backup files, run as tasks (the work takes the `conn` lock only).
+// `import_chosen_backup` imports, as `import_backup_data` imports its text, the file of the given
+// name that the user chose in the program's own file chooser (the page's in its window), read by
+// the program as the page reads a file as text and under the import ceiling of backup_pieces.hpp.
 Result<std::string> export_backup_data(CommandCall& call);
 Result<std::string> import_backup_data(CommandCall& call);
+Result<std::string> import_chosen_backup(CommandCall& call);
 
 // backup_piece_commands.cpp: a backup file too large for one page message, handed over in pieces
 // (each staged at once) and then imported as a task, as `import_backup_data` imports its text.

@@ -39,6 +39,7 @@ constexpr CommandEntry kTable[] = {
     {"clear_all_data", clear_all_data, {}},
     {"export_backup_data", export_backup_data, "Backup export task failed: ", kText},
     {"import_backup_data", import_backup_data, "Backup import task failed: "},
+    {"import_chosen_backup", import_chosen_backup, "Backup import task failed: "},
     {"import_backup_piece", import_backup_piece, {}},
     {"import_backup_pieces", import_backup_pieces, "Backup import task failed: "},
     {"get_platform_info", get_platform_info, {}},

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -136,6 +137,19 @@ void Shell::request_exit() {
 
 void Shell::on_close_requested(std::string_view label, CloseHandler handler) {
   close_handlers_[std::string(label)].push_back(std::move(handler));
+}
+
+void Shell::note_chosen_files(std::vector<std::filesystem::path> paths) {
+  const std::lock_guard lock(chosen_mutex_);
+  chosen_files_ = std::move(paths);
+}
+
+std::optional<std::filesystem::path> Shell::chosen_file(std::string_view name) const {
+  const std::lock_guard lock(chosen_mutex_);
+  for (const auto& path : chosen_files_) {
+    if (path.filename().native() == name) return path;
+  }
+  return std::nullopt;
 }
 
 void Shell::handle_call(std::string command, Payload payload, CallId id,

@@ -4,14 +4,18 @@
 // answers and events, the hop to the loop thread, "Command <name> not found", the once-only setup
 // step, the exit events); the protected `*_impl` hooks do the platform work. src/shell/gtk/ fills
 // them in the program, src/shell/fakes/ in the tests and the harness.
-// Thread: `answer()`, `emit()`, `post()` and `state()` from any thread; registration (`manage()`,
-// `set_command_handler()`, `set_setup()`) before `run()`; everything else on the loop thread.
-// Locks: none of its own; answers and events reach the backend only through `post_impl()`.
+// Thread: `answer()`, `emit()`, `post()`, `state()` and `chosen_file()` from any thread;
+// registration (`manage()`, `set_command_handler()`, `set_setup()`) before `run()`; everything else
+// on the loop thread.
+// Locks: one of its own around the files the user chose, held for a copy of a path at most;
+// answers and events reach the backend only through `post_impl()`.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -230,6 +234,10 @@ class Shell : public EventSink {
   void emit_on_showing(std::string_view event);
   // Runs `task` on the loop thread later.
   void post(std::function<void()> task) { post_impl(std::move(task)); }
+  // The file called `name` (its last path component, exactly) among those the user chose the last
+  // time the page's file chooser was answered; none when there is no such file. The page names a
+  // file it was given by that chooser, and the program reads the file itself.
+  [[nodiscard]] std::optional<std::filesystem::path> chosen_file(std::string_view name) const;
   // Whether the event loop runs (between the start of run()'s loop and its end).
   [[nodiscard]] bool looping() const { return looping_; }
 
@@ -293,6 +301,9 @@ class Shell : public EventSink {
   // The backend's own way out (a termination signal): the quit handler when one is set, else
   // exit(0).
   void request_exit();
+  // The user chose `paths` in the page's file chooser, before the page is told: they replace the
+  // files of the last choice. Thread: any.
+  void note_chosen_files(std::vector<std::filesystem::path> paths);
 
   // --- hooks ---
 
@@ -338,6 +349,8 @@ class Shell : public EventSink {
   std::atomic<bool> looping_ = false;
   bool exit_requested_ = false;
   bool trace_saved_files_ = false;
+  mutable std::mutex chosen_mutex_;
+  std::vector<std::filesystem::path> chosen_files_;  // guarded by chosen_mutex_
 };
 
 }  // namespace quorlane::shell

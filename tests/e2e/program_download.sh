@@ -6,8 +6,9 @@
 #   user-dirs.dirs names, next to a file of the same name that stays untouched;
 # - exports the overview's picture: a PNG named after the profile lands there too;
 # - exports the .qlbak backup: the backup of every row lands there;
-# - imports another backup file, chosen in the file chooser by typing its path: the result shows
-#   and the program's database holds the new rows.
+# - imports another backup file, chosen in the file chooser by typing its path: the program reads
+#   the chosen file itself (the page sends only its name, never its text), the result shows and
+#   the program's database holds the new rows.
 # Usage: program_download.sh <quorlane program> <quorlane-harness>
 set -euo pipefail
 
@@ -34,7 +35,7 @@ count_rows() { sqlite3 "$1" "SELECT count(*) FROM activity_intervals"; }
 own_rows=$(count_rows "$database")
 other_rows=$(count_rows "$work/other/Quorlane/quorlane.db")
 
-session_start "$program"
+session_start "$program" QUORLANE_TEST_TRACE_CALLS=1
 session_window
 saved() { [[ -n $(find "$downloads" -maxdepth 1 -name "$1" -size +0) ]]; }
 
@@ -57,6 +58,10 @@ backup_rows=$(/usr/bin/python3 -c 'import json, sys; print(len(json.load(open(sy
 drive click "Import & Merge (.qlbak)" || fail "could not press 'Import & Merge (.qlbak)'"
 session_choose_file "$work/other days.qlbak"
 drive wait "Import completed" 120 || fail "the import did not complete"
+grep -q '^page call: import_chosen_backup$' "$work/stderr" ||
+  fail "the program was not asked to read the chosen file"
+! grep -q '^page call: import_backup_\(data\|piece\)' "$work/stderr" ||
+  fail "the page sent the chosen file's text"
 drive click OK || fail "could not close the import's result"
 
 drive click Overview || fail "could not open the overview"

@@ -319,7 +319,8 @@ class PageViewTest : public ::testing::Test {
                       [this](std::string_view url, bool new_window) {
                         return shell_.navigate(url, new_window);
                       },
-                      [this] { quit_pressed_ = true; }},
+                      [this] { quit_pressed_ = true; },
+                      {}},
         clock_);
     g_signal_connect(
         view_->web_view(), "load-changed",

@@ -4,6 +4,8 @@
 // `POST /ipc/<command>` and the events from the server-sent-event stream `/events`.
 // A text answer the user keeps as a file (an export) is written by the program itself into the
 // Downloads folder when the page runs in its window; under the harness the browser downloads it.
+// Likewise a file the user chose is read by the program itself in its window, whose file chooser
+// is the program's own; under the harness the page sends its content.
 import { downloadBlob } from '@/lib/download';
 
 type Answer = { ok: unknown } | { err: unknown };
@@ -22,6 +24,8 @@ interface Transport {
   call(command: string, args: Record<string, unknown>): Promise<Answer>;
   // Keeps a text answer as a file (invokeToFile).
   save(command: string, args: Record<string, unknown>, file: FileToSave): Promise<void>;
+  // Whether the program ran the page's file chooser and so can read a chosen file by its name.
+  readsChosenFiles: boolean;
   listen(event: string, handler: Handler): () => void;
 }
 
@@ -75,6 +79,7 @@ function webkitTransport(bridge: MessageHandler): Transport {
       if ('fetch' in frame) throw new Error(`The program answered ${command} instead of saving it`);
       unwrap(frame);
     },
+    readsChosenFiles: true,
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set<Handler>();
       handlers.set(event, set);
@@ -100,6 +105,7 @@ function httpTransport(): Transport {
       const text = unwrap(await call(command, args));
       downloadBlob(new Blob([String(text)], { type: file.type }), file.name);
     },
+    readsChosenFiles: false,
     listen: (event, handler) => {
       source ??= new EventSource('/events');
       const listener = (message: MessageEvent<string>) => handler(JSON.parse(message.data));
@@ -129,6 +135,14 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
 // harness once the browser has the download. Rejects with the command's error text.
 export function invokeToFile(command: string, args: Record<string, unknown>, file: FileToSave): Promise<void> {
   return transport().save(command, args, file);
+}
+
+// Hands `file`, which the user chose, to a command. In the program's window `command` is called
+// with the file's name (`fileName`) and the program reads the file its chooser gave: the content
+// never enters the page. Under the harness, whose browser ran the chooser, `send` hands the
+// content over instead.
+export function invokeOnChosenFile<T>(command: string, file: File, send: (file: File) => Promise<T>): Promise<T> {
+  return transport().readsChosenFiles ? invoke<T>(command, { fileName: file.name }) : send(file);
 }
 
 // Calls `handler` with the payload of every `event` the program sends; returns the unsubscribe.

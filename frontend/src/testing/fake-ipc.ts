@@ -90,5 +90,7 @@ export const ipcStandIn = {
   // Kept as the harness keeps it: downloaded by the browser.
   invokeToFile: async (command: string, args: Record<string, unknown>, file: { name: string; type: string }) =>
     downloadBlob(new Blob([await active().ipc.invoke<string>(command, args)], { type: file.type }), file.name),
+  // Read by the page and sent, as under the harness.
+  invokeOnChosenFile: <T>(_command: string, file: File, send: (file: File) => Promise<T>) => send(file),
   onEvent: (event: string, handler: (payload: unknown) => void) => active().ipc.onEvent(event, handler),
 };

@@ -3,11 +3,12 @@
 // its configuration, and the "user" is driven through methods (page calls, tray clicks, menu
 // choices, close requests). Its loop is a task queue: run() serves it on the calling thread until
 // exit; tests without a loop call drain() instead.
-// Thread: call(), answers(), answer_of(), events() and the Shell's any-thread methods from any
-// thread; the rest on the loop thread (the test thread when drain() is used). Locks: one mutex
-// around the queue and the recorded answers and events; listeners run without it.
+// Thread: call(), choose_files(), answers(), answer_of(), events() and the Shell's any-thread
+// methods from any thread; the rest on the loop thread (the test thread when drain() is used).
+// Locks: one mutex around the queue and the recorded answers and events; listeners run without it.
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,10 @@ class FakeShell final : public Shell {
   // the page wants as a file under that name.
   CallId call(std::string command, Payload payload = json::Value::object(),
               std::optional<std::string> save_as = std::nullopt);
+  // The user answers the page's file chooser with `paths` (see Shell::chosen_file).
+  void choose_files(std::vector<std::filesystem::path> paths) {
+    note_chosen_files(std::move(paths));
+  }
   // The answer delivered for `id`, none while it is still pending.
   [[nodiscard]] std::optional<Answer> answer_of(CallId id) const;
   // Blocks until `id` has been answered (a loop must be running on another thread).

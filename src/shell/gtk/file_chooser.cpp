@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/download_folder.hpp"
@@ -16,7 +17,8 @@ const char* chooser_title(std::string_view lang) {
   return lang == "vi" ? "Chọn tệp để nhập" : "Choose a file to import";
 }
 
-void run_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, std::string_view lang) {
+void run_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, std::string_view lang,
+                 const ChosenFiles& chosen) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       chooser_title(lang), gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr,
@@ -30,14 +32,17 @@ void run_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, std::st
     gtk_file_chooser_set_current_folder(files, folder->c_str());
   }
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    GSList* chosen = gtk_file_chooser_get_filenames(files);
+    GSList* filenames = gtk_file_chooser_get_filenames(files);
     std::vector<const gchar*> names;
-    for (GSList* item = chosen; item != nullptr; item = item->next) {
+    std::vector<std::filesystem::path> paths;
+    for (GSList* item = filenames; item != nullptr; item = item->next) {
       names.push_back(static_cast<const gchar*>(item->data));
+      paths.emplace_back(names.back());
     }
     names.push_back(nullptr);
+    if (chosen) chosen(std::move(paths));
     webkit_file_chooser_request_select_files(request, names.data());
-    g_slist_free_full(chosen, g_free);
+    g_slist_free_full(filenames, g_free);
   } else {
     webkit_file_chooser_request_cancel(request);
   }
@@ -47,6 +52,7 @@ void run_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, std::st
 struct Pending {
   WebKitWebView* view;
   WebKitFileChooserRequest* request;
+  const ChosenFiles* chosen;
 };
 
 // The page's language arrives from its script; the chooser opens once it is known.
@@ -62,14 +68,16 @@ void on_language(GObject* source, GAsyncResult* result, gpointer data) {
     }
     g_object_unref(value);
   }
-  run_chooser(pending->view, pending->request, lang);
+  run_chooser(pending->view, pending->request, lang, *pending->chosen);
   g_object_unref(pending->request);
   delete pending;
 }
 
-gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
+gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* request,
+                             gpointer chosen) {
   constexpr std::string_view kLanguage = "document.documentElement.lang";
-  auto* pending = new Pending{view, WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request))};
+  auto* pending = new Pending{view, WEBKIT_FILE_CHOOSER_REQUEST(g_object_ref(request)),
+                              static_cast<const ChosenFiles*>(chosen)};
   webkit_web_view_evaluate_javascript(view, kLanguage.data(), static_cast<gssize>(kLanguage.size()),
                                       nullptr, nullptr, nullptr, &on_language, pending);
   return TRUE;
@@ -77,8 +85,11 @@ gboolean on_run_file_chooser(WebKitWebView* view, WebKitFileChooserRequest* requ
 
 }  // namespace
 
-void choose_files_natively(WebKitWebView* view) {
-  g_signal_connect(view, "run-file-chooser", G_CALLBACK(&on_run_file_chooser), nullptr);
+void choose_files_natively(WebKitWebView* view, ChosenFiles chosen) {
+  g_signal_connect_data(
+      view, "run-file-chooser", G_CALLBACK(&on_run_file_chooser),
+      new ChosenFiles(std::move(chosen)),
+      [](gpointer data, GClosure*) { delete static_cast<ChosenFiles*>(data); }, GConnectFlags{});
 }
 
 }  // namespace quorlane::shell::gtk

@@ -102,7 +102,10 @@ Result<void> GtkShell::build_impl(const AppContext& context) {
                              [this](std::string_view url, bool new_window) {
                                return handle_navigation(url, new_window);
                              },
-                             [this] { request_exit(); }});
+                             [this] { request_exit(); },
+                             [this](std::vector<std::filesystem::path> paths) {
+                               note_chosen_files(std::move(paths));
+                             }});
   gtk_container_add(GTK_CONTAINER(window_), page_->widget());
   g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkShell::on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkShell::on_window_state), this);

@@ -202,7 +202,7 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks, const Clock& 
   // and thread, both while it changes each second and at rest.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  choose_files_natively(WEBKIT_WEB_VIEW(view_));
+  choose_files_natively(WEBKIT_WEB_VIEW(view_), hooks_.chosen);
   title_page_alerts(WEBKIT_WEB_VIEW(view_), context.product_name);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&PageView::on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(&PageView::on_load_changed), this);

@@ -11,12 +11,14 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "shell/app_context.hpp"
@@ -35,6 +37,8 @@ struct PageViewHooks {
   std::function<Navigation(std::string_view url, bool new_window)> navigate;
   // Quits the program as the user's quit does: pressed under the message that the view stopped.
   std::function<void()> quit;
+  // The user chose these files in the page's file chooser; the page hears of them afterwards.
+  std::function<void(std::vector<std::filesystem::path> paths)> chosen;
 };
 
 class PageView {

@@ -2,12 +2,16 @@
 // answers come from runtime threads once the work is done.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "backup/backup_export.hpp"
 #include "backup/backup_import.hpp"
 #include "command_fixture.hpp"
+#include "commands/backup_pieces.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "support/interval_rows.hpp"
@@ -98,6 +102,49 @@ TEST_F(BackupCommandsTest, ImportAnswersItsResultOrTheBodysOwnText) {
             R"("days_recalculated":0}})");
   EXPECT_EQ(answer("import_backup_data", R"({"jsonContent":"{\"metadata\":{}}"})"),
             R"({"err":"Dữ liệu sao lưu không đúng định dạng JSON hợp lệ"})");
+}
+
+// In the program's window the page names the file the user chose and the program reads it: a name
+// the chooser did not give, a file over the import ceiling and one that is gone are refused before
+// any row is written.
+TEST_F(BackupCommandsTest, AChosenFileIsImportedByTheProgramUnderTheCeiling) {
+  const testing::TempDir dir;
+  const std::string backup =
+      R"([{"start_time":1773133200000,"end_time":1773133260000,"duration_seconds":60,)"
+      R"("process_name":"code","app_name":"Code","window_title":"a.cpp","category":"Core Work",)"
+      R"("is_idle":false}])";
+  const std::filesystem::path chosen = dir.path() / "sao lưu.qlbak";
+  std::ofstream(chosen, std::ios::binary) << backup;
+  shell_.choose_files({chosen, dir.path() / "gone.qlbak"});
+  const std::string imported =
+      R"({"ok":{"total_records":1,"imported_count":1,"skipped_duplicates":0,)"
+      R"("days_recalculated":1}})";
+  const std::string too_large = R"({"err":"The backup file is larger than the import limit of )" +
+                                std::to_string(backup.size() - 1) + R"( bytes"})";
+  const struct {
+    const char* args;
+    std::uint64_t ceiling;
+    std::string answer;
+  } refused[] = {
+      {R"({"fileName":"other.qlbak"})", kImportCeilingBytes,
+       R"({"err":"The file other.qlbak was not chosen in the program's file chooser"})"},
+      {R"({"fileName":"sao lưu.qlbak"})", backup.size() - 1, too_large},
+      {R"({"fileName":"gone.qlbak"})", kImportCeilingBytes,
+       R"({"err":"Dữ liệu sao lưu không đúng định dạng JSON hợp lệ"})"},
+      {R"({})", kImportCeilingBytes,
+       R"({"err":"invalid args `fileName` for command `import_chosen_backup`: command )"
+       R"(import_chosen_backup missing required key fileName"})"},
+  };
+  for (const auto& c : refused) {
+    set_import_ceiling(c.ceiling);
+    EXPECT_EQ(answer("import_chosen_backup", c.args), c.answer) << c.args;
+    EXPECT_EQ(store_.query_int("SELECT COUNT(*) FROM activity_intervals"), 0) << c.args;
+  }
+  set_import_ceiling(backup.size());
+  EXPECT_EQ(answer("import_chosen_backup", R"({"fileName":"sao lưu.qlbak"})"), imported);
+  set_import_ceiling(kImportCeilingBytes);
+  EXPECT_EQ(find_command(command_table(), "import_chosen_backup")->task_failure_prefix,
+            "Backup import task failed: ");
 }
 
 TEST_F(BackupCommandsTest, ArgumentFaultsAreTheDispatchersTexts) {

@@ -287,6 +287,29 @@ TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
   }
 }
 
+// The page names a file the user chose; only a file of the last choice, by its whole name, is
+// found: never another path that merely ends the same way, nor one of an earlier choice.
+TEST(ShellTest, AChosenFileIsFoundByItsWholeNameInTheLastChoiceOnly) {
+  FakeShell shell;
+  EXPECT_EQ(shell.chosen_file("b.qlbak"), std::nullopt) << "nothing chosen yet";
+  shell.choose_files({"/home/u/Tải về/old.qlbak"});
+  shell.choose_files({"/home/u/Tải về/sao lưu (1).qlbak", "/tmp/b.qlbak"});
+  const struct {
+    const char* name;
+    std::optional<fs::path> found;
+  } cases[] = {
+      {"sao lưu (1).qlbak", fs::path("/home/u/Tải về/sao lưu (1).qlbak")},
+      {"b.qlbak", fs::path("/tmp/b.qlbak")},
+      {"old.qlbak", std::nullopt},
+      {"qlbak", std::nullopt},
+      {"B.qlbak", std::nullopt},
+      {"tmp/b.qlbak", std::nullopt},
+      {"/tmp/b.qlbak", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell.chosen_file(c.name), c.found) << c.name;
+}
+
 TEST(ShellTest, ManagedStateIsFoundByType) {
   FakeShell shell;
   shell.manage(std::make_shared<int>(42));

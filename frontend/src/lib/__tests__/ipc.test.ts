@@ -110,6 +110,20 @@ describe('inside the program (WebKit message handler)', () => {
     expect(downloads).toEqual([]);
   });
 
+  // The program ran the chooser: it is told the file's name and reads the file itself, so that a
+  // backup of hundreds of megabytes never passes through the page.
+  it('hands a chosen file to the program by its name and never reads it', async () => {
+    const { postMessage } = stubBridge(() => JSON.stringify({ ok: { total_records: 3 } }));
+    const ipc = await loadIpc();
+    const file = new File(['[]'], 'sao lưu (1).qlbak');
+    const send = vi.fn(async () => ({ total_records: 0 }));
+    await expect(ipc.invokeOnChosenFile('import_chosen_backup', file, send)).resolves.toEqual({ total_records: 3 });
+    expect(postMessage.mock.calls.map(([m]) => m)).toEqual([
+      { cmd: 'import_chosen_backup', args: { fileName: 'sao lưu (1).qlbak' } },
+    ]);
+    expect(send).not.toHaveBeenCalled();
+  });
+
   it('delivers dispatched events to subscribers until they unsubscribe', async () => {
     const { win } = stubBridge(() => ({ ok: null }));
     const ipc = await loadIpc();
@@ -179,6 +193,18 @@ describe('under the harness (HTTP and server-sent events)', () => {
     ).rejects.toThrow('database is locked');
     expect(downloads.map((d) => [d.name, d.blob.type])).toEqual([['quorlane_export_2026-03-10.csv', 'text/csv']]);
     expect(new TextDecoder().decode(await downloads[0].blob.arrayBuffer())).toBe('caf\u00e9,"q"\n');
+  });
+
+  // The browser ran the chooser: only the page can read the file.
+  it('sends a chosen file through the page and asks the program nothing of it', async () => {
+    const fetchMock = vi.fn();
+    vi.stubGlobal('fetch', fetchMock);
+    const ipc = await loadIpc();
+    const file = new File(['[]'], 'b.qlbak');
+    const send = vi.fn(async (sent: File) => sent.text());
+    await expect(ipc.invokeOnChosenFile('import_chosen_backup', file, send)).resolves.toBe('[]');
+    expect(send).toHaveBeenCalledWith(file);
+    expect(fetchMock).not.toHaveBeenCalled();
   });
 
   it('opens one event stream and parses each payload', async () => {

@@ -1,10 +1,11 @@
-// The backup file commands: the whole database as a backup file, and the merge of such a text. A
-// file larger than one piece goes to the program in pieces, each decoded as UTF-8 in turn (a
-// character cut between two pieces is joined again), then merged as a whole.
-import { invoke, invokeToFile } from '@/lib/ipc';
+// The backup file commands: the whole database as a backup file, and the merge of a chosen backup
+// file. In the program's window the program reads the chosen file itself. Elsewhere the page sends
+// its text: a file larger than one piece in pieces, each decoded as UTF-8 in turn (a character cut
+// between two pieces is joined again), then merged as a whole.
+import { invoke, invokeOnChosenFile, invokeToFile } from '@/lib/ipc';
 import type { ImportResult } from '@/types/ipc';
 
-// Larger files than this do not fit in one message the web view carries.
+// Larger files than this go in pieces: the most text one request to the program carries.
 export const importPieceBytes = 64 * 1024 * 1024;
 
 // The backup of every interval, kept as the file `name` in the Downloads folder.
@@ -30,7 +31,11 @@ export async function readInPieces(
   }
 }
 
-export async function importBackupFile(file: Blob): Promise<ImportResult> {
+export function importBackupFile(file: File): Promise<ImportResult> {
+  return invokeOnChosenFile<ImportResult>('import_chosen_backup', file, sendBackupFile);
+}
+
+async function sendBackupFile(file: Blob): Promise<ImportResult> {
   if (file.size <= importPieceBytes) return importBackupData(await file.text());
   const importId = `${Date.now()}-${Math.random().toString(36).slice(2)}`;
   await readInPieces(file, importPieceBytes, (piece, index) =>
