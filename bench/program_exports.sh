@@ -36,8 +36,6 @@ saved() {
 # temporary name and renames it, so a non-empty file under its own name is complete.
 saved_file() { find "$home/Downloads" -maxdepth 1 -name "$1" -size +0 2>/dev/null | head -n 1; }
 file_there() { [[ -n $(saved_file "$1") ]]; }
-# Field $1 of /proc/PID/status of process $2 in KiB; nothing once the process has ended.
-status_kib() { awk -v field="$1:" '$1 == field { print $2 }' /proc/"$2"/status 2>/dev/null || true; }
 # "<command ms> <saved ms>" from the program's trace of the file it saved.
 traced_ms() {
   sed -n 's/^page file: .*: command \([0-9]*\) ms, saved after \([0-9]*\) ms$/\1 \2/p' \

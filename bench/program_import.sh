@@ -3,15 +3,18 @@
 # to export the same history again, and how much memory each of its processes needs for each. The
 # program starts with a fresh home folder (its own data folder, an empty database) on a private
 # Xvfb; then settings, "Import & Merge (.qlbak)", the path typed into the file chooser, until the
-# result shows: the page reads the file and hands it to the program (in pieces when large), which
-# merges it. Then the program starts again on the database the import filled, so that the peaks
-# are the export's own: settings, "Export .qlbak Backup", until the file is in the Downloads
-# folder: the program answers the page with the whole text, which the page saves as a download.
-# Then, in another fresh session, "Export CSV" the same way.
+# result shows: the page names the chosen file, and the program reads it and merges it. The
+# resident sizes are taken once the settings have shown for a while, and the peaks cleared, so
+# that the import's peak is its own. Then the program starts again on the database the import
+# filled, so that the peaks are the export's own: settings, "Export .qlbak Backup", until the file
+# is in the Downloads folder, where the program writes it. Then, in another fresh session,
+# "Export CSV" the same way.
 # Prints each time (from the chooser's Enter or the button to the result, the saved file or the
 # page's error message, found every few seconds, so the figure is that close), the rows stored,
 # and the peak resident size of the program, of WebKit's web process and of its network process,
-# each beside the file's size (the saved CSV's for its export). Nothing is asserted.
+# each beside the file's size (the saved CSV's for its export); for the import also each one's
+# resting size and its peak over it (the aim: within 100 MB for the program and the web process).
+# Nothing is asserted. Needs the program's owner, for /proc's clear_refs.
 # Usage: program_import.sh <quorlane program> <backup_bench program> [INTERVALS]
 # INTERVALS (about a million unless given) sizes the generated backup: 2300000 makes about 1 GiB.
 set -euo pipefail
@@ -35,8 +38,15 @@ echo "backup file: $rows intervals, $((file_kib / 1024)) MiB"
 session_start "$program"
 session_window
 drive click Settings || fail "could not open the settings"
-echo "resident size before the import:"
-memory VmRSS
+# The start's own work (the page's first answers, the warm-up) settles first.
+sleep 20
+declare -A rest peak
+labels=()
+while read -r label pid; do
+  labels+=("$label")
+  rest[$label]=$(status_kib VmRSS "$pid")
+  echo 5 >/proc/"$pid"/clear_refs 2>/dev/null || true
+done < <(processes)
 drive click "Import & Merge (.qlbak)" || fail "could not press 'Import & Merge (.qlbak)'"
 session_choose_file "$file"
 start=$chosen_at
@@ -51,13 +61,16 @@ if page_alerted; then
   drive labels "$alert_title"
 fi
 
-peaks=$(memory VmHWM)
+while read -r label pid; do peak[$label]=$(status_kib VmHWM "$pid"); done < <(processes)
 session_stop
 stored=$(sqlite3 "$home/.local/share/Quorlane/quorlane.db" "SELECT count(*) FROM activity_intervals")
 echo "import in the real window: $(seconds_between "$start" "$end") s"
 echo "rows stored: $stored of $rows"
-echo "peak resident size:"
-echo "$peaks"
+for label in "${labels[@]}"; do
+  awk -v who="$label" -v file="$file_kib" -v rest="${rest[$label]:-0}" -v peak="${peak[$label]:-0}" 'BEGIN {
+    printf "  %-8s resting %5.0f MiB   peak %5.0f MiB   peak over resting %5.0f MiB (%.2f x the file)\n",
+      who, rest / 1024, peak / 1024, (peak - rest) / 1024, (peak - rest) / file }'
+done
 
 # The page's notice tells when the download has finished.
 saved() {

@@ -16,6 +16,9 @@ processes() {
   done
 }
 
+# Field $1 of /proc/PID/status of process $2 in KiB; nothing once the process has ended.
+status_kib() { awk -v field="$1:" '$1 == field { print $2 }' /proc/"$2"/status 2>/dev/null || true; }
+
 # One line per process: field $1 of /proc/PID/status (VmRSS, VmHWM) in MiB, and its ratio to the
 # file's size.
 memory() {
