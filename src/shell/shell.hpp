@@ -235,8 +235,8 @@ class Shell : public EventSink {
   // Runs `task` on the loop thread later.
   void post(std::function<void()> task) { post_impl(std::move(task)); }
   // The file called `name` (its last path component, exactly) among those the user chose the last
-  // time the page's file chooser was answered; none when there is no such file. The page names a
-  // file it was given by that chooser, and the program reads the file itself.
+  // time they chose files in the page's file chooser; none when there is no such file. The page
+  // names a file it was given by that chooser, and the program reads the file itself.
   [[nodiscard]] std::optional<std::filesystem::path> chosen_file(std::string_view name) const;
   // Whether the event loop runs (between the start of run()'s loop and its end).
   [[nodiscard]] bool looping() const { return looping_; }
