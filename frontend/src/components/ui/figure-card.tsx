@@ -17,7 +17,7 @@ export interface FigureCardProps {
   valueTitle?: string;
   caption: ReactNode;
   captionTitle?: string;
-  // The value is a site's domain: broken after its dots rather than cut.
+  // The value is a site's domain: broken only after its dots, a part wider than the card cut.
   domain?: boolean;
   // The card stands among seven in a row from a 1280 px window: there its value is set smaller,
   // still no smaller than body text, and its sides are closer.
@@ -28,7 +28,8 @@ export interface FigureCardProps {
 // One key figure: a small label with its icon, a large value and a caption, white on a diagonal
 // gradient. The label and the value wrap between words, the label's lines tall enough for
 // Vietnamese marks stacked on capitals; a word of the value wider than the card (a long name) is
-// cut, with the value in full on hover and focus, while a domain breaks after its dots instead.
+// cut, with the value in full on hover and focus; a domain breaks only after its dots, and a part
+// between two dots wider than the card is cut the same way.
 export function FigureCard({
   label,
   icon: Icon,

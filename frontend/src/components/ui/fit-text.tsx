@@ -6,23 +6,31 @@ import { FullTextCard } from '@/components/ui/full-text-card';
 // line's capitals are not cut with the word.
 export const wrapCut = '-my-0.5 overflow-hidden py-0.5 text-ellipsis';
 
-// A domain's lines break after its dots first, and inside a part only when that part alone is
-// wider than the box.
+// A domain's lines break after its dots (and between words, for a name that is no domain), never
+// inside a part between two dots, not even at a hyphen: each part is kept whole, and one wider
+// than the box is cut like a word.
 function withDotBreaks(text: string) {
-  return text.split(/(?<=\.)/).map((part, i) => (
+  return text.split(/(\s+)/).map((word, i) => (
     <Fragment key={i}>
-      {i > 0 && <wbr />}
-      {part}
+      {/\s/.test(word)
+        ? word
+        : word.split(/(?<=\.)/).map((part, j) => (
+            <Fragment key={j}>
+              {j > 0 && <wbr />}
+              <span className="whitespace-nowrap">{part}</span>
+            </Fragment>
+          ))}
     </Fragment>
   ));
 }
 
 // Text cut to its box: one line, or with `wrap` as many lines as it needs, broken between words
-// only, where a word wider than the box is cut instead of broken; with `domain` (and `wrap`) it is
-// never cut but broken after its dots. When it is cut, the full text shows on hover (its tooltip,
-// `title` when given) and on keyboard focus, in a card over the window: it takes focus then, and
-// is named by its whole text. Whether it is cut is measured on the text as it always looks, so
-// focus never changes it; and a text keeps its tab stop while it has focus, whatever it measures.
+// only, where a word wider than the box is cut instead of broken; with `domain` (and `wrap`) it
+// breaks only after its dots, where a part wider than the box is cut. When it is cut, the full
+// text shows on hover (its tooltip, `title` when given) and on keyboard focus, in a card over the
+// window: it takes focus then, and is named by its whole text. Whether it is cut is measured on
+// the text as it always looks, so focus never changes it; and a text keeps its tab stop while it
+// has focus, whatever it measures.
 export function FitText({
   text,
   className = '',
@@ -50,7 +58,7 @@ export function FitText({
     observer.observe(shown);
     return () => observer.disconnect();
   }, [text]);
-  const fit = wrap ? `${wrapCut} ${domain ? '[overflow-wrap:anywhere]' : ''}` : 'truncate';
+  const fit = wrap ? wrapCut : 'truncate';
   const stop = cut || focused !== null;
   return (
     <span

@@ -8,6 +8,8 @@ export interface RankedRow {
   badge?: ReactNode;
   seconds: string;
   percentage: number;
+  // The name is a site's domain: broken only after its dots.
+  domain?: boolean;
 }
 
 // A card of ranked rows, each with a share track under it; the list scrolls inside the card. The
@@ -51,7 +53,13 @@ export function RankedListCard({
               <div className="flex items-start gap-2">
                 <span className="w-6 shrink-0 pt-0.5 font-mono text-[11px] text-slate-400">#{index + 1}</span>
                 <div className="flex min-w-0 flex-1 flex-wrap items-center gap-x-2 gap-y-1">
-                  <FitText text={row.name} className="max-w-full text-sm font-semibold" testId="row-name" wrap />
+                  <FitText
+                    text={row.name}
+                    className="max-w-full text-sm font-semibold"
+                    testId="row-name"
+                    wrap
+                    domain={row.domain}
+                  />
                   {row.badge}
                 </div>
                 <span className="shrink-0 font-mono text-xs text-slate-600 dark:text-slate-300">{row.seconds}</span>

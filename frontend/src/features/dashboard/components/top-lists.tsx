@@ -66,6 +66,7 @@ export function WebActivityCard({ sites }: { sites: WebsiteStat[] }) {
         return {
           key: site.domain,
           name: key ? t(key) : site.domain,
+          domain: !key,
           seconds: formatDurationShort(site.total_seconds),
           percentage: site.percentage,
         };

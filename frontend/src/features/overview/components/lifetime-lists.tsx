@@ -1,4 +1,5 @@
 import { AppWindow, ArrowUpRight, Globe, Link2 } from 'lucide-react';
+import { FitText } from '@/components/ui/fit-text';
 import { appRankChips, card, siteRankChips } from '@/features/overview/components/tints';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -75,13 +76,13 @@ export function LifetimeWebsites({ sites }: { sites: WebsiteStat[] }) {
             >
               <RankChip rank={index + 1} className={siteRankChips[index]} />
               <Link2 className="mt-0.5 h-3.5 w-3.5 shrink-0 text-slate-400" aria-hidden />
-              <span
-                className="min-w-0 flex-1 pt-0.5 font-mono text-xs break-all"
-                title={site.domain}
-                data-testid="lifetime-site-domain"
-              >
-                {site.domain}
-              </span>
+              <FitText
+                text={site.domain}
+                className="min-w-0 flex-1 pt-0.5 font-mono text-xs"
+                testId="lifetime-site-domain"
+                wrap
+                domain
+              />
               <span className="shrink-0 pt-0.5 text-xs text-slate-600 tabular-nums dark:text-slate-300">
                 {formatDurationShort(site.total_seconds)} · {site.percentage}%
               </span>

@@ -1,4 +1,5 @@
 import { CategoryIcon } from '@/components/ui/category-icon';
+import { FitText } from '@/components/ui/fit-text';
 import type { DashboardSummary } from '@/types/ipc';
 import { formatDurationShort } from '@/lib/format';
 import { useLanguage } from '@/lib/i18n/use-language';
@@ -11,19 +12,29 @@ function Row({
   chip,
   seconds,
   percentage,
+  domain = false,
 }: {
   rank: number;
   name: string;
   chip?: React.ReactNode;
   seconds: number;
   percentage: number;
+  // The name is a site's domain: broken only after its dots.
+  domain?: boolean;
 }) {
   return (
     <li className="flex flex-col gap-1" data-testid="report-top-row">
       <div className="flex items-start gap-2 text-sm">
-        <span className="min-w-0 font-semibold break-words">
-          {rank}. {name}
-        </span>
+        {domain ? (
+          <span className="flex min-w-0 gap-1 font-semibold">
+            <span className="shrink-0">{rank}.</span>
+            <FitText text={name} className="min-w-0" testId="report-site-name" wrap domain />
+          </span>
+        ) : (
+          <span className="min-w-0 font-semibold break-words">
+            {rank}. {name}
+          </span>
+        )}
         {chip}
         <span className="ml-auto shrink-0 font-mono text-xs">{formatDurationShort(seconds)}</span>
         <span className="w-14 shrink-0 text-right font-mono text-xs text-slate-500">({percentage}%)</span>
@@ -104,6 +115,7 @@ export function ReportTopLists({ summary }: { summary: DashboardSummary | undefi
                 name={site.domain}
                 seconds={site.total_seconds}
                 percentage={site.percentage}
+                domain
               />
             ))}
           </ol>
