@@ -724,6 +724,111 @@ TEST_F(PageViewTest, TheFirstFramesAreInTheStoredThemeAndPalette) {
   }
 }
 
+// The program's answers for the overview of a lifetime whose applications, domains and profile
+// have long names and Vietnamese texts, in `language` and `theme`.
+std::map<std::string, Answer> long_lifetime_answers(const std::string& language,
+                                                    const std::string& theme) {
+  auto answers = busy_dashboard_answers();
+  answers["get_settings"] = {
+      true, R"({"idle_threshold_seconds":30,"autostart":false,"language":")" + language +
+                R"(","theme":")" + theme + R"(","palette":"default"})"};
+  answers["get_profile"] = {
+      true, R"({"name":"Nguyễn Thị Phương Thảo",)"
+            R"("role":"Kỹ sư phần mềm cao cấp, nhóm nền tảng dữ liệu",)"
+            R"("company":"Công ty Cổ phần Công nghệ Morlith Việt Nam",)"
+            R"("bio":"Tập trung sâu mới tạo nên những sản phẩm đáng nhớ; mỗi ngày một việc )"
+            R"(quan trọng, làm đến nơi đến chốn.","avatar_base64":"","daily_target_hours":6})"};
+  answers["get_lifetime_overview"] = {
+      true,
+      R"({"total_active_seconds":1131300,"total_idle_seconds":86400,"total_days_tracked":92,)"
+      R"("all_time_longest_streak_seconds":11460,"peak_day_date":"2025-04-17",)"
+      R"("peak_day_active_seconds":38100,"top_categories":[)"
+      R"({"category":"Core Work","total_seconds":520000,"percentage":46,"color":"#1d4ed8"},)"
+      R"({"category":"Communication","total_seconds":180000,"percentage":15.9,"color":"#ea580c"}],)"
+      R"("day_type_counts":{"hard_work_days":31,"light_days":12,"online_days":9,)"
+      R"("lazy_work_days":4,"zen_master_days":11,"offline_days":17,"other_days":8,)"
+      R"("total_days":92},"golden_focus_hour_start":9,"golden_focus_hour_end":11,)"
+      R"("peak_day_of_week":"Wednesday","top_apps":[)"
+      R"({"name":"Visual Studio Code","category":"Core Work","total_seconds":402000,)"
+      R"("percentage":35.5,"session_count":910},)"
+      R"({"name":"Mozilla Firefox","category":"Research & Reading","total_seconds":301000,)"
+      R"("percentage":26.6,"session_count":1200},)"
+      R"({"name":"Telegram Desktop","category":"Communication","total_seconds":150000,)"
+      R"("percentage":13.3,"session_count":640},)"
+      R"({"name":"LibreOffice Calc","category":"Productivity","total_seconds":98000,)"
+      R"("percentage":8.7,"session_count":420},)"
+      R"({"name":"GNOME System Monitor","category":"Other","total_seconds":61000,)"
+      R"("percentage":5.4,"session_count":90}],"top_websites":[)"
+      R"({"domain":"wiki.internal-engineering-handbook.co.uk","total_seconds":120000,)"
+      R"("percentage":39.9},)"
+      R"({"domain":"news.ycombinator.com","total_seconds":80000,"percentage":26.6},)"
+      R"({"domain":"developer.mozilla.org","total_seconds":50000,"percentage":16.6},)"
+      R"({"domain":"dichvucong.gov.vn","total_seconds":30000,"percentage":10},)"
+      R"({"domain":"stackoverflow.com","total_seconds":21000,"percentage":7}]})"};
+  return answers;
+}
+
+// The overview's picture as WebKit draws it, with DejaVu (Debian's default sans, whose hinted
+// advances change with the renderer's slightly smaller copy of a font size): its copy of the
+// dossier, laid out in the page, breaks and places every line of text where the page does, so
+// that no label breaks onto the bar below it. The comparison is the browser tests' own script.
+TEST_F(PageViewTest, TheOverviewPictureBreaksEveryLineWhereThePageDoesWithDejaVu) {
+  std::ifstream script_file(QUORLANE_PICTURE_LINES_SCRIPT);
+  ASSERT_TRUE(script_file) << QUORLANE_PICTURE_LINES_SCRIPT;
+  const std::string script{std::istreambuf_iterator<char>(script_file),
+                           std::istreambuf_iterator<char>()};
+  const fs::path fonts = dir_.path() / "fonts.conf";
+  const std::string cache = "<cachedir>" + (dir_.path() / "fonts").string() + "</cachedir>";
+  write_text(fonts, R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <dir>/usr/share/fonts/truetype/noto</dir>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="strong"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  )" + cache + "\n</fontconfig>\n");
+  ScopedEnv fontconfig("FONTCONFIG_FILE", fonts.string());
+  context_.page_file = &find_page_file;
+  // Opens the overview, exports its picture and compares it with the page, within `limit`.
+  const auto limit = quorlane::testing::ready_wait(std::chrono::seconds(30));
+  const std::string export_and_compare =
+      script + "\nconst deadline = Date.now() + " + std::to_string(limit.count()) + ";\n" + R"(
+    const until = async (ready) => {
+      while (!ready()) {
+        if (Date.now() > deadline) throw new Error('not in time');
+        await new Promise((next) => setTimeout(next, 50));
+      }
+    };
+    const find = (id) => document.querySelector(`[data-testid="${id}"]`);
+    find('nav-overview').click();
+    await until(() => find('export-button') && !find('export-button').disabled);
+    const button = find('export-button');
+    const before = button.textContent;
+    pictureLines.watch();
+    button.click();
+    // Done once the button says the picture was saved.
+    await until(() => !button.disabled && button.textContent !== before);
+    return JSON.stringify(pictureLines.compare(find('dossier')));)";
+  struct Case {
+    const char* language;
+    const char* theme;
+    int width;
+  };
+  for (const Case& c : {Case{"vi", "dark", 1280}, Case{"en", "light", 900}}) {
+    SCOPED_TRACE(c.language);
+    answers_ = long_lifetime_answers(c.language, c.theme);
+    show_page("index.html");
+    gtk_window_resize(GTK_WINDOW(window_), c.width, 1000);
+    WebKitWebView* view = view_->web_view();
+    const std::string shown =
+        "return innerWidth === " + std::to_string(c.width) +
+        " && document.querySelector('[data-testid=\"nav-overview\"]') !== null;";
+    ASSERT_TRUE(spin_until([&] { return page_result(view, shown) == "true"; }));
+    EXPECT_EQ(page_result(view, export_and_compare).value_or("the picture was not made"), "[]");
+    gtk_widget_destroy(std::exchange(window_, nullptr));
+  }
+}
+
 }  // namespace
 }  // namespace quorlane::shell::gtk
 

@@ -83,6 +83,36 @@ export function recordedReport(args) {
   return report;
 }
 
+// A lifetime whose applications, domains and profile have the long names and Vietnamese texts
+// that push the dossier to its edges.
+export function longLifetime() {
+  return makeOverview({
+    top_apps: [
+      { name: 'Visual Studio Code', category: 'Core Work', total_seconds: 402_000, percentage: 35.5, session_count: 910 },
+      { name: 'Mozilla Firefox', category: 'Research & Reading', total_seconds: 301_000, percentage: 26.6, session_count: 1200 },
+      { name: 'Telegram Desktop', category: 'Communication', total_seconds: 150_000, percentage: 13.3, session_count: 640 },
+      { name: 'LibreOffice Calc', category: 'Productivity', total_seconds: 98_000, percentage: 8.7, session_count: 420 },
+      { name: 'GNOME System Monitor', category: 'Other', total_seconds: 61_000, percentage: 5.4, session_count: 90 },
+    ],
+    top_websites: [
+      { domain: 'wiki.internal-engineering-handbook.co.uk', total_seconds: 120_000, percentage: 39.9 },
+      { domain: 'news.ycombinator.com', total_seconds: 80_000, percentage: 26.6 },
+      { domain: 'developer.mozilla.org', total_seconds: 50_000, percentage: 16.6 },
+      { domain: 'dichvucong.gov.vn', total_seconds: 30_000, percentage: 10 },
+      { domain: 'stackoverflow.com', total_seconds: 21_000, percentage: 7 },
+    ],
+  });
+}
+
+export function longProfile() {
+  return makeProfile({
+    name: 'Nguyễn Thị Phương Thảo',
+    role: 'Kỹ sư phần mềm cao cấp, nhóm nền tảng dữ liệu',
+    company: 'Công ty Cổ phần Công nghệ Morlith Việt Nam',
+    bio: 'Tập trung sâu mới tạo nên những sản phẩm đáng nhớ; mỗi ngày một việc quan trọng, làm đến nơi đến chốn.',
+  });
+}
+
 // The replies for every view (fixture names), over the day that starts at `dayStartMs`.
 export function recordedReplies(dayStartMs) {
   return {

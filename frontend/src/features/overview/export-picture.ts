@@ -1,7 +1,8 @@
 // The dossier area as a PNG: measured, padded by 24 px on each side, drawn at pixel ratio 2 on a
 // canvas twice the padded size (so the picture is four times the padded size), on the theme's
-// background, and saved under a name made from the profile name.
-import { toCanvas } from 'html-to-image';
+// background, with the page's own line breaks, and saved under a name made from the profile name.
+import { toSvg } from 'html-to-image';
+import { carryLineBreaks } from '@/features/overview/picture-lines';
 import { downloadBlob } from '@/lib/download';
 
 const padding = 24;
@@ -90,17 +91,42 @@ function pageFontFaces(): string {
     .join('\n');
 }
 
+const svgPrefix = 'data:image/svg+xml;charset=utf-8,';
+
+// The renderer's copy of `area` (an SVG picture's address), with the page's line breaks.
+async function copyOf(area: HTMLElement, options: ReturnType<typeof renderOptions>): Promise<string> {
+  const svg = await toSvg(area, { ...options, fontEmbedCSS: pageFontFaces() });
+  const picture = new DOMParser().parseFromString(decodeURIComponent(svg.slice(svgPrefix.length)), 'image/svg+xml');
+  const copy = picture.querySelector('foreignObject')?.firstElementChild;
+  if (copy instanceof HTMLElement) carryLineBreaks(area, copy);
+  return svgPrefix + encodeURIComponent(new XMLSerializer().serializeToString(picture));
+}
+
+// The copy drawn on a canvas of the options' size.
+async function drawCopy(svg: string, options: ReturnType<typeof renderOptions>): Promise<HTMLCanvasElement> {
+  const image = new Image();
+  image.src = svg;
+  await image.decode();
+  const canvas = document.createElement('canvas');
+  canvas.width = options.canvasWidth * options.pixelRatio;
+  canvas.height = options.canvasHeight * options.pixelRatio;
+  canvas.getContext('2d')?.drawImage(image, 0, 0, canvas.width, canvas.height);
+  return canvas;
+}
+
 export async function exportPicture(area: HTMLElement, profileName: string | undefined): Promise<void> {
   const background = getComputedStyle(document.documentElement).getPropertyValue('--theme-bg').trim();
   const size = paddedSize(area);
+  const options = renderOptions(size, background);
   // Marked while it is copied, so that the copy takes no shadows (see the stylesheet).
   area.dataset.picture = '';
-  let canvas: HTMLCanvasElement;
+  let svg: string;
   try {
-    canvas = await toCanvas(area, { ...renderOptions(size, background), fontEmbedCSS: pageFontFaces() });
+    svg = await copyOf(area, options);
   } finally {
     delete area.dataset.picture;
   }
+  const canvas = await drawCopy(svg, options);
   drawPictures(canvas, area, canvas.width / size.width);
   const picture = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (picture === null) throw new Error('the picture could not be drawn');

@@ -1,14 +1,15 @@
 // @vitest-environment jsdom
 // The export button against a renderer that succeeds or fails: the busy state, the notice and
-// its end, the file name, the program's icon drawn again over the rendered area, and a failure
-// that leaves no notice and a usable button.
+// its end, the file name, the rendered area drawn on the whole canvas and the program's icon drawn
+// again over it, and a failure that leaves no notice and a usable button.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createFakeIpc, type FakeIpc } from '@/testing/fake-ipc';
+import { renderedCopy, stubPictureCanvas } from '@/testing/picture-canvas';
 import type { LifetimeOverview } from '@/types/ipc';
 
 const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
-const renderer = vi.hoisted(() => ({ toCanvas: vi.fn() }));
+const renderer = vi.hoisted(() => ({ toSvg: vi.fn() }));
 vi.mock('@/lib/ipc', () => ({
   invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
   onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
@@ -45,34 +46,6 @@ const overview = {
 let saved: string[];
 let pictures: Blob[];
 
-// What a canvas of the renderer's gets drawn after the render, and the picture it gives.
-interface Drawn {
-  picture: CanvasImageSource;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-function renderedCanvas(drawn: Drawn[] = []) {
-  const context = {
-    save() {},
-    restore() {},
-    beginPath() {},
-    clip() {},
-    roundRect() {},
-    drawImage: (picture: CanvasImageSource, x: number, y: number, width: number, height: number) =>
-      drawn.push({ picture, x, y, width, height }),
-  };
-  // The area measures nothing in jsdom: 896 + 48 wide, drawn at 4 canvas pixels per pixel.
-  return {
-    width: 944 * 4,
-    height: 48 * 4,
-    getContext: () => context,
-    toBlob: (done: (blob: Blob) => void) => done(new Blob(['png'], { type: 'image/png' })),
-  };
-}
-
 beforeEach(() => {
   vi.useFakeTimers();
   fake.current = createFakeIpc({
@@ -98,7 +71,7 @@ afterEach(() => {
   cleanup();
   vi.useRealTimers();
   vi.restoreAllMocks();
-  renderer.toCanvas.mockReset();
+  renderer.toSvg.mockReset();
 });
 
 async function mounted() {
@@ -110,14 +83,15 @@ async function mounted() {
 // The first render of the whole dossier is slow on a busy machine; the bound only stops a hang.
 describe('picture export', { timeout: 30_000 }, () => {
   it('is busy while rendering, saves under the profile name, then shows the notice for 3 s', async () => {
-    let finish: (canvas: ReturnType<typeof renderedCanvas>) => void = () => {};
-    renderer.toCanvas.mockReturnValue(new Promise((resolve) => (finish = resolve)));
+    stubPictureCanvas();
+    let finish: (copy: string) => void = () => {};
+    renderer.toSvg.mockReturnValue(new Promise((resolve) => (finish = resolve)));
     const button = await mounted();
     fireEvent.click(button);
     expect(button.disabled).toBe(true);
     expect(button.textContent).toBe('Exporting...');
 
-    await act(async () => finish(renderedCanvas()));
+    await act(async () => finish(renderedCopy));
     expect(saved).toEqual(['Quorlane_Infographic_Ann_Lee.png']);
     expect(pictures.map((p) => p.type)).toEqual(['image/png']);
     expect(button.disabled).toBe(false);
@@ -130,7 +104,7 @@ describe('picture export', { timeout: 30_000 }, () => {
 
   it('a failed render saves nothing, shows no notice and frees the button', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    renderer.toCanvas.mockRejectedValue(new Error('tainted canvas'));
+    renderer.toSvg.mockRejectedValue(new Error('tainted canvas'));
     const button = await mounted();
     await act(async () => fireEvent.click(button));
     expect(saved).toEqual([]);
@@ -141,17 +115,20 @@ describe('picture export', { timeout: 30_000 }, () => {
   });
 
   // WebKit draws the rendered area before the pictures inside it are decoded: the icon is drawn
-  // again at its place in the padded picture, and only pictures that loaded are.
-  it('draws the loaded program icon again at its place in the padded picture', async () => {
+  // again at its place in the padded picture, over the area, and only pictures that loaded are.
+  // The area measures nothing in jsdom: 896 + 48 wide, drawn at 4 canvas pixels per pixel.
+  it('draws the area on the whole canvas, then the loaded program icon at its place', async () => {
     vi.spyOn(HTMLImageElement.prototype, 'complete', 'get').mockReturnValue(true);
     vi.spyOn(HTMLImageElement.prototype, 'naturalWidth', 'get').mockReturnValue(256);
-    const drawn: Drawn[] = [];
-    renderer.toCanvas.mockResolvedValue(renderedCanvas(drawn));
+    const drawn = stubPictureCanvas();
+    renderer.toSvg.mockResolvedValue(renderedCopy);
     const button = await mounted();
     await act(async () => fireEvent.click(button));
     expect(saved).toEqual(['Quorlane_Infographic_Ann_Lee.png']);
-    expect(drawn).toHaveLength(1);
-    expect((drawn[0].picture as HTMLImageElement).alt).toBe('Quorlane');
-    expect(drawn[0]).toMatchObject({ x: 96, y: 96 });
+    expect(drawn).toHaveLength(2);
+    expect((drawn[0].picture as HTMLImageElement).src).toMatch(/^data:image\/svg\+xml;/);
+    expect(drawn[0]).toMatchObject({ x: 0, y: 0, width: 944 * 4, height: 48 * 4 });
+    expect((drawn[1].picture as HTMLImageElement).alt).toBe('Quorlane');
+    expect(drawn[1]).toMatchObject({ x: 96, y: 96 });
   });
 });

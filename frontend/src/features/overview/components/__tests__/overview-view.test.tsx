@@ -5,10 +5,11 @@ import { act, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { makeEmptyOverview, makeOverview, makeProfile } from '@/testing/data-generators';
 import type { Reply } from '@/testing/fake-ipc';
+import { renderedCopy, stubPictureCanvas } from '@/testing/picture-canvas';
 import { openView, renderPage, resetPage, settle, storedSettings } from '@/testing/render-page';
 
 vi.mock('@/lib/ipc', () => import('@/testing/fake-ipc').then((m) => m.ipcStandIn));
-const renderer = vi.hoisted(() => ({ toCanvas: vi.fn() }));
+const renderer = vi.hoisted(() => ({ toSvg: vi.fn() }));
 vi.mock('html-to-image', () => renderer);
 
 afterEach(resetPage);
@@ -145,11 +146,8 @@ describe('overview', () => {
     ['   ', 'Quorlane_Infographic_.png'],
   ])('names the picture for the name %j %s', async (name, file) => {
     const saved: string[] = [];
-    renderer.toCanvas.mockResolvedValue({
-      width: 1,
-      getContext: () => null,
-      toBlob: (done: (blob: Blob) => void) => done(new Blob(['png'], { type: 'image/png' })),
-    });
+    stubPictureCanvas();
+    renderer.toSvg.mockResolvedValue(renderedCopy);
     vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: () => 'blob:picture', revokeObjectURL: () => {} }));
     vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
       saved.push(this.download);
