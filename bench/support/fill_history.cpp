@@ -15,6 +15,7 @@
 #include "db/daily/cache_warmup.hpp"
 #include "db/daily/cached_day_triggers.hpp"
 #include "db/intervals/row_span.hpp"
+#include "db/intervals/written_days.hpp"
 #include "db/schema/open_database.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "support/generated_history.hpp"
@@ -70,6 +71,9 @@ void fill(const std::filesystem::path& data, std::int64_t rows) {
     }
     if (auto days = quorlane::db::track_cached_day_changes(*conn); !days) {
       throw std::runtime_error(days.error());
+    }
+    if (auto own = quorlane::db::leave_no_own_notes(*conn); !own) {
+      throw std::runtime_error(own.error());
     }
     written = quorlane::bench::write_generated_history(*conn, options_for(rows, now));
     auto trim = conn->prepare("DELETE FROM activity_intervals WHERE end_time > ?1");

@@ -10,6 +10,7 @@
 #include "db/daily/midnight_rows_fix.hpp"
 #include "db/daily/missing_days.hpp"
 #include "db/intervals/row_span.hpp"
+#include "db/intervals/written_days.hpp"
 #include "db/sqlite/run_statement.hpp"
 
 namespace quorlane::db {
@@ -19,6 +20,8 @@ namespace {
 constexpr auto kStartDelay = std::chrono::seconds(2);
 // Long enough for waiting writers and commands to take the lock between two steps.
 constexpr auto kStepPause = std::chrono::milliseconds(10);
+// How soon a catch-up that found another program's write lock tries again.
+constexpr auto kCatchUpRetry = std::chrono::milliseconds(100);
 
 // Tells whether a step that began at its making may take on more work.
 class StepClock {
@@ -89,7 +92,22 @@ void warm_caches(Database& db, const WarmupPace& pace) {
   (void)fill_missing_days_in_steps(*db.conn, *db.clock, pace);
 }
 
+void catch_up_when_lock_free(Guarded<Connection>& conn, std::chrono::milliseconds retry) {
+  for (;;) {
+    {
+      auto locked = conn.lock();
+      if (!behind_written_days(*locked)) return;
+      // Waiting for the lock here would hold up every writer of the program.
+      const NoBusyWait no_wait(*locked);
+      if (catch_up_with_written_days(*locked)) return;
+      (void)follow_new_notes(*locked);
+    }
+    std::this_thread::sleep_for(retry);
+  }
+}
+
 void run_cache_warmup(Database db) {
+  catch_up_when_lock_free(*db.conn, kCatchUpRetry);
   std::this_thread::sleep_for(kStartDelay);
   WarmupPace pace;
   pace.pause = [] { std::this_thread::sleep_for(kStepPause); };

@@ -48,8 +48,14 @@ struct WarmupPace {
 // between them (see db/daily/midnight_rows_fix.hpp); the span serves the fill's window queries.
 void warm_caches(Database& db, const WarmupPace& pace);
 
-// Body of the warm-up thread: waits a moment after the start, then `warm_caches` with short
-// sleeps between steps, and ends.
+// For a start that fell behind other programs' notes (another program held the write lock, see
+// db/intervals/written_days.hpp): tries the catch-up every `retry` without waiting for the lock,
+// so that no writer of the program waits meanwhile, and follows the notes committed in between;
+// returns once caught up. Nothing when not behind. REQUIRES: `conn` not locked by the caller.
+void catch_up_when_lock_free(Guarded<Connection>& conn, std::chrono::milliseconds retry);
+
+// Body of the warm-up thread: catches up with other programs' notes when the start could not,
+// waits a moment after the start, then `warm_caches` with short sleeps between steps, and ends.
 void run_cache_warmup(Database db);
 
 }  // namespace quorlane::db

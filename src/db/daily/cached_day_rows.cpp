@@ -74,4 +74,11 @@ void clear_daily_caches(Connection& conn) {
   for (const auto sql : kClearTables) (void)run_statement(conn, sql);
 }
 
+Result<void> empty_daily_caches(Connection& conn) {
+  for (const auto sql : kClearTables) {
+    if (auto deleted = run_statement(conn, sql); !deleted) return deleted;
+  }
+  return {};
+}
+
 }  // namespace quorlane::db

@@ -49,4 +49,9 @@ void delete_cached_day(Connection& conn, std::string_view date_str);
 // lock.
 void clear_daily_caches(Connection& conn);
 
+// The same within the caller's transaction, which takes all of it or none: the error is SQLite's
+// text of the first delete that fails; nothing after it runs. REQUIRES: the caller holds the `conn`
+// lock.
+[[nodiscard]] Result<void> empty_daily_caches(Connection& conn);
+
 }  // namespace quorlane::db

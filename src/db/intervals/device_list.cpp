@@ -115,35 +115,36 @@ bool has_table(Connection& conn) {
   return stmt && stmt->step().value_or(false);
 }
 
-Result<void> build(Connection& conn) {
-  return run_in_transaction(conn, [&]() -> Result<void> {
-    for (const Trigger& trigger : kTriggers) {
-      if (auto dropped = drop_stored_trigger(conn, trigger.name); !dropped) return dropped;
-    }
-    if (auto dropped = conn.exec_batch("DROP TABLE IF EXISTS device_counts"); !dropped) {
-      return dropped;
-    }
-    if (auto made = conn.exec_batch(kTable); !made) return made;
-    if (auto filled = run_statement(conn, kFill); !filled) return filled;
-    for (const Trigger& trigger : kTriggers) {
-      if (auto made = conn.exec_batch(trigger.sql); !made) return made;
-    }
-    return {};
-  });
-}
-
 }  // namespace
 
 Result<void> keep_device_list(Connection& conn) {
   if (auto indexed = run_statement(conn, kEndIndex); !indexed) return indexed;
   (void)conn.exec_batch(kDropEarlierList);
   if (device_list_kept(conn)) return {};
-  return build(conn);
+  return count_devices_again(conn);
 }
 
-Result<void> count_devices_again(Connection& conn) { return build(conn); }
+Result<void> count_devices_again(Connection& conn) {
+  return run_in_transaction(conn, [&] { return recount_devices(conn); });
+}
+
+Result<void> recount_devices(Connection& conn) {
+  for (const Trigger& trigger : kTriggers) {
+    if (auto dropped = drop_stored_trigger(conn, trigger.name); !dropped) return dropped;
+  }
+  if (auto dropped = conn.exec_batch("DROP TABLE IF EXISTS device_counts"); !dropped) {
+    return dropped;
+  }
+  if (auto made = conn.exec_batch(kTable); !made) return made;
+  if (auto filled = run_statement(conn, kFill); !filled) return filled;
+  for (const Trigger& trigger : kTriggers) {
+    if (auto made = conn.exec_batch(trigger.sql); !made) return made;
+  }
+  return {};
+}
 
 bool device_list_kept(Connection& conn) {
+  if (conn.notes_behind().count_devices) return false;
   if (!has_table(conn)) return false;
   for (const Trigger& trigger : kTriggers) {
     if (!trigger_stored_as(conn, trigger.name, trigger.sql)) return false;

@@ -29,8 +29,13 @@ namespace quorlane::db {
 // REQUIRES: the caller holds the `conn` lock, outside a transaction.
 [[nodiscard]] Result<void> count_devices_again(Connection& conn);
 
+// The same within the caller's write transaction. The error is SQLite's message.
+// REQUIRES: the caller holds the `conn` lock, inside a write transaction.
+[[nodiscard]] Result<void> recount_devices(Connection& conn);
+
 // True when the table may be read in place of counting the rows: its triggers are in the file
-// as this build writes them. A failed read counts as not.
+// as this build writes them, and the connection is not behind a REPLACE that another program made
+// (see db/intervals/written_days.hpp). A failed read counts as not.
 // REQUIRES: the caller holds the `conn` lock.
 [[nodiscard]] bool device_list_kept(Connection& conn);
 

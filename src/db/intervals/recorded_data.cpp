@@ -18,21 +18,24 @@ namespace {
 constexpr std::string_view kSelectEarliest =
     "SELECT MIN(start_time) FROM activity_intervals WHERE start_time > 0";
 
-// Runs alone and is its own transaction, after the rows' delete, which must succeed; the rest
-// are best effort.
 constexpr std::string_view kResetRowCounter =
-    "DELETE FROM sqlite_sequence WHERE name='activity_intervals'";
+    "DELETE FROM sqlite_sequence WHERE name = 'activity_intervals'";
 
-// Every row goes, with the device counts and the journal of every import under way, in one
-// transaction; the triggers that would cost a step per row are set aside within it.
+// Every row goes, with the row counter, the cached days, the device counts, the notes of other
+// writers, the row-span mark and the journal of every import under way, in one transaction, so
+// that a kill at any moment leaves all of them or none; the triggers that would cost a step per
+// row are set aside within it.
 Result<void> delete_all_rows(Connection& conn) {
   return run_in_transaction(conn, [&]() -> Result<void> {
     if (auto lifted = lift_device_deletes(conn); !lifted) return lifted;
     if (auto lifted = lift_journal_deletes(conn); !lifted) return lifted;
     if (auto lifted = lift_written_day_deletes(conn); !lifted) return lifted;
-    if (auto rows = run_statement(conn, "DELETE FROM activity_intervals"); !rows) return rows;
-    if (auto counted = count_no_devices(conn); !counted) return counted;
     if (auto forgot = forget_written_days(conn); !forgot) return forgot;
+    if (auto rows = run_statement(conn, "DELETE FROM activity_intervals"); !rows) return rows;
+    if (auto reset = run_statement(conn, kResetRowCounter); !reset) return reset;
+    if (auto cleared = empty_daily_caches(conn); !cleared) return cleared;
+    if (auto marked = mark_rows_cleared(conn); !marked) return marked;
+    if (auto counted = count_no_devices(conn); !counted) return counted;
     if (auto noting = note_deletes_again(conn); !noting) return noting;
     return end_all_imports(conn);
   });
@@ -44,8 +47,7 @@ Result<void> delete_intervals(Database& db) {
   // Before the lock goes, so that an import accepted from now on runs after the clear.
   db.clears->store(clears_so_far(*conn).value_or(db.clears->load() + 1));
   note_rows_cleared(*conn);
-  (void)run_statement(*conn, kResetRowCounter);
-  clear_daily_caches(*conn);
+  forgot_written_days(*conn);
   return {};
 }
 

@@ -20,12 +20,12 @@ namespace quorlane::db {
 // it. Takes no lock and reads no file.
 [[nodiscard]] ImportTicket accept_import(const Database& db);
 
-// Deletes every interval, the device counts and the journal of every import
-// under way (which then stops, see db/intervals/interval_merge.hpp) in one
-// transaction, then best effort the table's row counter and the day caches. On success the open
+// Deletes every interval, the table's row counter, the day caches, the device counts, the notes
+// of other programs' writes, the row-span mark and the journal of every import under way (which
+// then stops, see db/intervals/interval_merge.hpp) in one transaction. On success the open
 // interval, if any, restarts empty at the clock's time without a row, nothing is checkpointed and
-// no idle start is remembered. The error is SQLite's text when the intervals could not be deleted;
-// nothing else is changed then. Takes `event_lock` for the whole call. REQUIRES: no lock of `db`
+// no idle start is remembered. The error is SQLite's text when the transaction failed; nothing is
+// changed then. Takes `event_lock` for the whole call. REQUIRES: no lock of `db`
 // held.
 [[nodiscard]] Result<void> clear_recorded_data(Database& db);
 

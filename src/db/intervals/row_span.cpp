@@ -174,10 +174,20 @@ void note_row_span_written(Connection& conn, std::int64_t span_ms) {
   raise_bound(conn.row_span_bound(), span_ms);
 }
 
-void note_rows_cleared(Connection& conn) {
+Result<void> mark_rows_cleared(Connection& conn) {
+  return run_statement(conn,
+                       "INSERT OR REPLACE INTO row_span_mark (id, longest, through_id, "
+                       "through_start) VALUES (1, 0, 0, NULL)");
+}
+
+void note_rows_cleared(Connection& conn) { set_known(conn.row_span_bound(), 0); }
+
+void forget_row_span_mark(Connection& conn) {
   RowSpanBound& bound = conn.row_span_bound();
-  set_known(bound, 0);
-  mark_row_spans(conn);
+  bound.longest.reset();
+  bound.noted_while_unknown = 0;
+  bound.walk_from_id = std::numeric_limits<std::int64_t>::min();
+  bound.walked_before = 0;
 }
 
 std::optional<std::int64_t> known_longest_row_span(Connection& conn) {

@@ -36,9 +36,18 @@ namespace quorlane::db {
 // REQUIRES: the caller holds the `conn` lock.
 void note_row_span_written(Connection& conn, std::int64_t span_ms);
 
-// Every row of activity_intervals was deleted: the longest span is 0 again.
-// REQUIRES: the caller holds the `conn` lock.
+// Marks in the file that no row is left, within the transaction that deletes every row of
+// activity_intervals, so that a kill after it cannot leave an older mark. The error is SQLite's
+// message. REQUIRES: the caller holds the `conn` lock, inside that transaction.
+[[nodiscard]] Result<void> mark_rows_cleared(Connection& conn);
+
+// Every row of activity_intervals was deleted (that transaction committed): the longest span is
+// 0 again. REQUIRES: the caller holds the `conn` lock.
 void note_rows_cleared(Connection& conn);
+
+// The file's mark no longer vouches for any row (rows changed where no note tells): the bound is
+// learned again by a walk over every row. REQUIRES: the caller holds the `conn` lock.
+void forget_row_span_mark(Connection& conn);
 
 // An upper bound on every stored row's span, at least 0: from the file's mark, learned by a
 // `RowSpanWalk`, or else computed by one walk over the rows after the mark the first time it is

@@ -7,11 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "db/intervals/written_days.hpp"
+
 namespace quorlane::db {
 namespace {
 
 constexpr int kReadFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-constexpr int kBusyTimeoutMs = 5000;
 
 // Any read of the file fixes the transaction's snapshot.
 constexpr std::string_view kBeginSnapshot =
@@ -45,6 +46,8 @@ Result<StoreReader> StoreReader::open(const Database& writer) {
   view.event_lock = std::make_shared<std::mutex>();
   return StoreReader(writer, std::move(view));
 }
+
+bool StoreReader::writer_behind() { return behind_written_days(*writer_.conn->lock()); }
 
 bool StoreReader::begin() {
   // Every writer of the open interval and its checkpointed row holds `event_lock`: the rows and

@@ -32,10 +32,13 @@ class StoreReader {
   // they stood when it began, with the bound on row spans that the writer knew by then (so that
   // window queries seek as they do on the writer), and the open interval, pause, checkpoint and
   // clock of the same moment. A transaction that cannot begin leaves each statement its own
-  // snapshot, and the plain access path.
+  // snapshot, and the plain access path. While the writer is behind other programs' notes, whose
+  // days only its own connection reads from their rows (see db/intervals/written_days.hpp), `read`
+  // runs with the writer's handle instead.
   // REQUIRES: neither `conn` nor the writer's `event_lock` held by the caller.
   template <typename Read>
   auto read(Read&& read) {
+    if (writer_behind()) return read(writer_);
     const bool begun = begin();
     auto result = read(view_);
     if (begun) end();
@@ -45,6 +48,7 @@ class StoreReader {
  private:
   StoreReader(Database writer, Database view)
       : writer_(std::move(writer)), view_(std::move(view)) {}
+  bool writer_behind();
   bool begin();
   bool begin_snapshot();
   void copy_live_cells();

@@ -80,10 +80,12 @@ struct LastRow {
   bool on_probation = false;
 };
 
+// The tracker's statements are kept prepared: preparing one compiles every trigger of the table
+// into it, which costs more than the write itself.
 std::optional<LastRow> read_last_row(Connection& conn) {
-  auto query = conn.prepare(kLastRowQuery);
-  if (!query || !query->step().value_or(false)) return std::nullopt;
-  RowReader r(*query);
+  auto query = conn.prepare_cached(kLastRowQuery);
+  if (!query || !(*query)->step().value_or(false)) return std::nullopt;
+  RowReader r(**query);
   LastRow last{r.i64(0), r.i64(1),  r.text(2), r.text(3),    r.optional_text(4),
                r.i32(5), r.text(6), r.i64(7),  r.i64(8) != 0};
   if (!r.ok()) return std::nullopt;
@@ -123,10 +125,10 @@ Result<std::optional<std::int64_t>> merge_into(Connection& conn, std::int64_t ro
 }
 
 Result<std::optional<std::int64_t>> insert(Connection& conn, const ActivityInterval& r) {
-  auto statement = conn.prepare(kInsertNewRow);
+  auto statement = conn.prepare_cached(kInsertNewRow);
   if (!statement) return fail(std::move(statement.error()));
-  bind_new_row(*statement, r);
-  if (auto ran = statement->run(); !ran) return fail(std::move(ran.error()));
+  bind_new_row(**statement, r);
+  if (auto ran = (*statement)->run(); !ran) return fail(std::move(ran.error()));
   return conn.last_insert_rowid();
 }
 
@@ -144,9 +146,9 @@ bool update_row(Guarded<Connection>& cell, WriteFailureLog* failures, std::strin
                 std::optional<Growth> growth, Bind bind) {
   auto conn = cell.lock();
   Result<void> ran;
-  if (auto statement = conn->prepare(sql)) {
-    bind(*statement);
-    ran = statement->run();
+  if (auto statement = conn->prepare_cached(sql)) {
+    bind(**statement);
+    ran = (*statement)->run();
   } else {
     ran = fail(std::move(statement.error()));
   }

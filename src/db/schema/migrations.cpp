@@ -8,7 +8,6 @@
 #include "db/daily/day_hour_cache.hpp"
 #include "db/intervals/device_list.hpp"
 #include "db/intervals/upload_rows.hpp"
-#include "db/intervals/written_days.hpp"
 #include "db/schema/category_fix.hpp"
 #include "db/schema/data_fixes.hpp"
 #include "db/settings/settings.hpp"
@@ -158,15 +157,16 @@ void update_cache_format(Database& db) {
 
 }  // namespace
 
-void run_startup_migrations(Database& db, std::string_view device_name) {
+void upgrade_schema(Database& db, std::string_view device_name) {
   add_platform_columns(*db.conn, device_name);
-  // Before the fixes below, so that the rows they change are counted again. Without it the
-  // device list counts the rows itself.
+  // Before the fixes, so that the rows they change are counted again. Without it the device list
+  // counts the rows itself.
   (void)keep_device_list(*db.conn->lock());
-  // Once the table has every column its update trigger names.
-  (void)keep_written_days(*db.conn->lock());
   add_sync_status_column(*db.conn);
   add_context_switch_columns(*db.conn);
+}
+
+void run_startup_migrations(Database& db) {
   run_flagged_fix(db, "migrations_applied_v2_5_2", fix_vodo_names, AfterFix::kRebuildCaches);
   run_flagged_fix(db, "migrations_applied_v2_5_3", fix_vodo_category_and_tray_rows,
                   AfterFix::kRebuildCaches);

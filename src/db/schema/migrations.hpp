@@ -13,9 +13,14 @@
 
 namespace quorlane::db {
 
-// Runs every start-up step in its fixed order. `device_name` becomes the device of every row
+// The steps that change the schema, in their fixed order: the columns of activity_intervals and
+// of the summary cache, and the device list. `device_name` becomes the device of every row
 // recorded before the device column existed.
 // REQUIRES: `conn` not locked; no other thread holds a copy of `db`.
-void run_startup_migrations(Database& db, std::string_view device_name);
+void upgrade_schema(Database& db, std::string_view device_name);
+
+// The one-off data fixes and the cache-format step, in their fixed order.
+// REQUIRES: `upgrade_schema` ran; `conn` not locked; no other thread holds a copy of `db`.
+void run_startup_migrations(Database& db);
 
 }  // namespace quorlane::db

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                            SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-constexpr int kBusyTimeoutMs = 5000;
 
 std::string os_error_text(int error) { return std::generic_category().message(error); }
 
@@ -72,6 +72,44 @@ Result<Connection> open_connection(const std::string& path) {
   return conn;
 }
 
+// True when the file's write lock can be had at once; nothing is written.
+bool write_lock_free(Connection& conn) {
+  const NoBusyWait no_wait(conn);
+  if (!conn.exec_batch("BEGIN IMMEDIATE")) return false;
+  (void)conn.exec_batch("ROLLBACK");
+  return true;
+}
+
+// The steps of the start, with the write lock free or not: while another program holds it, every
+// write of the start fails at once instead of after the busy timeout, and the one-off fixes and
+// undos are left for the next start; what other programs wrote is caught up with as soon as the
+// lock is free (see db/daily/cache_warmup.hpp).
+Result<void> prepare(Database& db, bool lock_free) {
+  // Without them an undo can miss what was written since: the open fails rather than risk it.
+  if (auto journal = track_import_journal(*db.conn->lock()); !journal) {
+    return fail(journal.error());
+  }
+  upgrade_schema(db, tracker::device_name());
+  // Without it an import still finds the stored rows, only slower.
+  (void)create_import_key_index(*db.conn->lock());
+  // Without it this program's own writes are noted, and their days built again at the next start.
+  (void)leave_no_own_notes(*db.conn->lock());
+  // Before the row spans take up the file's mark: what every other writer wrote since the last
+  // start, in the schema as it stands now.
+  const bool caught_up = lock_free && catch_up_with_written_days(*db.conn->lock());
+  // Without the triggers readers keep the plain access path: slower, never wrong.
+  (void)track_row_spans(*db.conn->lock());
+  // Without them a row changed after its day was cached leaves that day's figures as they were.
+  (void)track_cached_day_changes(*db.conn->lock());
+  // Without it the noted days are read as they were cached until the catch-up.
+  if (!caught_up) (void)fall_behind_written_days(*db.conn->lock());
+  if (!lock_free) return {};
+  run_startup_migrations(db);
+  // A failure leaves the rows on probation (never uploaded) for the next open to undo.
+  (void)undo_unfinished_imports(*db.conn);
+  return {};
+}
+
 Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock& clock) {
   auto conn = open_connection(path.string());
   if (!conn) return fail(conn.error());
@@ -79,22 +117,11 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   db.write_failures->set_file(path.parent_path() / kWriteFailureLogName);
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
   db.clears->store(clears_so_far(*db.conn->lock()).value_or(0));
-  // Before the row spans take up the file's mark: what every writer wrote since the last start.
-  // Without it another program's writes go unnoticed, as before, and the notes stay.
-  (void)catch_up_with_written_days(*db.conn->lock());
-  // Without them an undo can miss what was written since: the open fails rather than risk it.
-  if (auto journal = track_import_journal(*db.conn->lock()); !journal) {
-    return fail(journal.error());
-  }
-  // Without the triggers readers keep the plain access path: slower, never wrong.
-  (void)track_row_spans(*db.conn->lock());
-  // Without them a row changed after its day was cached leaves that day's figures as they were.
-  (void)track_cached_day_changes(*db.conn->lock());
-  run_startup_migrations(db, tracker::device_name());
-  // Without it an import still finds the stored rows, only slower.
-  (void)create_import_key_index(*db.conn->lock());
-  // A failure leaves the rows on probation (never uploaded) for the next open to undo.
-  (void)undo_unfinished_imports(*db.conn);
+  const bool lock_free = write_lock_free(*db.conn->lock());
+  Connection& start = *db.conn->lock();
+  std::optional<NoBusyWait> no_wait;
+  if (!lock_free) no_wait.emplace(start);
+  if (auto prepared = prepare(db, lock_free); !prepared) return fail(prepared.error());
   return db;
 }
 

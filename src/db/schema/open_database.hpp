@@ -18,8 +18,11 @@ namespace quorlane::db {
 [[nodiscard]] Result<std::filesystem::path> database_path(const platform::KnownFolders& folders);
 
 // Opens (creating when missing) the database file with its folder, sets the busy timeout,
-// creates the schema, then brings older layouts and data up to date and fills the daily caches of
-// past days (run_startup_migrations; its failures never fail the open). The handle reads time from
+// creates the schema, then brings older layouts up to date, catches up with what other programs
+// wrote (see db/intervals/written_days.hpp) and brings older data up to date
+// (run_startup_migrations; its failures never fail the open). While another program holds the
+// write lock, no step waits for it: the data fixes are left for the next open and the catch-up
+// for the warm-up thread. The handle reads time from
 // `clock`, which must outlive it. Errors, as text: the path's; the operating system's when the
 // folder cannot be made; a path that is not UTF-8 or holds a NUL; SQLite's for the open (with ": "
 // and the path when the file cannot be opened), the busy timeout and the schema (for example "file

@@ -15,7 +15,8 @@ CachedStatement::~CachedStatement() {
 Connection::Connection(Connection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       cache_(std::move(other.cache_)),
-      row_span_bound_(std::exchange(other.row_span_bound_, std::make_unique<RowSpanBound>())) {}
+      row_span_bound_(std::exchange(other.row_span_bound_, std::make_unique<RowSpanBound>())),
+      notes_behind_(std::exchange(other.notes_behind_, std::make_unique<NotesBehind>())) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
@@ -23,6 +24,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     handle_ = std::exchange(other.handle_, nullptr);
     cache_ = std::move(other.cache_);
     row_span_bound_ = std::exchange(other.row_span_bound_, std::make_unique<RowSpanBound>());
+    notes_behind_ = std::exchange(other.notes_behind_, std::make_unique<NotesBehind>());
   }
   return *this;
 }

@@ -5,6 +5,7 @@
 // Thread: one at a time, under the `conn` lock; so are the statements it hands out.
 #include <sqlite3.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/result.hpp"
 #include "db/sqlite/statement.hpp"
@@ -36,6 +38,22 @@ struct RowSpanBound {
   std::int64_t walk_from_id = std::numeric_limits<std::int64_t>::min();
   std::int64_t walked_before = 0;
 };
+
+// Where a connection stands with the notes of other programs' writes (see
+// db/intervals/written_days.hpp): while `behind`, the catch-up is still to come and the cached days
+// are read from private copies without the noted days.
+struct NotesBehind {
+  bool behind = false;
+  // The notes cannot be trusted: the copies leave every day out.
+  bool every_day = false;
+  // The device list is counted from the rows meanwhile: a REPLACE left it wrong.
+  bool count_devices = false;
+  // The notes the private copies leave out, as read (first day, last day, replaced).
+  std::vector<std::array<std::int64_t, 3>> left_out;
+};
+
+// SQLite's wait for a lock another connection holds, on every connection of the program.
+inline constexpr int kBusyTimeoutMs = 5000;
 
 // See Connection::store_version.
 struct StoreVersion {
@@ -115,6 +133,10 @@ class Connection {
   // the same when the connection is moved.
   [[nodiscard]] RowSpanBound& row_span_bound() { return *row_span_bound_; }
 
+  // Where this connection stands with the notes of other programs' writes; guarded and kept like
+  // the bound above.
+  [[nodiscard]] NotesBehind& notes_behind() { return *notes_behind_; }
+
  private:
   friend class CachedStatement;
   void return_to_cache(std::string sql, Statement statement);
@@ -124,6 +146,20 @@ class Connection {
   // Most recently used first.
   std::list<std::pair<std::string, Statement>> cache_;
   std::unique_ptr<RowSpanBound> row_span_bound_ = std::make_unique<RowSpanBound>();
+  std::unique_ptr<NotesBehind> notes_behind_ = std::make_unique<NotesBehind>();
+};
+
+// While it lives, a statement that finds the file locked by another connection fails at once
+// instead of waiting up to kBusyTimeoutMs for it.
+class NoBusyWait {
+ public:
+  explicit NoBusyWait(Connection& conn) : conn_(conn) { sqlite3_busy_timeout(conn.handle(), 0); }
+  NoBusyWait(const NoBusyWait&) = delete;
+  NoBusyWait& operator=(const NoBusyWait&) = delete;
+  ~NoBusyWait() { sqlite3_busy_timeout(conn_.handle(), kBusyTimeoutMs); }
+
+ private:
+  Connection& conn_;
 };
 
 }  // namespace quorlane::db

@@ -9,6 +9,7 @@
 
 #include "common/result.hpp"
 #include "db/sqlite/connection.hpp"
+#include "db/sqlite/schema_stamp.hpp"
 
 namespace quorlane::db {
 
@@ -42,12 +43,15 @@ template <typename... Values>
 }
 
 // Runs `steps` (a callable returning Result<void>) inside BEGIN IMMEDIATE ... COMMIT: all of its
-// writes take effect or none do (ROLLBACK when a step or the commit fails). The error is the
-// failing step's or SQLite's message.
+// writes take effect or none do (ROLLBACK when a step or the commit fails). A schema change the
+// steps make carries the file's schema mark along (see db/sqlite/schema_stamp.hpp). The error is
+// the failing step's or SQLite's message.
 template <typename Steps>
 [[nodiscard]] Result<void> run_in_transaction(Connection& conn, Steps steps) {
   if (auto begun = conn.exec_batch("BEGIN IMMEDIATE"); !begun) return begun;
+  const SchemaMark before = read_schema_mark(conn);
   Result<void> done = steps();
+  if (done) done = follow_own_schema_change(conn, before);
   if (done) done = conn.exec_batch("COMMIT");
   if (!done) (void)conn.exec_batch("ROLLBACK");
   return done;

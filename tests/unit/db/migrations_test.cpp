@@ -190,7 +190,8 @@ TEST_F(MigrationsTest, DeviceNameIsQuotedWhereItBecomesTheColumnDefault) {
     ASSERT_EQ(sqlite3_open(path().c_str(), &raw), SQLITE_OK);
     Database db = make_database(Connection(raw), clock_);
     ASSERT_TRUE(create_schema(*db.conn->lock()).has_value());
-    run_startup_migrations(db, name);
+    upgrade_schema(db, name);
+    run_startup_migrations(db);
     EXPECT_EQ(set_of(db, "SELECT device_name FROM activity_intervals"),
               std::set<std::string>{std::string(name) + "|"});
     EXPECT_EQ(column_texts(db, "SELECT COUNT(*) FROM activity_intervals"),
