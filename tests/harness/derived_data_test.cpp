@@ -1,156 +1,17 @@
 // End-to-end tests of the tables kept beside the rows, through quorlane-harness: whatever the
 // order of the requests and whoever writes the file, the reports answer as a recount of the rows
 // by the program's own counting rules does.
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "db/aggregation/aggregation_rules.hpp"
-#include "harness_process.hpp"
-#include "support/test_support.hpp"
+#include "derived_data.hpp"
 
 namespace quorlane::harness {
 namespace {
-
-using nlohmann::json;
-
-constexpr std::int64_t kSecond = 1000;
-constexpr std::int64_t kHour = 3'600'000;
-constexpr std::int64_t kDay = 86'400'000;
-// 2025-11-18 00:00:00 UTC.
-constexpr std::int64_t kNovember18 = 1763424000000;
-
-std::filesystem::path db_file(const std::filesystem::path& data_dir) {
-  return data_dir / "Quorlane" / "quorlane.db";
-}
-
-// Runs `sql` on a connection of its own to the file, as the sqlite3 shell would; the test fails
-// when it errs.
-void write_elsewhere(const std::filesystem::path& data_dir, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(db_file(data_dir).c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-      << (error != nullptr ? error : "") << "\n"
-      << sql;
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
-
-struct Row {
-  std::int64_t id, start, end, seconds;
-  bool idle;
-  std::string device, process, platform;
-};
-
-std::vector<Row> stored_rows(const std::filesystem::path& data_dir) {
-  sqlite3* db = nullptr;
-  std::vector<Row> rows;
-  if (sqlite3_open_v2(db_file(data_dir).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT id, start_time, end_time, duration_seconds, is_idle, device_name, "
-                       "process_name, os_platform FROM activity_intervals ORDER BY id",
-                       -1, &stmt, nullptr);
-    while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
-      rows.push_back({sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1),
-                      sqlite3_column_int64(stmt, 2), sqlite3_column_int64(stmt, 3),
-                      sqlite3_column_int(stmt, 4) != 0,
-                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 5)),
-                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 6)),
-                      reinterpret_cast<const char*>(sqlite3_column_text(stmt, 7))});
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-// The active seconds of [lo, hi] as the rows give them by the program's counting rules.
-std::int64_t recount_active(const std::filesystem::path& data_dir, std::int64_t lo,
-                            std::int64_t hi) {
-  std::int64_t seconds = 0;
-  for (const Row& row : stored_rows(data_dir)) {
-    if (row.idle) continue;
-    const std::int64_t end = db::corrected_end(row.start, row.end, row.seconds);
-    if (auto counted = db::counted_seconds(row.start, end, row.seconds, lo, hi)) {
-      seconds += counted->seconds;
-    }
-  }
-  return seconds;
-}
-
-// The rows per device and platform, as the device list should count them.
-std::map<std::string, std::int64_t> recount_devices(const std::filesystem::path& data_dir) {
-  std::map<std::string, std::int64_t> counts;
-  for (const Row& row : stored_rows(data_dir)) ++counts[row.device + "/" + row.platform];
-  return counts;
-}
-
-json interval(std::int64_t start, std::int64_t seconds, const std::string& device = "pc",
-              const std::string& process = "code") {
-  return json{{"id", 0},
-              {"start_time", start},
-              {"end_time", start + seconds * kSecond},
-              {"duration_seconds", seconds},
-              {"os_platform", "linux"},
-              {"device_name", device},
-              {"process_name", process},
-              {"app_name", "Editor"},
-              {"window_title", "main.cpp"},
-              {"site_domain", nullptr},
-              {"category", "Core Work"},
-              {"window_state", "normal"},
-              {"monitor_count", 1},
-              {"end_reason", "app_switch"},
-              {"is_idle", false}};
-}
-
-// `count` intervals of 60 s, one a minute from `first`.
-std::string import_args(std::int64_t first, int count) {
-  json list = json::array();
-  for (int i = 0; i < count; ++i)
-    list.push_back(interval(first + std::int64_t{i} * 60 * kSecond, 60));
-  return json{{"jsonContent", list.dump()}}.dump();
-}
-
-std::string day_args(std::int64_t day) {
-  return json{{"startMs", day}, {"endMs", day + kDay - 1}, {"deviceName", "all"}}.dump();
-}
-
-std::string period_args(std::int64_t day) {
-  return json{{"startMs", day},
-              {"endMs", day + kDay - 1},
-              {"days", json::array({json{{"date_str", db::local_date_text(day)},
-                                         {"day_label", "d"},
-                                         {"start_ms", day},
-                                         {"end_ms", day + kDay - 1}}})}}
-      .dump();
-}
-
-json ok_of(const std::string& answer) {
-  const json frame = json::parse(answer);
-  EXPECT_TRUE(frame.contains("ok")) << answer;
-  return frame.value("ok", json());
-}
-
-std::int64_t dashboard_active(HarnessProcess& harness, std::int64_t day) {
-  return ok_of(harness.answer("get_dashboard_summary", day_args(day)))
-      .value("total_active_seconds", std::int64_t{-1});
-}
-
-std::int64_t report_active(HarnessProcess& harness, std::int64_t day) {
-  const json report = ok_of(harness.answer("get_periodic_report", period_args(day)));
-  return report.value("daily_stats", json::array()).at(0).value("active_seconds", std::int64_t{-1});
-}
 
 // Two answers by the ids they came back with, in whichever order the tasks finished.
 std::map<int, json> answers_of(HarnessProcess& harness, int count) {
@@ -301,12 +162,8 @@ TEST(DerivedDataTest, AnotherProgramsWritesBetweenRunsAreCountedAtTheNextStart) 
     EXPECT_EQ(dashboard_active(harness, d), recount);
   }
   EXPECT_EQ(recount_active(dir.path(), day - 2 * kDay, day - kDay - 1), 86'399);
-  std::map<std::string, std::int64_t> listed;
-  for (const json& device : ok_of(harness.answer("get_available_devices"))) {
-    listed[device.value("device_name", "") + "/" + device.value("os_platform", "")] =
-        device.value("interval_count", std::int64_t{-1});
-  }
-  EXPECT_EQ(listed, recount_devices(dir.path()));
+  EXPECT_EQ(listed_devices(harness), recount_devices(dir.path()));
+  expect_as_fresh_rebuild(harness, dir.path(), days, now);
 }
 
 }  // namespace

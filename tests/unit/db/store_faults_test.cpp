@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "db/daily/daily_cache.hpp"
 #include "db/intervals/recorded_data.hpp"
+#include "db/intervals/row_span.hpp"
 #include "db/recording/interval_writer.hpp"
 #include "db/schema/open_database.hpp"
 #include "db/settings/settings.hpp"
@@ -155,6 +157,46 @@ TEST_F(StoreFaultsTest, ClearingRecordedDataDeletesEveryRowOrNone) {
     return cleared.has_value();
   };
   run_with_failing_writes(clear, reset, [this] { return rows(); }, {"Code:10", "Mail:5"}, {});
+}
+
+// Before, the clear committed the rows' delete and then cleared the cached days, the row counter
+// and the mark in statements of their own: a program killed (or a disk failing) between them left
+// every cached day of rows that were gone, for good. Now a clear cut short at any write leaves,
+// at the next start, the rows with every table kept beside them, or none of either.
+TEST_F(StoreFaultsTest, AClearCutShortLeavesTheRowsWithTheirDerivedTablesOrNone) {
+  constexpr std::int64_t kDayMs = 86'400'000;
+  auto reset = [this] {
+    t_.exec("DELETE FROM activity_intervals");
+    for (const std::int64_t day : {0, 1}) {
+      const std::int64_t start = day * kDayMs + 3'600'000;
+      ASSERT_TRUE(insert_or_merge_interval(
+          *t_.db().conn, record(day == 0 ? "Code" : "Mail", start, start + 60'000, 60)));
+    }
+    t_.clock().set(3 * kDayMs);
+    ASSERT_TRUE(fill_missing_daily_caches(*t_.db().conn, t_.clock()));
+    mark_row_spans(*t_.db().conn->lock());
+  };
+  auto clear = [this](std::string& error) {
+    auto cleared = clear_recorded_data(t_.db());
+    if (!cleared) error = cleared.error();
+    return cleared.has_value();
+  };
+  // What the next start finds.
+  auto kept = [this] {
+    t_.reopen();
+    std::vector<std::string> tables;
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM activity_intervals", "SELECT COUNT(*) FROM daily_summary_cache",
+          "SELECT COUNT(*) FROM daily_app_cache", "SELECT COUNT(*) FROM daily_hour_cache",
+          "SELECT COALESCE(SUM(interval_count), 0) FROM device_counts",
+          "SELECT COUNT(*) FROM row_span_mark WHERE longest > 0",
+          "SELECT COUNT(*) FROM sqlite_sequence WHERE seq > 0"}) {
+      tables.push_back(std::to_string(t_.query_int(sql)));
+    }
+    return tables;
+  };
+  run_with_failing_writes(clear, reset, kept, {"2", "2", "2", "2", "2", "1", "1"},
+                          {"0", "0", "0", "0", "0", "0", "0"});
 }
 
 TEST_F(StoreFaultsTest, ClosingTheOpenIntervalOnAFullDiskKeepsTheStoredRows) {
