@@ -7,7 +7,9 @@
 // read as the reading worker reads them, through a connection of its own) stand beside the
 // grouped scan over every row that the device list cost before it was kept per device. Last for
 // each size, one tracker write (a new interval of today through the program's writer, with the
-// connection's triggers) beside the same row through a plain insert on a connection of its own.
+// connection's triggers) and one checkpoint pass, each beside the same with the triggers that note
+// other programs' writes set aside, and the tracker's row through a plain insert on a connection of
+// its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,6 +36,7 @@
 #include "db/recording/interval_writer.hpp"
 #include "db/schema/open_database.hpp"
 #include "db/sqlite/connection.hpp"
+#include "db/sqlite/run_statement.hpp"
 #include "platform/fakes/fake_known_folders.hpp"
 #include "reports/dashboard.hpp"
 #include "reports/devices.hpp"
@@ -207,6 +211,82 @@ void tracker_write(benchmark::State& state, const History* history) {
   state.counters["rows"] = static_cast<double>(history->rows);
 }
 
+// The triggers that note other programs' writes (written_days_*), as the file holds them: set
+// aside for the runs that measure a write without them, and put back as they were, each within a
+// write transaction of the program, so that the file keeps its schema mark and the next open
+// takes up the notes as usual.
+class NotesSetAside {
+ public:
+  explicit NotesSetAside(Database& db) : db_(db) {
+    auto conn = db_.conn->lock();
+    auto stmt = conn->prepare(
+        "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND name LIKE 'written_days_%'");
+    if (!stmt) throw std::runtime_error(stmt.error());
+    for (auto row = stmt->step(); row && *row; row = stmt->step()) {
+      triggers_.push_back(stmt->column_text(0));
+    }
+    if (triggers_.empty()) throw std::runtime_error("no noting triggers");
+    run(*conn,
+        "DROP TRIGGER written_days_insert; DROP TRIGGER written_days_replace; "
+        "DROP TRIGGER written_days_update; DROP TRIGGER written_days_delete; "
+        "DROP TRIGGER written_days_move");
+  }
+  NotesSetAside(const NotesSetAside&) = delete;
+  NotesSetAside& operator=(const NotesSetAside&) = delete;
+  ~NotesSetAside() {
+    auto conn = db_.conn->lock();
+    for (const std::string& sql : triggers_) run(*conn, sql);
+  }
+
+ private:
+  static void run(quorlane::db::Connection& conn, const std::string& sql) {
+    if (!quorlane::db::run_in_transaction(conn, [&] { return conn.exec_batch(sql); })) {
+      throw std::runtime_error("cannot set the noting triggers aside or back");
+    }
+  }
+
+  Database& db_;
+  std::vector<std::string> triggers_;
+};
+
+// One tracker write as above, with the noting triggers set aside: their cost is the difference.
+void tracker_write_without_notes(benchmark::State& state, const History* history) {
+  Database db = history->open();
+  const NotesSetAside aside(db);
+  // After the rows of the write with them.
+  std::int64_t n = 10'000;
+  for (auto _ : state) {
+    if (!quorlane::db::insert_or_merge_interval(*db.conn, interval_of_today(*history, n++))) {
+      throw std::runtime_error("tracker write failed");
+    }
+  }
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
+// One checkpoint pass a second of the open interval of today, each of which writes its progress
+// into the interval's row (the first pass, which inserts the row, comes before the measured ones).
+// `notes` false sets the noting triggers aside.
+void checkpoint(benchmark::State& state, const History* history, bool notes) {
+  FixedClock clock(history->clock.now_ms(), 0);
+  auto opened = quorlane::db::open_database(history->folders, clock);
+  if (!opened) throw std::runtime_error(opened.error());
+  Database db = std::move(*opened);
+  std::optional<NotesSetAside> aside;
+  if (!notes) aside.emplace(db);
+  // Each run's own interval: the other run's row stays closed.
+  *db.current_interval->lock() = interval_of_today(*history, notes ? 2'000'000 : 2'000'001);
+  db.current_interval->lock()->value().start_time = clock.now_ms();
+  clock.advance(1000);
+  quorlane::db::checkpoint_pass(db);
+  if (!db.checkpoint->lock()->stored) throw std::runtime_error("checkpoint failed");
+  for (auto _ : state) {
+    clock.advance(1000);
+    quorlane::db::checkpoint_pass(db);
+  }
+  *db.current_interval->lock() = std::nullopt;
+  state.counters["rows"] = static_cast<double>(history->rows);
+}
+
 // The reference: the same rows by one prepared INSERT each, on a plain connection to the file.
 void plain_insert(benchmark::State& state, const History* history) {
   const std::string path = history->open().conn->lock()->file_path().string();
@@ -266,7 +346,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("TrackerWrite/" + rows).c_str(), tracker_write, history.get())
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(2000);
+    benchmark::RegisterBenchmark(("TrackerWriteWithoutNotes/" + rows).c_str(),
+                                 tracker_write_without_notes, history.get())
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2000);
     benchmark::RegisterBenchmark(("PlainInsert/" + rows).c_str(), plain_insert, history.get())
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2000);
+    benchmark::RegisterBenchmark(("Checkpoint/" + rows).c_str(), checkpoint, history.get(), true)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(2000);
+    benchmark::RegisterBenchmark(("CheckpointWithoutNotes/" + rows).c_str(), checkpoint,
+                                 history.get(), false)
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(2000);
   }
