@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,10 @@
 
 namespace quorlane::files {
 namespace {
+
+// A new temporary name is tried while a sweep takes each one before its lock is taken; beyond
+// this many something else removes them.
+constexpr int kPendingAttempts = 100;
 
 AtomicWriteCalls& atomic_write_calls() {
   static AtomicWriteCalls calls = system_atomic_write_calls();
@@ -58,6 +63,23 @@ Result<void> fill_temporary(int fd, std::string_view content, mode_t mode) {
   if (auto written = write_all(fd, content); !written) return written;
   if (calls.fsync(fd) != 0) return fail(os_error_text(errno));
   return {};
+}
+
+// Names that mkstemp makes: the prefix, then six letters or digits.
+bool is_pending_name(std::string_view name, std::string_view prefix) {
+  constexpr std::size_t kRandomPart = 6;
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kRandomPart) return false;
+  return std::ranges::all_of(name.substr(prefix.size()), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// True when `name` under the folder `dir_fd` is the very file open as `fd` (no link followed).
+bool names_file(int dir_fd, const char* name, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 }  // namespace
@@ -168,16 +190,31 @@ ScratchFile::~ScratchFile() {
 Result<PendingFile> PendingFile::create(const std::filesystem::path& folder,
                                         std::string_view prefix, mode_t mode) {
   const AtomicWriteCalls& calls = atomic_write_calls();
-  std::string name = (folder / prefix).string() + "XXXXXX";
-  Fd fd(calls.make_temp(name.data()));
-  if (fd.get() < 0) return fail(os_error_text(errno));
-  // Taken at once: a sweep at another start must not remove a file being written.
-  if (::flock(fd.get(), LOCK_EX) != 0 || calls.fchmod(fd.get(), mode) != 0) {
-    const int error = errno;
-    ::unlink(name.c_str());
-    return fail(os_error_text(error));
+  const std::string name_template = (folder / prefix).string() + "XXXXXX";
+  for (int attempt = 0; attempt < kPendingAttempts; ++attempt) {
+    std::string name = name_template;
+    Fd fd(calls.make_temp(name.data()));
+    if (fd.get() < 0) return fail(os_error_text(errno));
+    int locked = 0;
+    while ((locked = ::flock(fd.get(), LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+      const int error = errno;
+      ::unlink(name.c_str());
+      return fail(os_error_text(error));
+    }
+    // A sweep removes a name only while it holds the file's lock: the name still being ours now
+    // that the lock is ours means no sweep can take it any more. Otherwise the file was swept
+    // before the lock was taken, and the name may be another's by now.
+    if (!names_file(AT_FDCWD, name.c_str(), fd.get())) continue;
+    if (calls.fchmod(fd.get(), mode) != 0) {
+      const int error = errno;
+      ::unlink(name.c_str());
+      return fail(os_error_text(error));
+    }
+    return PendingFile(fd.release(), std::move(name));
   }
-  return PendingFile(fd.release(), std::move(name));
+  return fail(os_error_text(ENOENT));
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
@@ -186,19 +223,15 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
       published_(std::exchange(other.published_, true)) {}
 
 PendingFile::~PendingFile() {
-  if (fd_ >= 0) ::close(fd_);
+  // Removed while still locked, so that the name cannot have passed to another file meanwhile.
   if (!published_) ::unlink(path_.c_str());
+  if (fd_ >= 0) ::close(fd_);
 }
 
 Result<void> PendingFile::write(std::string_view content) { return write_all(fd_, content); }
 
 Result<void> PendingFile::finish() {
-  const AtomicWriteCalls& calls = atomic_write_calls();
-  const bool synced = calls.fsync(fd_) == 0;
-  const int sync_error = errno;
-  const bool closed = calls.close(std::exchange(fd_, -1)) == 0;
-  if (!synced) return fail(os_error_text(sync_error));
-  if (!closed) return fail(os_error_text(errno));
+  if (atomic_write_calls().fsync(fd_) != 0) return fail(os_error_text(errno));
   return {};
 }
 
@@ -207,7 +240,7 @@ Result<bool> PendingFile::publish_as(const std::filesystem::path& name) {
   // Some file systems (FAT) have no links; a rename that never replaces serves them.
   if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-      published_ = true;
+      release_published();
       return true;
     }
   }
@@ -215,9 +248,15 @@ Result<bool> PendingFile::publish_as(const std::filesystem::path& name) {
     if (errno == EEXIST) return false;
     return fail(os_error_text(errno));
   }
-  published_ = true;
   ::unlink(path_.c_str());
+  release_published();
   return true;
+}
+
+void PendingFile::release_published() {
+  published_ = true;
+  // The content was flushed by finish(), so closing can lose nothing of it.
+  ::close(std::exchange(fd_, -1));
 }
 
 void remove_pending_files(const std::filesystem::path& folder, std::string_view prefix) {
@@ -225,16 +264,20 @@ void remove_pending_files(const std::filesystem::path& folder, std::string_view 
   if (dir == nullptr) return;
   const int dir_fd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (!name.starts_with(prefix)) continue;
-    Fd fd(::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!is_pending_name(entry->d_name, prefix)) continue;
+    Fd fd(
+        ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid()) {
       continue;
     }
-    // A file still being written holds its lock.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // A file being written holds its lock. Once the lock is ours, the name must still be this
+    // file: between the open and the lock its writer may have published it and another save may
+    // have been given the name.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !names_file(dir_fd, entry->d_name, fd.get())) {
+      continue;
+    }
     ::unlinkat(dir_fd, entry->d_name, 0);
   }
   ::closedir(dir);

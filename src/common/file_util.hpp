@@ -53,12 +53,15 @@ AtomicWriteCalls TEST_set_atomic_write_calls(const AtomicWriteCalls& calls);
 
 // A new file written under a temporary name of the program's own, "<prefix>XXXXXX" in a folder,
 // until it is whole: only then is it linked under its final name, which thus never shows part of
-// it. While open it holds a lock (flock), so that remove_pending_files passes it by; whatever was
-// not published is removed when it goes away. Its steps go through the AtomicWriteCalls.
+// it. From its creation until it has its final name or is removed it holds a lock (flock), so
+// that remove_pending_files, in this program or another sharing the folder, passes it by;
+// whatever was not published is removed when it goes away. Its steps go through the
+// AtomicWriteCalls.
 class PendingFile {
  public:
-  // Creates the file with `mode` in `folder`, which must exist. The error is `os_error_text` of
-  // the failing step, and nothing is left then.
+  // Creates the file with `mode` in `folder`, which must exist, and locks it. A name swept away
+  // before its lock was taken is given up for a new one. The error is `os_error_text` of the
+  // failing step, and nothing is left then.
   [[nodiscard]] static Result<PendingFile> create(const std::filesystem::path& folder,
                                                   std::string_view prefix, mode_t mode);
   PendingFile(PendingFile&& other) noexcept;
@@ -67,15 +70,16 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile();
 
-  // Appends `content`. REQUIRES: not finished.
+  // Appends `content`. REQUIRES: not published.
   [[nodiscard]] Result<void> write(std::string_view content);
-  // Flushes what was written to the disk and closes the file; the lock goes with it.
-  // REQUIRES: not finished.
+  // Flushes what was written to the disk; the file stays open and locked. REQUIRES: not
+  // published.
   [[nodiscard]] Result<void> finish();
-  // Links the file under `name`, then removes its temporary name: true. False when `name` is
-  // taken, by any kind of entry (a dangling link too), so that the caller tries another without a
-  // race. On a file system without links the file is renamed there, never over a taken name. The
-  // error is `os_error_text`.
+  // Links the file under `name`, then removes its temporary name and closes it, which lets the
+  // lock go: true. False when `name` is taken, by any kind of entry (a dangling link too), so
+  // that the caller tries another without a race. On a file system without links the file is
+  // renamed there, never over a taken name. The error is `os_error_text`.
+  // REQUIRES: finished.
   [[nodiscard]] Result<bool> publish_as(const std::filesystem::path& name);
 
   // The temporary name.
@@ -83,15 +87,19 @@ class PendingFile {
 
  private:
   PendingFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  // The file has its final name: it is closed, and no longer removed when this goes away.
+  void release_published();
 
   int fd_;
   std::filesystem::path path_;
   bool published_ = false;
 };
 
-// Removes the regular files of this user directly in `folder` whose names start with `prefix`
-// and that no PendingFile holds open: what a killed program left while writing them. Nothing
-// else is touched, and a folder that cannot be read is left as it is.
+// Removes from `folder` what a killed program left while writing PendingFiles or ScratchFiles
+// named after `prefix`: only names of exactly the form they are given (the prefix and six letters
+// or digits), only regular files of this user, and only when this sweep takes the file's lock
+// itself and the name still names that file once it holds it. Nothing else is touched, links are
+// not followed, and a folder that cannot be read is left as it is.
 void remove_pending_files(const std::filesystem::path& folder, std::string_view prefix);
 
 // Who may have put a file where the program looks for it.

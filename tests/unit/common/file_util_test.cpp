@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/call_moments.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::files {
@@ -235,6 +238,8 @@ std::map<std::string, std::string> folder_entries(const fs::path& folder) {
     std::string what = "<folder>";
     if (entry.is_symlink()) {
       what = "<link>";
+    } else if (entry.is_fifo()) {
+      what = "<fifo>";
     } else if (entry.is_regular_file()) {
       std::ifstream in(entry.path(), std::ios::binary);
       what.assign(std::istreambuf_iterator<char>(in), {});
@@ -285,6 +290,162 @@ TEST(PendingFileTest, AnUnpublishedFileIsRemoved) {
     ASSERT_TRUE(file->write("part"));
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// What the sweep of a start takes: only names of exactly the form a save is given (its prefix and
+// the six letters or digits mkstemp adds), only regular files of this user, only files no one
+// holds locked. A name that merely starts with the prefix, another kind of entry (a link is not
+// followed), another user's file and a file still being written stay.
+TEST(PendingFileTest, TheSweepTakesOnlyUnlockedFilesOfThisUserUnderTheNamesSavesAreGiven) {
+  enum class Kind { kFile, kFolder, kLink, kFifo, kLocked, kOtherUsers };
+  struct Case {
+    const char* rest;  // after the prefix
+    Kind kind;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"a1B2c3", Kind::kFile, true},
+      {"ZZ0099", Kind::kFile, true},
+      {"notes.txt", Kind::kFile, false},
+      {"notours", Kind::kFile, false},
+      {"", Kind::kFile, false},
+      {"abc12", Kind::kFile, false},
+      {"ab-c_1", Kind::kFile, false},
+      {"ab.c12", Kind::kFile, false},
+      {"dir123", Kind::kFolder, false},
+      {"lnk123", Kind::kLink, false},
+      {"fifo12", Kind::kFifo, false},
+      {"lock12", Kind::kLocked, false},
+      {"their1", Kind::kOtherUsers, false},
+  };
+  // Another user's file can only be made by root.
+  const bool as_root = ::geteuid() == 0;
+  for (const std::string_view prefix : {std::string_view(".quorlane-saving-"), kUploadScratchPrefix,
+                                        kImportScratchPrefix, kRestoreScratchPrefix}) {
+    SCOPED_TRACE(prefix);
+    testing::TempDir dir;
+    const fs::path& folder = dir.path();
+    std::ofstream(folder / "target.csv") << "kept";
+    std::ofstream(folder / ("x" + std::string(prefix) + "a1b2c3")) << "another name";
+    std::map<std::string, std::string> expected = {
+        {"target.csv", "kept"}, {"x" + std::string(prefix) + "a1b2c3", "another name"}};
+    int lock_fd = -1;
+    for (const auto& c : cases) {
+      const std::string name = std::string(prefix) + c.rest;
+      const fs::path path = folder / name;
+      switch (c.kind) {
+        case Kind::kFile:
+        case Kind::kLocked:
+        case Kind::kOtherUsers:
+          if (c.kind == Kind::kOtherUsers && !as_root) continue;
+          std::ofstream(path) << "left";
+          if (!c.removed) expected[name] = "left";
+          break;
+        case Kind::kFolder:
+          fs::create_directory(path);
+          expected[name] = "<folder>";
+          break;
+        case Kind::kLink:
+          fs::create_symlink(folder / "target.csv", path);
+          expected[name] = "<link>";
+          break;
+        case Kind::kFifo:
+          ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+          expected[name] = "<fifo>";
+          break;
+      }
+      if (c.kind == Kind::kOtherUsers) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+      }
+      if (c.kind == Kind::kLocked) {
+        lock_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(lock_fd, LOCK_EX), 0);
+      }
+    }
+    remove_pending_files(folder, prefix);
+    EXPECT_EQ(folder_entries(folder), expected);
+    // Once its writer has let it go, the locked file is a leftover like the others.
+    ::close(lock_fd);
+    expected.erase(std::string(prefix) + "lock12");
+    remove_pending_files(folder, prefix);
+    EXPECT_EQ(folder_entries(folder), expected);
+  }
+}
+
+// A save at each of whose moments (before and after each system call it makes, counted from 1)
+// another start sweeps the folder: sweeps took a file between its creation and its lock, and
+// between its close and its link, and the save failed with "No such file or directory".
+int sweep_at = 0;
+int save_moments = 0;
+fs::path swept_folder;
+
+void sweep_moment() {
+  if (++save_moments == sweep_at) remove_pending_files(swept_folder, ".saving-");
+}
+
+// The steps of a save into `folder`: the file's final path, or the error of the step that failed.
+Result<fs::path> save(const fs::path& folder, const std::string& name, std::string_view content) {
+  auto file = PendingFile::create(folder, ".saving-", 0600);
+  if (!file) return fail(file.error());
+  auto done = file->write(content);
+  if (done) done = file->finish();
+  if (!done) return fail(done.error());
+  auto published = file->publish_as(folder / name);
+  if (!published) return fail(published.error());
+  if (!*published) return fail(name + " is taken");
+  return folder / name;
+}
+
+TEST(PendingFileTest, ASweepAtAnyMomentOfASaveLeavesItWhole) {
+  testing::TempDir dir;
+  const AtomicWriteCalls saved =
+      TEST_set_atomic_write_calls(testing::calls_at_moments<sweep_moment>());
+  int swept = 0;
+  for (sweep_at = 1;; ++sweep_at) {
+    SCOPED_TRACE(sweep_at);
+    ASSERT_LT(sweep_at, 40);
+    swept_folder = dir.path() / std::to_string(sweep_at);
+    fs::create_directory(swept_folder);
+    save_moments = 0;
+    const auto path = save(swept_folder, "report.csv", "whole");
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(folder_entries(swept_folder),
+              (std::map<std::string, std::string>{{"report.csv", "whole"}}));
+    if (save_moments < sweep_at) break;
+    ++swept;
+  }
+  TEST_set_atomic_write_calls(saved);
+  // Before and after each of make_temp, fchmod, write, fsync and link.
+  EXPECT_EQ(swept, 10);
+}
+
+// Two programs sharing a folder, one saving while the other's start sweeps it again and again:
+// every save ends whole under its name, and nothing else is left.
+TEST(PendingFileTest, ThousandsOfSavesBesideASweepLoopAllSucceed) {
+  constexpr int kSaves = 3000;
+  testing::TempDir dir;
+  const fs::path& folder = dir.path();
+  std::atomic<bool> saving = true;
+  std::atomic<int> sweeps = 0;
+  std::thread sweeper([&] {
+    while (saving) {
+      remove_pending_files(folder, ".saving-");
+      ++sweeps;
+    }
+  });
+  std::vector<std::string> failures;
+  for (int i = 0; i < kSaves; ++i) {
+    const std::string name = "file-" + std::to_string(i);
+    auto path = save(folder, name, name);
+    if (!path) failures.push_back(name + ": " + path.error());
+  }
+  saving = false;
+  sweeper.join();
+  EXPECT_EQ(failures, std::vector<std::string>{});
+  EXPECT_GT(sweeps.load(), 0);
+  const auto entries = folder_entries(folder);
+  EXPECT_EQ(entries.size(), static_cast<std::size_t>(kSaves));
+  for (const auto& [name, content] : entries) EXPECT_EQ(content, name);
 }
 
 }  // namespace

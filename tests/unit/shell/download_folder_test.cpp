@@ -19,6 +19,7 @@
 #include "common/file_util.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
 #include "shell/fakes/fake_shell.hpp"
+#include "support/call_moments.hpp"
 #include "support/test_support.hpp"
 
 namespace quorlane::shell {
@@ -296,8 +297,8 @@ TEST(DownloadFolderTest, AFailedSaveLeavesNothingBehind) {
     EXPECT_TRUE(entries(folder).empty());
   }
   files::TEST_set_atomic_write_calls(saved);
-  // make_temp, fchmod, write, fsync, close and link: each failed once.
-  EXPECT_EQ(failures, 6);
+  // make_temp, fchmod, write, fsync and link: each failed once.
+  EXPECT_EQ(failures, 5);
   EXPECT_TRUE(finished);
   EXPECT_EQ(entries(folder), (std::map<std::string, std::string>{{"report.csv", "a,b\n1,2\n"}}));
 }
@@ -307,6 +308,7 @@ TEST(DownloadFolderTest, AFailedSaveLeavesNothingBehind) {
 int stop_at = 0;
 int moments = 0;
 int stop_fd = -1;
+// Writes go in steps of this size, so that the save stops with part of the text written.
 constexpr std::size_t kWriteStep = std::size_t{32} * 1024;
 
 void moment() {
@@ -314,27 +316,6 @@ void moment() {
   (void)!::write(stop_fd, "k", 1);
   for (;;) ::pause();
 }
-
-template <typename Call>
-auto at_moments(Call call) {
-  moment();
-  auto result = call();
-  moment();
-  return result;
-}
-
-const files::AtomicWriteCalls kStoppingCalls{
-    [](char* name) { return at_moments([&] { return ::mkstemp(name); }); },
-    [](int fd, const void* data, std::size_t size) {
-      // Written in steps, so that the save stops with part of the text written.
-      return at_moments([&] { return ::write(fd, data, std::min(size, kWriteStep)); });
-    },
-    [](int fd, mode_t mode) { return at_moments([&] { return ::fchmod(fd, mode); }); },
-    [](int fd) { return at_moments([&] { return ::fsync(fd); }); },
-    [](int fd) { return at_moments([&] { return ::close(fd); }); },
-    [](const char* from, const char* to) { return at_moments([&] { return ::rename(from, to); }); },
-    [](const char* from, const char* to) { return at_moments([&] { return ::link(from, to); }); },
-};
 
 // A program killed (kill -9) while it saved an export used to leave an empty file under the final
 // name and the text under a temporary name beside it, both for good: at every moment of the save,
@@ -358,7 +339,7 @@ TEST(DownloadFolderTest, AKilledSaveShowsNoPartAndTheNextStartRemovesWhatItLeft)
       ::close(told[0]);
       stop_at = n;
       stop_fd = told[1];
-      (void)files::TEST_set_atomic_write_calls(kStoppingCalls);
+      (void)files::TEST_set_atomic_write_calls(testing::calls_at_moments<moment, kWriteStep>());
       const auto result = save_download_file(folder, "report.csv", text);
       ::_exit(result ? 0 : 1);
     }
@@ -385,9 +366,9 @@ TEST(DownloadFolderTest, AKilledSaveShowsNoPartAndTheNextStartRemovesWhatItLeft)
     if (named) expected["report (1).csv"] = text;
     EXPECT_EQ(entries(folder), expected);
   }
-  // Before and after each of make_temp, fchmod, four writes, fsync, close, and two links: the
-  // first name is taken.
-  EXPECT_EQ(killed, 20);
+  // Before and after each of make_temp, fchmod, four writes, fsync and two links: the first name
+  // is taken.
+  EXPECT_EQ(killed, 18);
 }
 
 }  // namespace
