@@ -66,6 +66,30 @@ std::string os_error_text_of(const std::error_code& error) {
   return files::os_error_text(error.value());
 }
 
+// A new file in `folder`, made when missing, under a temporary name of ours.
+Result<files::PendingFile> start_download_file(const std::filesystem::path& folder) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) return cannot_save(folder, os_error_text_of(made));
+  auto file = files::PendingFile::create(folder, kPendingDownloadPrefix, kDownloadFileMode);
+  if (!file) return cannot_save(folder, file.error());
+  return file;
+}
+
+// Gives the whole `file` the first free name after `suggested`.
+Result<std::filesystem::path> publish_download_file(files::PendingFile& file,
+                                                    const std::filesystem::path& folder,
+                                                    std::string_view suggested) {
+  const std::string name = sanitize_download_name(suggested);
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    std::filesystem::path path = folder / numbered_download_name(name, attempt);
+    auto published = file.publish_as(path);
+    if (!published) return cannot_save(folder, published.error());
+    if (*published) return path;
+  }
+  return cannot_save(folder, "every name for " + name + " is taken");
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> download_dir_from_user_dirs(
@@ -90,28 +114,6 @@ Result<std::filesystem::path> user_download_folder() {
     if (auto folder = download_dir_from_user_dirs(*text, *home)) return *folder;
   }
   return *home / "Downloads";
-}
-
-Result<files::PendingFile> start_download_file(const std::filesystem::path& folder) {
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  if (made) return cannot_save(folder, os_error_text_of(made));
-  auto file = files::PendingFile::create(folder, kPendingDownloadPrefix, kDownloadFileMode);
-  if (!file) return cannot_save(folder, file.error());
-  return file;
-}
-
-Result<std::filesystem::path> publish_download_file(files::PendingFile& file,
-                                                    const std::filesystem::path& folder,
-                                                    std::string_view suggested) {
-  const std::string name = sanitize_download_name(suggested);
-  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    std::filesystem::path path = folder / numbered_download_name(name, attempt);
-    auto published = file.publish_as(path);
-    if (!published) return cannot_save(folder, published.error());
-    if (*published) return path;
-  }
-  return cannot_save(folder, "every name for " + name + " is taken");
 }
 
 Result<std::filesystem::path> save_download_file(const std::filesystem::path& folder,

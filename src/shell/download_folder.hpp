@@ -10,7 +10,6 @@
 #include <optional>
 #include <string_view>
 
-#include "common/file_util.hpp"
 #include "common/result.hpp"
 
 namespace quorlane::shell {
@@ -33,23 +32,13 @@ inline constexpr mode_t kDownloadFileMode = 0600;
 // they are whole.
 inline constexpr std::string_view kPendingDownloadPrefix = ".quorlane-saving-";
 
-// Creates `folder` when missing and a new file in it under a temporary name of ours
-// (kPendingDownloadPrefix), with kDownloadFileMode. The error says which folder could not be
-// written, and why.
-[[nodiscard]] Result<files::PendingFile> start_download_file(const std::filesystem::path& folder);
-
-// Gives the whole `file` in `folder` its name after `suggested` (sanitize_download_name(), then
-// "name (1).ext", "name (2).ext", ... while a name is taken, by any kind of entry, a dangling
-// link included): the first free one, found by linking, so that a name is never taken twice nor
-// replaced. Returns the file's path, always directly inside `folder`. The error says which folder
-// could not be written, and why; the temporary file is then still the caller's.
-[[nodiscard]] Result<std::filesystem::path> publish_download_file(
-    files::PendingFile& file, const std::filesystem::path& folder, std::string_view suggested);
-
-// Saves `content` as a new file in `folder` named as publish_download_file() names it: written
-// under a temporary name, flushed, and only then given its name, so that the name never shows part
-// of the content. On failure nothing is left behind and the error says which folder could not be
-// written, and why. Returns the saved file's path.
+// Saves `content` as a new file in `folder` (created when missing) under `suggested` made safe
+// (sanitize_download_name()), or "name (1).ext", "name (2).ext", ... while a name is taken, by any
+// kind of entry, a dangling link included: the first free one, found by linking, so that a name is
+// never taken twice nor replaced, and always directly inside `folder`. The content is written under
+// a temporary name of ours (kPendingDownloadPrefix) with kDownloadFileMode, flushed, and only then
+// given its name, so that the name never shows part of it. On failure nothing is left behind and
+// the error says which folder could not be written, and why. Returns the saved file's path.
 [[nodiscard]] Result<std::filesystem::path> save_download_file(const std::filesystem::path& folder,
                                                                std::string_view suggested,
                                                                std::string_view content);

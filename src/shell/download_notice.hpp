@@ -1,8 +1,8 @@
 #pragma once
 // What the page hears of each file saved for it (a CSV, a picture, a backup): "file-saved" with
 // the saved file's `name`, or "file-save-failed" with the `name` it was to have and the `error`.
-// Both ways of saving use it: the window's downloads of data the page made, and the text answers
-// the program writes into the Downloads folder itself (save_text_download).
+// Every file the program writes into the Downloads folder for the page (save_text_download) is
+// told of this way: a command's text answer, or bytes the page made itself.
 // Thread: any; no shared state.
 #include <string>
 #include <string_view>

@@ -1,8 +1,13 @@
 #include "shell/shell.hpp"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -18,8 +23,42 @@ namespace {
 constexpr int kFatalExitCode = 101;
 constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
 constexpr std::string_view kOpenDownloadFolderCommand = "open_download_folder";
+constexpr std::string_view kSaveFileCommand = "save_file";
 
 void write_fatal(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// The bytes that base64 `text` stands for (padded, nothing between its characters); none when it
+// is not such a text.
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0 || text.size() > std::numeric_limits<int>::max()) return std::nullopt;
+  const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  const bool in_alphabet = std::ranges::all_of(text.substr(0, text.size() - padding), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+  });
+  if (!in_alphabet) return std::nullopt;
+  std::string bytes(text.size() / 4 * 3, '\0');
+  const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                      static_cast<int>(text.size()));
+  if (decoded < 0) return std::nullopt;
+  // The padding counts as decoded zero bytes.
+  bytes.resize(static_cast<std::size_t>(decoded) - padding);
+  return bytes;
+}
+
+// The content of the file the page asks "save_file" to save.
+Result<std::string> page_file_content(const Payload& payload, bool saved_as_file) {
+  if (!saved_as_file) return fail("command `save_file` needs the file's name in `saveAs`");
+  const auto* args = std::get_if<json::Value>(&payload);
+  if (args == nullptr || !args->is_object() || !args->contains("base64") ||
+      !args->at("base64").is_string()) {
+    return fail("invalid args `base64` for command `save_file`: expected a string");
+  }
+  auto content = decode_base64(args->at("base64").get_ref<const std::string&>());
+  if (!content) return fail("invalid args `base64` for command `save_file`: expected base64 text");
+  return std::move(*content);
+}
 
 }  // namespace
 
@@ -156,6 +195,7 @@ void Shell::handle_call(std::string command, Payload payload, CallId id,
                         std::optional<std::string> save_as) {
   std::optional<SaveAs> saved;
   if (save_as) saved = SaveAs{std::move(*save_as), std::chrono::steady_clock::now()};
+  const bool saved_as_file = saved.has_value();
   Responder responder(*this, id, std::move(saved));
   if (command == kOpenUrlCommand) {
     responder.answer(open_url(payload));
@@ -163,6 +203,10 @@ void Shell::handle_call(std::string command, Payload payload, CallId id,
   }
   if (command == kOpenDownloadFolderCommand) {
     responder.answer(open_download_folder());
+    return;
+  }
+  if (command == kSaveFileCommand) {
+    responder.answer(page_file_content(payload, saved_as_file), AnswerForm::text);
     return;
   }
   CommandRequest request{std::move(command), std::move(payload), this, std::move(responder)};
@@ -218,12 +262,7 @@ Result<std::string> Shell::open_download_folder() {
   return "null";
 }
 
-bool is_page_download(std::string_view url) {
-  return url.starts_with(kPageBlobPrefix) && url.size() > kPageBlobPrefix.size();
-}
-
 Navigation Shell::handle_navigation(std::string_view url, bool new_window) {
-  if (is_page_download(url)) return Navigation::kDownload;
   if (!new_window && url.starts_with(kPageOrigin)) return Navigation::kLoad;
   if (opener_ != nullptr && platform::is_openable_url(url)) (void)opener_->open(url);
   return Navigation::kRefuse;

@@ -41,21 +41,14 @@ class Shell;
 // Where the page files are served from inside the program: the scheme and its one host.
 inline constexpr std::string_view kPageScheme = "quorlane";
 inline constexpr std::string_view kPageOrigin = "quorlane://app/";
-// The prefix of the blob: addresses the page makes for data it hands to the user as a file.
-inline constexpr std::string_view kPageBlobPrefix = "blob:quorlane://app/";
 // The window that shows the page.
 inline constexpr std::string_view kMainWindow = "main";
 
 // What the window does with a navigation the page starts.
 enum class Navigation {
-  kLoad,      // load it in the window
-  kDownload,  // save what it points at as a download, leaving the page where it is
-  kRefuse,    // stay where it is
+  kLoad,    // load it in the window
+  kRefuse,  // stay where it is
 };
-
-// True when a download from `url` may be saved: data the page made itself (a blob of its origin).
-// Downloads from anywhere else (a remote link, the page's own files) are cancelled.
-[[nodiscard]] bool is_page_download(std::string_view url);
 
 // Identifies one page call until it is answered.
 using CallId = std::uint64_t;
@@ -276,10 +269,11 @@ class Shell : public EventSink {
 
   // --- called by backends on the loop thread ---
 
-  // A page called `command`: "plugin:opener|open_url" and "open_download_folder" (the folder the
-  // page's files are saved in, shown in the file manager) are the shell's own; every other name
-  // goes to the command handler, or is rejected with "Command <name> not found" when it is not
-  // taken.
+  // A page called `command`: "plugin:opener|open_url", "open_download_folder" (the folder the
+  // page's files are saved in, shown in the file manager) and "save_file" (a file the page made,
+  // such as a picture, its bytes in the argument `base64`, saved under `save_as`) are the shell's
+  // own; every other name goes to the command handler, or is rejected with "Command <name> not
+  // found" when it is not taken.
   // With `save_as` the page wants the answer as a file: a text answer is saved into the Downloads
   // folder under that name made safe and numbered (save_text_download), on the thread that
   // answers, and never travels to the page; the page hears "file-saved" or "file-save-failed" and
@@ -291,9 +285,9 @@ class Shell : public EventSink {
   // run()).
   void trace_saved_files(bool on) { trace_saved_files_ = on; }
   // The page is about to navigate to `url` (in a new window when `new_window`). kLoad only for a
-  // same-window move within kPageOrigin; kDownload for a blob the page made (a file it hands to
-  // the user, in either kind of window). Anything else is refused, and an address the URL opener
-  // accepts is handed to it instead, so a remote page never loads inside the program.
+  // same-window move within kPageOrigin. Anything else is refused, and an address the URL opener
+  // accepts is handed to it instead, so a remote page never loads inside the program. The page's
+  // files never go as downloads: the shell writes them itself (handle_call).
   [[nodiscard]] Navigation handle_navigation(std::string_view url, bool new_window);
   // The window asks to close; true when it may close (no handler prevented it). A window that
   // closes ends the application as exit(0) does.

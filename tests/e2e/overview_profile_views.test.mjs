@@ -1,10 +1,9 @@
 // The overview and profile views in chromium with a fixture program inside the page, on the
-// page's own stopped clock, where real pictures are drawn: the dossier exported as a PNG (a real
-// download, measured, and compared with the page's own drawing of it in both languages and themes)
-// and the profile's avatar fitted and re-encoded.
+// page's own stopped clock, where real pictures are drawn: the dossier exported as a PNG (handed
+// to the program as its bytes, measured, and compared with the page's own drawing of it in both
+// languages and themes) and the profile's avatar fitted and re-encoded.
 // Needs QUORLANE_FRONTEND and QUORLANE_PAGE_DIST (the built page).
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
 import { describe, test } from 'node:test';
 import { until } from './support/browser.mjs';
 import { fixtureBrowser } from './support/fixture-session.mjs';
@@ -34,16 +33,17 @@ function pngSize(bytes) {
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
-// Runs the page's clock until `download` (page.waitForEvent's) has come, and returns it. Drawing
+// Runs the page's clock until the page has handed the picture to the program to save, and
+// returns what it handed over: the file's name, its bytes and the page time of the call. Drawing
 // the picture at four times its size takes seconds of the page's time while the other suites run
 // beside it: as long as any other wait for the browser.
-async function arrived(page, download) {
-  let file;
-  download.then((d) => (file = d));
-  return until(async () => {
-    await page.clock.runFor(50);
-    return file;
-  }, Boolean, 'download', 30_000);
+async function handedOver(fx) {
+  await until(async () => {
+    await fx.page.clock.runFor(50);
+    return fx.page.evaluate(() => window.__fixture.calls.some((call) => call.command === 'save_file'));
+  }, Boolean, 'the picture handed over', 30_000);
+  const [call] = await fx.calls('save_file');
+  return { name: call.saveAs, bytes: Buffer.from(call.args.base64, 'base64'), at: call.at };
 }
 
 describe('overview', () => {
@@ -54,24 +54,19 @@ describe('overview', () => {
       const dossier = page.getByTestId('dossier');
       await dossier.waitFor();
       const size = await dossier.evaluate((el) => ({ w: el.scrollWidth, h: el.scrollHeight }));
-      // The page time at which the picture was handed over; the notice runs from then.
-      await page.evaluate(() =>
-        document.addEventListener('click', (e) => e.target.download && (window.__savedAt = Date.now()), true),
-      );
       const button = page.getByTestId('export-button');
-      const download = page.waitForEvent('download');
       await button.click();
       assert.equal(await button.isDisabled(), true);
       assert.equal(await button.textContent(), 'Exporting...');
-      const file = await arrived(page, download);
-      assert.equal(file.suggestedFilename(), 'Quorlane_Infographic_Ann_Lee.png');
-      const bytes = await readFile(await file.path());
-      assert.deepEqual(pngSize(bytes), { width: 4 * (size.w + 48), height: 4 * (size.h + 48) });
+      const file = await handedOver(fx);
+      assert.equal(file.name, 'Quorlane_Infographic_Ann_Lee.png');
+      assert.deepEqual(pngSize(file.bytes), { width: 4 * (size.w + 48), height: 4 * (size.h + 48) });
 
       await page.getByTestId('export-button').filter({ hasText: 'Image saved!' }).waitFor();
       assert.equal(await button.isDisabled(), false);
-      const [savedAt, now] = await page.evaluate(() => [window.__savedAt, Date.now()]);
-      await page.clock.runFor(savedAt + 2999 - now);
+      // The notice runs from the page time at which the picture was handed over.
+      const now = await page.evaluate(() => Date.now());
+      await page.clock.runFor(file.at + 2999 - now);
       assert.equal(await button.textContent(), 'Image saved!');
       await page.clock.runFor(1);
       await page.getByTestId('export-button').filter({ hasText: 'Export Infographic' }).waitFor();
@@ -140,9 +135,8 @@ describe('the picture laid out as the page', () => {
         await dossier.waitFor();
         assert.ok(await dossier.evaluate((el) => el.getBoundingClientRect().bottom <= el.closest('main').getBoundingClientRect().bottom));
         const shot = await dossier.screenshot({ animations: 'disabled' });
-        const download = page.waitForEvent('download');
         await page.getByTestId('export-button').click();
-        const picture = await readFile(await (await arrived(page, download)).path());
+        const picture = (await handedOver(fx)).bytes;
         const url = (bytes) => `data:image/png;base64,${bytes.toString('base64')}`;
         const { moved, corners } = await page.evaluate(compareWithPage, [url(picture), url(shot), 24]);
         assert.ok(moved < 0.005, `${(moved * 100).toFixed(1)} % of the picture differs from the page`);

@@ -4,7 +4,8 @@
 # found by their accessible names over the accessibility bus, as assistive tools find them):
 # - presses "Export CSV" in the settings: the CSV lands in the Downloads folder that
 #   user-dirs.dirs names, next to a file of the same name that stays untouched;
-# - exports the overview's picture: a PNG named after the profile lands there too;
+# - exports the overview's picture: a whole PNG named after the profile lands there too, numbered
+#   beside a file of that name, which stays untouched;
 # - exports the .qlbak backup: the backup of every row lands there;
 # - imports another backup file, chosen in the file chooser by typing its path: the program reads
 #   the chosen file itself (the page sends only its name, never its text), the result shows and
@@ -23,6 +24,8 @@ mkdir -p "$downloads"
 echo 'XDG_DOWNLOAD_DIR="$HOME/Tải về"' >"$home/.config/user-dirs.dirs"
 name="quorlane_export_$(date -u +%Y-%m-%d).csv"
 echo "kept" >"$downloads/$name"
+picture='Quorlane_Infographic_Nguyễn_Văn_An'
+echo "kept" >"$downloads/$picture.png"
 
 fill() { TZ=UTC node "$here/support/fill-database.mjs" --harness "$harness" "$@"; }
 fill --data "$home/.local/share" --days 2 --profile "Nguyễn Văn An" ||
@@ -66,15 +69,34 @@ drive click OK || fail "could not close the import's result"
 
 drive click Overview || fail "could not open the overview"
 drive click "Export Infographic" || fail "could not press 'Export Infographic'"
-picture='Quorlane_Infographic_Nguyễn_Văn_An.png'
-wait_for 60 saved "$picture" || fail "no $picture in $downloads: $(ls -A "$downloads")"
-[[ $(head -c 8 "$downloads/$picture" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
-  fail "$picture is not a PNG"
+wait_for 60 saved "$picture (1).png" || fail "no $picture (1).png in $downloads: $(ls -A "$downloads")"
+# Whole: every chunk's checksum holds, the pixel rows unpack to the header's size, and it ends.
+/usr/bin/python3 - "$downloads/$picture (1).png" <<'PY' || fail "$picture (1).png is not a whole PNG"
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+at, chunks, pixels = 8, [], b''
+while at < len(data):
+    (length,) = struct.unpack('>I', data[at:at + 4])
+    kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+    assert struct.unpack('>I', data[at + 8 + length:at + 12 + length])[0] == zlib.crc32(kind + body)
+    chunks.append(kind)
+    if kind == b'IHDR':
+        width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+    if kind == b'IDAT':
+        pixels += body
+    at += 12 + length
+assert chunks[0] == b'IHDR' and chunks[-1] == b'IEND' and width > 0 and height > 0
+channels = {2: 3, 6: 4}[colour]
+assert depth == 8 and len(zlib.decompress(pixels)) == height * (1 + width * channels)
+PY
+drive wait "Saved to Downloads" 30 || fail "the window did not say the picture was saved"
+[[ $(cat "$downloads/$picture.png") == kept ]] || fail "the picture that was there was replaced"
 
 session_stop
 [[ $stop_code == 0 ]] || fail "exit code $stop_code after SIGTERM"
 # The open interval of this run is stored at the end as well.
 rows=$(count_rows "$database")
 ((rows >= own_rows + other_rows)) || fail "$rows rows after importing $other_rows into $own_rows"
-[[ $(ls -A "$downloads" | wc -l) == 4 ]] || fail "unexpected files: $(ls -A "$downloads")"
+[[ $(ls -A "$downloads" | wc -l) == 5 ]] || fail "unexpected files: $(ls -A "$downloads")"
 echo "PASS"

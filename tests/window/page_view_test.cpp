@@ -1,10 +1,11 @@
 // The page view in a real GTK window with WebKit, on an Xvfb this program starts: a test page
-// (served on the program's scheme under the program's security policy) hands files to the user
-// the way the page does (a blob: link with a download name), follows links out of the program,
-// and writes its local storage. Each case runs with HOME and the XDG folders in a fresh temporary
-// folder.
+// (served on the program's scheme under the program's security policy) hands files to the program
+// to save the way the page does, starts downloads that the window refuses, follows links out of
+// the program, and writes its local storage. Each case runs with HOME and the XDG folders in a
+// fresh temporary folder.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "common/clock.hpp"
+#include "common/file_util.hpp"
 #include "common/json_reader.hpp"
 #include "common/json_writer.hpp"
 #include "platform/fakes/fake_url_opener.hpp"
@@ -46,11 +49,19 @@ using Files = std::map<std::string, std::string>;
 
 constexpr const char* kCsv = "a,b\n1,2\n";
 
-// The test page: offers the CSV under the name in the address's fragment, or, on links.html,
-// leaves for a remote page and shows a link to a new window over the whole view; then reports
-// "done" through the command bridge.
+// The test page: hands the CSV to the program to save under the name in the address's fragment,
+// or downloads it through a link of its own, or, on links.html, leaves for a remote page and shows
+// a link to a new window over the whole view; then reports "done" through the command bridge.
 std::optional<std::string> test_page_file(std::string_view path) {
   static const std::map<std::string, std::string, std::less<>> files = {
+      {"/save.html", "<!doctype html><html><body><script src=\"save.js\"></script>"},
+      {"/save.js",
+       "(async () => {\n"
+       "  const bridge = window.webkit.messageHandlers.quorlane;\n"
+       "  await bridge.postMessage({cmd: 'save_file', args: {base64: btoa('a,b\\n1,2\\n')},\n"
+       "                            saveAs: decodeURIComponent(location.hash.slice(1))});\n"
+       "  bridge.postMessage({cmd: 'done', args: {}});\n"
+       "})();\n"},
       {"/download.html", "<!doctype html><html><body><script src=\"download.js\"></script>"},
       {"/download.js",
        "const a = document.createElement('a');\n"
@@ -230,6 +241,57 @@ std::map<std::string, Answer> busy_dashboard_answers() {
   };
 }
 
+// A lifetime overview with activity, so that its picture can be exported.
+constexpr const char* kLifetimeOverview =
+    R"({"total_active_seconds":7200,"total_idle_seconds":0,"total_days_tracked":2,)"
+    R"("all_time_longest_streak_seconds":1800,"peak_day_date":"2026-01-05",)"
+    R"("peak_day_active_seconds":3600,"top_categories":[{"category":"Core Work",)"
+    R"("total_seconds":3600,"percentage":50,"color":"#1d4ed8"}],"day_type_counts":)"
+    R"({"hard_work_days":1,"light_days":0,"online_days":0,"lazy_work_days":0,)"
+    R"("zen_master_days":0,"offline_days":1,"other_days":0,"total_days":2},)"
+    R"("golden_focus_hour_start":9,"golden_focus_hour_end":11,"peak_day_of_week":"Monday",)"
+    R"("top_apps":[{"name":"Editor","category":"Core Work","total_seconds":3600,)"
+    R"("percentage":50,"session_count":3}],"top_websites":[]})";
+
+// What the program's own file steps did, in order: "sync <inode>" for each flush, and
+// "link <inode> <name>" for each name a file was given.
+std::vector<std::string> file_steps;
+
+std::string inode_of(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? std::to_string(info.st_ino) : "?";
+}
+
+const files::AtomicWriteCalls kRecordedCalls = [] {
+  files::AtomicWriteCalls calls = files::system_atomic_write_calls();
+  calls.fsync = [](int fd) {
+    file_steps.push_back("sync " + inode_of(fd));
+    return ::fsync(fd);
+  };
+  calls.link = [](const char* from, const char* to) {
+    struct stat info {};
+    const std::string inode = ::stat(from, &info) == 0 ? std::to_string(info.st_ino) : "?";
+    const int linked = ::link(from, to);
+    if (linked == 0) file_steps.push_back("link " + inode + " " + fs::path(to).filename().string());
+    return linked;
+  };
+  return calls;
+}();
+
+// The program's file steps recorded for as long as it lives.
+class RecordedFileSteps {
+ public:
+  RecordedFileSteps() : saved_(files::TEST_set_atomic_write_calls(kRecordedCalls)) {
+    file_steps.clear();
+  }
+  ~RecordedFileSteps() { files::TEST_set_atomic_write_calls(saved_); }
+  RecordedFileSteps(const RecordedFileSteps&) = delete;
+  RecordedFileSteps& operator=(const RecordedFileSteps&) = delete;
+
+ private:
+  files::AtomicWriteCalls saved_;
+};
+
 using quorlane::testing::ScopedEnv;
 
 // Runs the main loop until `done` holds; false when it does not within a minute (times the
@@ -306,7 +368,11 @@ class PageViewTest : public ::testing::Test {
     view_ = std::make_unique<PageView>(
         context_,
         PageViewHooks{[this](const std::string& command, const Payload& payload, CallId id,
-                             const std::optional<std::string>&) {
+                             const std::optional<std::string>& save_as) {
+                        if (command == "save_file") {
+                          call_shell(command, payload, id, save_as);
+                          return;
+                        }
                         if (command == "done") {
                           done_ = true;
                           if (const auto* args = std::get_if<json::Value>(&payload)) {
@@ -334,6 +400,21 @@ class PageViewTest : public ::testing::Test {
     gtk_window_set_default_size(GTK_WINDOW(window_), 800, 600);
     gtk_container_add(GTK_CONTAINER(window_), view_->widget());
     gtk_widget_show_all(window_);
+  }
+
+  // Hands a page call to the shell, which serves it at once, and delivers its answer and events to
+  // the view, as the program's shell does.
+  void call_shell(const std::string& command, const Payload& payload, CallId id,
+                  const std::optional<std::string>& save_as) {
+    const std::size_t events_before = shell_.events().size();
+    const CallId shell_id = shell_.call(command, payload, save_as);
+    shell_.drain();
+    const auto events = shell_.events();
+    const auto payloads = shell_.event_payloads();
+    for (std::size_t i = events_before; i < events.size(); ++i) {
+      view_->dispatch_event(events[i], payloads[i]);
+    }
+    view_->reply(id, shell_.answer_of(shell_id).value_or(Answer{false, R"("no answer")"}));
   }
 
   // Ends the view's web process and waits for the page to load again and report "done".
@@ -369,7 +450,10 @@ class PageViewTest : public ::testing::Test {
   json::Value reported_;
 };
 
-TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAnything) {
+// A file the page hands over is saved by the program into the Downloads folder under the
+// suggested name made safe and numbered, readable by the user alone, and nothing is written
+// anywhere else.
+TEST_F(PageViewTest, FilesThePageHandsOverAreSavedWithoutReplacingAnything) {
   struct Case {
     const char* suggested;  // encoded for the address's fragment
     Files before;           // in the Downloads folder
@@ -380,9 +464,8 @@ TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAn
       {"report.csv",
        {{"report.csv", "old"}, {"report (1).csv", "older"}},
        {{"report.csv", "old"}, {"report (1).csv", "older"}, {"report (2).csv", kCsv}}},
-      // WebKit adds the extension of the file's type where the name has none.
-      {"..%2F..%2F.bashrc", {}, {{"bashrc.csv", kCsv}}},
-      {"%2Fetc%2Fpasswd", {}, {{"passwd.csv", kCsv}}},
+      {"..%2F..%2F.bashrc", {}, {{"bashrc", kCsv}}},
+      {"%2Fetc%2Fpasswd", {}, {{"passwd", kCsv}}},
       {"", {}, {{"download", kCsv}}},
   };
   for (const auto& c : cases) {
@@ -391,41 +474,40 @@ TEST_F(PageViewTest, PageDownloadsAreSavedInTheDownloadsFolderWithoutReplacingAn
     ScopedEnv home("HOME", fresh.path().string());
     for (const auto& [name, text] : c.before) write_text(fresh.path() / "Downloads" / name, text);
     done_ = false;
-    open_page(std::string("download.html#") + c.suggested);
+    open_page(std::string("save.html#") + c.suggested);
     const fs::path folder = fresh.path() / "Downloads";
-    EXPECT_TRUE(spin_until([&] { return files_below(folder) == c.after; }))
-        << "found " << names_of(files_below(folder));
+    EXPECT_EQ(files_below(folder), c.after) << "found " << names_of(files_below(folder));
     // What the page saved holds the database's records: readable by the user alone.
-    const auto saved_privately = [&] {
-      for (const auto& [name, text] : c.after) {
-        const auto mode = fs::status(folder / name).permissions() & fs::perms::all;
-        if (!c.before.contains(name) && mode != (fs::perms::owner_read | fs::perms::owner_write)) {
-          return false;
-        }
-      }
-      return true;
-    };
-    EXPECT_TRUE(spin_until(saved_privately));
+    for (const auto& [name, text] : c.after) {
+      if (c.before.contains(name)) continue;
+      EXPECT_EQ(fs::status(folder / name).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write)
+          << name;
+    }
     // Nothing is written anywhere else in the home folder.
     EXPECT_EQ(files_below(fresh.path()).size(), c.after.size());
     gtk_widget_destroy(std::exchange(window_, nullptr));
   }
 }
 
-TEST_F(PageViewTest, DownloadsGoWhereUserDirsPointsAndTheFolderIsCreated) {
+TEST_F(PageViewTest, FilesGoWhereUserDirsPointsAndTheFolderIsCreated) {
   write_text(dir_.path() / "config" / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Tải về\"\n");
-  open_page("download.html#b%C3%A1o-c%C3%A1o.csv");
-  const fs::path folder = home() / "Tải về";
-  EXPECT_TRUE(spin_until([&] { return files_below(folder) == Files{{"báo-cáo.csv", kCsv}}; }));
+  open_page("save.html#b%C3%A1o-c%C3%A1o.csv");
+  EXPECT_EQ(files_below(home() / "Tải về"), (Files{{"báo-cáo.csv", kCsv}}));
   EXPECT_FALSE(fs::exists(downloads()));
 }
 
-TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
+// The window saves no download, not even of data the page made itself: WebKit wrote such a file
+// behind the program's back, unsynced and unlocked.
+TEST_F(PageViewTest, EveryDownloadIsCancelled) {
   open_page("download.html#first.csv");
-  ASSERT_TRUE(spin_until([&] { return files_below(downloads()).size() == 1; }));
-  for (const char* uri : {"quorlane://app/download.html", "https://127.0.0.1:9/file.csv"}) {
+  const auto blob = page_result(
+      view_->web_view(), "return URL.createObjectURL(new Blob(['a,b\\n'], {type: 'text/csv'}));");
+  ASSERT_TRUE(blob.has_value());
+  for (const std::string& uri : {*blob, std::string("quorlane://app/download.html"),
+                                 std::string("https://127.0.0.1:9/file.csv")}) {
     SCOPED_TRACE(uri);
-    WebKitDownload* download = webkit_web_view_download_uri(view_->web_view(), uri);
+    WebKitDownload* download = webkit_web_view_download_uri(view_->web_view(), uri.c_str());
     bool ended = false;
     const auto end = +[](WebKitDownload*, gpointer ended) { *static_cast<bool*>(ended) = true; };
     g_signal_connect(download, "finished", G_CALLBACK(end), &ended);
@@ -433,7 +515,64 @@ TEST_F(PageViewTest, DownloadsOfAnythingButThePagesOwnDataAreCancelled) {
     g_signal_handlers_disconnect_by_data(download, &ended);
     g_object_unref(download);
   }
-  EXPECT_EQ(files_below(downloads()), (Files{{"first.csv", kCsv}}));
+  // The page's own link is refused as a navigation, and leaves the page where it is.
+  EXPECT_EQ(files_below(home()), Files{});
+  EXPECT_EQ(loads_, std::vector<std::string>{"quorlane://app/download.html#first.csv"});
+}
+
+// The overview's picture is written by the program, not by WebKit, which had unlinked the
+// program's locked file and written its own under the name, so that the program flushed a file
+// nobody kept and named one nobody flushed. The page hands the picture's bytes over; the file is
+// a whole PNG four times the dossier's padded size, flushed as the very file that gets its name,
+// numbered beside a file of that name, which stays; and the page says where it went.
+TEST_F(PageViewTest, TheOverviewPictureIsSavedByTheProgramWholeFlushedAndNumbered) {
+  write_text(downloads() / "Quorlane_Infographic_Ann.png", "kept");
+  const RecordedFileSteps recorded;
+  context_.page_file = &find_page_file;
+  answers_ = busy_dashboard_answers();
+  answers_["get_lifetime_overview"] = Answer{true, kLifetimeOverview};
+  show_page("index.html");
+  WebKitWebView* view = view_->web_view();
+  ASSERT_TRUE(spin_until([&] {
+    return page_result(view, R"(
+      document.querySelector('[data-testid="nav-overview"]')?.click();
+      const button = document.querySelector('[data-testid="export-button"]');
+      return button !== null && !button.disabled;)") == "true";
+  }));
+  const auto dossier = page_result(view, R"(
+    const area = document.querySelector('[data-testid="dossier"]');
+    return (area.scrollWidth || area.offsetWidth) + ' ' + (area.scrollHeight || area.offsetHeight);)");
+  ASSERT_TRUE(dossier.has_value());
+  (void)page_result(view, R"(document.querySelector('[data-testid="export-button"]').click();)");
+  const std::string name = "Quorlane_Infographic_Ann (1).png";
+  const auto noticed = [&] {
+    return page_result(view, R"(
+      return document.querySelector('[data-testid="file-notice-name"]')?.textContent ?? '';)");
+  };
+  ASSERT_TRUE(spin_until([&] { return noticed() == name; })) << "the page shows " << *noticed();
+  const fs::path picture = downloads() / name;
+  GError* error = nullptr;
+  GdkPixbuf* png = gdk_pixbuf_new_from_file(picture.c_str(), &error);
+  ASSERT_NE(png, nullptr) << error->message;
+  std::istringstream measured(*dossier);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(measured >> width >> height) << *dossier;
+  constexpr int kPadding = 24;
+  EXPECT_EQ(gdk_pixbuf_get_width(png), 4 * (width + 2 * kPadding));
+  EXPECT_EQ(gdk_pixbuf_get_height(png), 4 * (height + 2 * kPadding));
+  g_object_unref(png);
+  struct stat info {};
+  ASSERT_EQ(::stat(picture.c_str(), &info), 0);
+  const std::string inode = std::to_string(info.st_ino);
+  EXPECT_EQ(file_steps, (std::vector<std::string>{"sync " + inode, "link " + inode + " " + name}));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(downloads())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{name, "Quorlane_Infographic_Ann.png"}));
+  EXPECT_EQ(files_below(downloads())["Quorlane_Infographic_Ann.png"], "kept");
 }
 
 // A large text answer reaches the page whole and exact (escapes, characters above U+00FF cut

@@ -1,4 +1,4 @@
-// A short notice for each file the window saves for the page (a CSV, a picture, a backup): its
+// A short notice for each file the program saves for the page (a CSV, a picture, a backup): its
 // name and a way to the Downloads folder, or why it could not be saved. Names are shown as text.
 // It is a strip of the page's column above the footer, not a layer over the view.
 import { CheckCircle2, FolderOpen, TriangleAlert, X } from 'lucide-react';

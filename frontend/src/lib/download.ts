@@ -1,5 +1,6 @@
-// Saves data the page made as a file, through an <a download> on a temporary object address:
-// the program's window saves only such addresses of the page's own, never a data address.
+// Hands data the page made to the browser as a download, through an <a download> on a temporary
+// object address: how files are kept where the page runs in a browser (under the harness). The
+// program's window downloads nothing; the program writes the page's files itself (lib/ipc).
 const releaseAfterMs = 5000;
 
 export function downloadBlob(blob: Blob, fileName: string): void {

@@ -2,10 +2,10 @@
 // message handler "quorlane" answers each call with a frame, and the program delivers events by
 // calling `window.__quorlaneDispatch`; under the test harness the same frames come from
 // `POST /ipc/<command>` and the events from the server-sent-event stream `/events`.
-// A text answer the user keeps as a file (an export) is written by the program itself into the
-// Downloads folder when the page runs in its window; under the harness the browser downloads it.
-// Likewise a file the user chose is read by the program itself in its window, whose file chooser
-// is the program's own; under the harness the page sends its content.
+// A file the user keeps (an export, the overview's picture) is written by the program itself into
+// the Downloads folder when the page runs in its window; under the harness the browser downloads
+// it. Likewise a file the user chose is read by the program itself in its window, whose file
+// chooser is the program's own; under the harness the page sends its content.
 import { downloadBlob } from '@/lib/download';
 
 type Answer = { ok: unknown } | { err: unknown };
@@ -26,6 +26,8 @@ interface Transport {
   save(command: string, args: Record<string, unknown>, file: FileToSave): Promise<void>;
   // Whether the program ran the page's file chooser and so can read a chosen file by its name.
   readsChosenFiles: boolean;
+  // Keeps data the page made as a file (saveToFile).
+  keep(data: Blob, name: string): Promise<void>;
   listen(event: string, handler: Handler): () => void;
 }
 
@@ -45,6 +47,19 @@ function unwrap(frame: Answer): unknown {
     throw new Error(typeof frame.err === 'string' ? frame.err : JSON.stringify(frame.err));
   }
   return frame.ok;
+}
+
+// Bytes per step of the base64 conversion: a step's characters are one function call's arguments.
+const base64StepBytes = 0x8000;
+
+// The bytes of `data` as base64 text.
+async function base64Of(data: Blob): Promise<string> {
+  const bytes = new Uint8Array(await data.arrayBuffer());
+  let binary = '';
+  for (let at = 0; at < bytes.length; at += base64StepBytes) {
+    binary += String.fromCharCode(...bytes.subarray(at, at + base64StepBytes));
+  }
+  return btoa(binary);
 }
 
 function webkitTransport(bridge: MessageHandler): Transport {
@@ -80,6 +95,13 @@ function webkitTransport(bridge: MessageHandler): Transport {
       unwrap(frame);
     },
     readsChosenFiles: true,
+    // The program writes the bytes itself, as it writes a text answer: WebKit's own download
+    // would write into the Downloads folder behind the program's back.
+    keep: async (data, name) => {
+      const frame = await post({ cmd: 'save_file', args: { base64: await base64Of(data) }, saveAs: name });
+      if ('fetch' in frame) throw new Error('The program answered save_file instead of saving it');
+      unwrap(frame);
+    },
     listen: (event, handler) => {
       const set = handlers.get(event) ?? new Set<Handler>();
       handlers.set(event, set);
@@ -106,6 +128,7 @@ function httpTransport(): Transport {
       downloadBlob(new Blob([String(text)], { type: file.type }), file.name);
     },
     readsChosenFiles: false,
+    keep: async (data, name) => downloadBlob(data, name),
     listen: (event, handler) => {
       source ??= new EventSource('/events');
       const listener = (message: MessageEvent<string>) => handler(JSON.parse(message.data));
@@ -143,6 +166,14 @@ export function invokeToFile(command: string, args: Record<string, unknown>, fil
 // content over instead.
 export function invokeOnChosenFile<T>(command: string, file: File, send: (file: File) => Promise<T>): Promise<T> {
   return transport().readsChosenFiles ? invoke<T>(command, { fileName: file.name }) : send(file);
+}
+
+// Keeps `data` that the page made (a picture) as a file in the Downloads folder, under `name` (made
+// safe, numbered when taken). In the program's window it resolves once the file is saved or the
+// page has been told why not ("file-saved", "file-save-failed"); under the harness once the
+// browser has the download. Rejects when the program refuses the call.
+export function saveToFile(data: Blob, name: string): Promise<void> {
+  return transport().keep(data, name);
 }
 
 // Calls `handler` with the payload of every `event` the program sends; returns the unsubscribe.

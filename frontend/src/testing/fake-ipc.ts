@@ -92,5 +92,6 @@ export const ipcStandIn = {
     downloadBlob(new Blob([await active().ipc.invoke<string>(command, args)], { type: file.type }), file.name),
   // Read by the page and sent, as under the harness.
   invokeOnChosenFile: <T>(_command: string, file: File, send: (file: File) => Promise<T>) => send(file),
+  saveToFile: async (data: Blob, name: string) => downloadBlob(data, name),
   onEvent: (event: string, handler: (payload: unknown) => void) => active().ipc.onEvent(event, handler),
 };

@@ -11,7 +11,6 @@
 #include "common/json_writer.hpp"
 #include "shell/gtk/compat.hpp"
 #include "shell/gtk/file_chooser.hpp"
-#include "shell/gtk/page_downloads.hpp"
 #include "shell/gtk/page_event.hpp"
 #include "shell/gtk/script_dialogs.hpp"
 #include "shell/gtk/script_message.hpp"
@@ -177,7 +176,13 @@ PageView::PageView(const AppContext& context, PageViewHooks hooks, const Clock& 
       reloads_(kReloadsPerWindow, kReloadWindowMs) {
   // Lives as long as the process: the view and the scheme handler need it to the end.
   WebKitWebContext* web = make_web_context(context.web_storage_folder);
-  save_page_downloads(web);
+  // The page's files are written by the program itself (Shell::handle_call): WebKit saves
+  // nothing, whatever starts a download.
+  g_signal_connect(web, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
   webkit_web_context_register_uri_scheme(web, std::string(kPageScheme).c_str(), &PageView::serve,
                                          this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
@@ -428,9 +433,6 @@ gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   switch (verdict) {
     case Navigation::kLoad:
       webkit_policy_decision_use(decision);
-      break;
-    case Navigation::kDownload:
-      webkit_policy_decision_download(decision);
       break;
     case Navigation::kRefuse:
       webkit_policy_decision_ignore(decision);

@@ -2,11 +2,12 @@
 // The WebKit view of window "main": serves the embedded page files on the program's own scheme
 // with the context's security policy, carries page calls in through the script-message handler
 // "quorlane" (each answered once through its reply), runs the event dispatch script, asks the
-// shell before any navigation, saves the page's downloads, and keeps the view's own storage (site
-// data, cache) in the context's web storage folder. Each load paints the stored theme from the
-// first frame. When the web process ends, the reason goes to standard error and the page loads
-// again, at most three times within any minute; after that the view shows, in the stored
-// language, that it stopped and how to restart the program.
+// shell before any navigation, cancels every download (the program writes the page's files
+// itself), and keeps the view's own storage (site data, cache) in the context's web storage
+// folder. Each load paints the stored theme from the first frame. When the web process ends, the
+// reason goes to standard error and the page loads again, at most three times within any minute;
+// after that the view shows, in the stored language, that it stopped and how to restart the
+// program.
 // Thread: the GTK main thread.
 #include <webkit2/webkit2.h>
 

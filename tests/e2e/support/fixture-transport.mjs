@@ -1,6 +1,7 @@
 // A program inside the page: installed before the page script as the WebKit message handler that
 // the page talks to, it answers or rejects each command by a table, can hold replies back,
-// records every call with its arguments and the page's clock time, and emits events.
+// records every call with its arguments (and the file name a call to save wants) and the page's
+// clock time, and emits events.
 import { makeDevice, makePlatformInfo, makeStatus, makeSummary } from './fixtures.mjs';
 import { pauseClockAt } from './timing.mjs';
 
@@ -38,8 +39,8 @@ function installFixture(replies) {
   window.webkit = {
     messageHandlers: {
       quorlane: {
-        postMessage({ cmd, args }) {
-          fixture.calls.push({ command: cmd, args, at: Date.now() });
+        postMessage({ cmd, args, saveAs }) {
+          fixture.calls.push({ command: cmd, args, at: Date.now(), ...(saveAs === undefined ? {} : { saveAs }) });
           const reply = fixture.replies[cmd] ?? { err: `Command ${cmd} not found` };
           if (reply === 'hold') return new Promise((resolve) => held.push({ command: cmd, args, resolve }));
           if (reply === 'test') {
@@ -88,6 +89,8 @@ export function defaultReplies() {
     save_theme: { ok: null },
     save_palette: { ok: null },
     exit_app: { ok: null },
+    // A file the page hands over to be saved (its bytes in `args.base64`, its name in `saveAs`).
+    save_file: { ok: null },
     'plugin:opener|open_url': { ok: null },
   };
 }

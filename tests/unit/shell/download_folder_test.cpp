@@ -207,9 +207,9 @@ unsigned mode_of(const fs::path& path) {
   return static_cast<unsigned>(fs::symlink_status(path).permissions() & fs::perms::all);
 }
 
-// The program saves a text answer as the window saved the page's download: under the suggested
-// name made safe, numbered while a name is taken, inside the folder, readable by the user alone,
-// and with no temporary file left beside it.
+// The program saves a file for the page under the suggested name made safe, numbered while a
+// name is taken, inside the folder, readable by the user alone, and with no temporary file left
+// beside it.
 TEST(DownloadFolderTest, SavedFilesHoldTheWholeTextUnderTheNameAReservationGets) {
   testing::TempDir dir;
   const fs::path folder = dir.path() / "Tải về";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -190,8 +191,8 @@ TEST(ShellTest, AnAnswerSavedAsAFileGoesToTheDownloadsFolderInsteadOfThePage) {
   EXPECT_FALSE(fs::exists(dir.path() / ".profile"));
 }
 
-// Where the file cannot be saved, the page hears why under the name it suggested, as it would of
-// a download the window could not save, and its call still ends.
+// Where the file cannot be saved, the page hears why under the name it suggested, and its call
+// still ends.
 TEST(ShellTest, AnAnswerThatCannotBeSavedIsNoticedAsAFailedFile) {
   testing::ScopedEnv home("HOME", std::nullopt);
   FakeShell shell;
@@ -206,6 +207,73 @@ TEST(ShellTest, AnAnswerThatCannotBeSavedIsNoticedAsAFailedFile) {
   EXPECT_EQ(shell.event_payloads(),
             std::vector<std::string>{R"({"name":"report.csv","error":"Cannot find the Downloads )"
                                      R"(folder: HOME is not set"})"});
+}
+
+// A file the page made itself (the overview's picture) comes as its bytes in base64 and is saved
+// as a text answer saved as a file is: byte for byte, under the page's name made safe and
+// numbered, and the page hears the notice and a null answer. A call that is not such a file is
+// refused and nothing is written.
+TEST(ShellTest, AFileThePageMadeIsSavedFromItsBytes) {
+  testing::TempDir dir;
+  testing::ScopedEnv home("HOME", dir.path().string());
+  testing::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+  const std::string picture("\x89PNG\r\n\x1a\n\0\xff", 10);
+  const std::string not_base64 =
+      R"({"err":"invalid args `base64` for command `save_file`: expected base64 text"})";
+  const std::string not_a_string =
+      R"({"err":"invalid args `base64` for command `save_file`: expected a string"})";
+  struct Case {
+    json::Value args;
+    std::optional<std::string> save_as;
+    std::string frame;
+    const char* saved;  // the file's name, when it is saved
+    std::string content;
+  };
+  const Case cases[] = {
+      {{{"base64", "iVBORw0KGgoA/w=="}}, "picture.png", R"({"ok":null})", "picture.png", picture},
+      {{{"base64", "iVBORw0KGgoA/w=="}},
+       "picture.png",
+       R"({"ok":null})",
+       "picture (1).png",
+       picture},
+      {{{"base64", "QUI="}}, "../ab.txt", R"({"ok":null})", "ab.txt", "AB"},
+      {{{"base64", ""}}, "empty.png", R"({"ok":null})", "empty.png", ""},
+      {{{"base64", "QUJD"}},
+       std::nullopt,
+       R"({"err":"command `save_file` needs the file's name in `saveAs`"})",
+       nullptr,
+       ""},
+      {json::Value::object(), "x.png", not_a_string, nullptr, ""},
+      {{{"base64", 5}}, "x.png", not_a_string, nullptr, ""},
+      {{{"base64", "QUJ"}}, "x.png", not_base64, nullptr, ""},
+      {{{"base64", "QUJ!"}}, "x.png", not_base64, nullptr, ""},
+      {{{"base64", "QQ=A"}}, "x.png", not_base64, nullptr, ""},
+      {{{"base64", "Q==="}}, "x.png", not_base64, nullptr, ""},
+      {{{"base64", "QUJDRA=\n"}}, "x.png", not_base64, nullptr, ""},
+  };
+  FakeShell shell;
+  shell.set_command_handler([](CommandRequest&) -> bool {
+    ADD_FAILURE() << "the command table never sees the shell's own command";
+    return false;
+  });
+  std::vector<std::string> notices;
+  std::map<std::string, std::string> expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.dump() + " " + c.save_as.value_or("-"));
+    const CallId id = shell.call("save_file", c.args, c.save_as);
+    shell.drain();
+    EXPECT_EQ(frame_answer(*shell.answer_of(id)), c.frame);
+    if (c.saved == nullptr) continue;
+    notices.push_back(std::string(R"({"name":")") + c.saved + R"("})");
+    expected[c.saved] = c.content;
+  }
+  EXPECT_EQ(shell.event_payloads(), notices);
+  std::map<std::string, std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir.path() / "Downloads")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    found[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+  }
+  EXPECT_EQ(found, expected);
 }
 
 TEST(ShellTest, OpenUrlIsTheShellsOwnCommand) {
@@ -252,7 +320,6 @@ TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
     bool opened;
   };
   constexpr auto kLoad = Navigation::kLoad;
-  constexpr auto kDownload = Navigation::kDownload;
   constexpr auto kRefuse = Navigation::kRefuse;
   const Case cases[] = {
       {"quorlane://app/index.html", false, kLoad, false},
@@ -270,9 +337,9 @@ TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
       {"javascript:alert(1)", true, kRefuse, false},
       {"data:text/html,<p>x</p>", false, kRefuse, false},
       {"ftp://example.com/x", true, kRefuse, false},
-      // The page's own files go out only as downloads, never as a page in a window.
-      {"blob:quorlane://app/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", false, kDownload, false},
-      {"blob:quorlane://app/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", true, kDownload, false},
+      // The page's own files are written by the program, never downloaded by the window.
+      {"blob:quorlane://app/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", false, kRefuse, false},
+      {"blob:quorlane://app/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", true, kRefuse, false},
       {"blob:quorlane://app/", false, kRefuse, false},
       {"blob:https://example.com/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", false, kRefuse, false},
       {"blob:null/0b7c4c1e-1d2a-4f0e-9d55-5a6f0c2b7e10", true, kRefuse, false},
@@ -283,7 +350,6 @@ TEST(ShellTest, NavigationStaysOnThePageLinksGoToTheOpener) {
     shell.set_url_opener(&opener);
     EXPECT_EQ(shell.navigate(c.url, c.new_window), c.expected) << c.url;
     EXPECT_EQ(opener.opened().size(), c.opened ? 1U : 0U) << c.url;
-    EXPECT_EQ(is_page_download(c.url), c.expected == kDownload) << c.url;
   }
 }
 

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-// The page's frame over the fake program: the notice of a file the window saved or could not
+// The page's frame over the fake program: the notice of a file the program saved or could not
 // save, and the root element's language.
 import { act, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
@@ -14,7 +14,7 @@ const settings = (language: string) => ({ ok: { idle_threshold_seconds: 30, auto
 const count = (id: string) => screen.queryAllByTestId(id).length;
 const text = (id: string) => screen.getByTestId(id).textContent;
 
-describe('files the window saves', () => {
+describe('files the program saves', () => {
   it.each([
     {
       lang: 'en',

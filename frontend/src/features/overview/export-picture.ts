@@ -3,7 +3,7 @@
 // background, with the page's own line breaks, and saved under a name made from the profile name.
 import { toSvg } from 'html-to-image';
 import { carryLineBreaks } from '@/features/overview/picture-lines';
-import { downloadBlob } from '@/lib/download';
+import { saveToFile } from '@/lib/ipc';
 
 const padding = 24;
 const fallbackWidth = 896;
@@ -130,5 +130,5 @@ export async function exportPicture(area: HTMLElement, profileName: string | und
   drawPictures(canvas, area, canvas.width / size.width);
   const picture = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
   if (picture === null) throw new Error('the picture could not be drawn');
-  downloadBlob(picture, pictureFileName(profileName));
+  await saveToFile(picture, pictureFileName(profileName));
 }

@@ -124,6 +124,24 @@ describe('inside the program (WebKit message handler)', () => {
     expect(send).not.toHaveBeenCalled();
   });
 
+  // A file the page made goes to the program as its bytes, which WebKit would otherwise write
+  // into the Downloads folder itself: every byte value, across the steps the conversion takes.
+  it('hands the bytes of a file the page made to the program and never downloads them', async () => {
+    const bytes = Uint8Array.from({ length: 70_001 }, (_, i) => (i * 7) % 256);
+    const { postMessage } = stubBridge(({ args }) =>
+      JSON.stringify((args as { base64: string }).base64 === '' ? { err: 'save_file: no bytes' } : { ok: null }),
+    );
+    const ipc = await loadIpc();
+    await expect(
+      ipc.saveToFile(new Blob([bytes], { type: 'image/png' }), 'Quorlane_Infographic_An.png'),
+    ).resolves.toBeUndefined();
+    await expect(ipc.saveToFile(new Blob([]), 'empty.png')).rejects.toThrow('save_file: no bytes');
+    const [sent] = postMessage.mock.calls.map(([m]) => m as { cmd: string; args: { base64: string }; saveAs: string });
+    expect({ cmd: sent.cmd, saveAs: sent.saveAs }).toEqual({ cmd: 'save_file', saveAs: 'Quorlane_Infographic_An.png' });
+    expect(Uint8Array.from(atob(sent.args.base64), (c) => c.charCodeAt(0))).toEqual(bytes);
+    expect(downloads).toEqual([]);
+  });
+
   it('delivers dispatched events to subscribers until they unsubscribe', async () => {
     const { win } = stubBridge(() => ({ ok: null }));
     const ipc = await loadIpc();
@@ -204,6 +222,16 @@ describe('under the harness (HTTP and server-sent events)', () => {
     const send = vi.fn(async (sent: File) => sent.text());
     await expect(ipc.invokeOnChosenFile('import_chosen_backup', file, send)).resolves.toBe('[]');
     expect(send).toHaveBeenCalledWith(file);
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it('downloads a file the page made under its name', async () => {
+    const fetchMock = vi.fn();
+    vi.stubGlobal('fetch', fetchMock);
+    const ipc = await loadIpc();
+    const picture = new Blob([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], { type: 'image/png' });
+    await ipc.saveToFile(picture, 'Quorlane_Infographic_An.png');
+    expect(downloads).toEqual([{ blob: picture, name: 'Quorlane_Infographic_An.png' }]);
     expect(fetchMock).not.toHaveBeenCalled();
   });
 

@@ -10,10 +10,15 @@ import type { LifetimeOverview } from '@/types/ipc';
 
 const fake = vi.hoisted(() => ({ current: undefined as unknown as FakeIpc }));
 const renderer = vi.hoisted(() => ({ toSvg: vi.fn() }));
-vi.mock('@/lib/ipc', () => ({
-  invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
-  onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
-}));
+vi.mock('@/lib/ipc', async () => {
+  const { downloadBlob } = await import('@/lib/download');
+  return {
+    invoke: (command: string, args?: Record<string, unknown>) => fake.current.ipc.invoke(command, args),
+    onEvent: (event: string, handler: (payload: unknown) => void) => fake.current.ipc.onEvent(event, handler),
+    // Kept as the harness keeps it: downloaded by the browser.
+    saveToFile: async (data: Blob, name: string) => downloadBlob(data, name),
+  };
+});
 vi.mock('html-to-image', () => renderer);
 
 const { OverviewView } = await import('@/features/overview/components/overview-view');
@@ -56,7 +61,7 @@ beforeEach(() => {
   });
   saved = [];
   pictures = [];
-  // The picture leaves as an object address of the page's own, which the window saves.
+  // The picture leaves as an object address of the page's own, which the browser downloads.
   URL.createObjectURL = (blob: Blob) => {
     pictures.push(blob);
     return 'blob:picture';
