@@ -34,7 +34,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <httplib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -75,6 +74,7 @@
 #include "shell/app_context.hpp"
 #include "shell/fakes/fake_shell.hpp"
 #include "support/generated_history.hpp"
+#include "support/local_drive.hpp"
 #include "support/plain_connection.hpp"
 
 namespace {
@@ -251,63 +251,6 @@ double plain_insert_ms(Database& db, const fs::path& file) {
   });
 }
 
-// A drive on 127.0.0.1 holding `file` as its one backup; answers the token, list and download
-// requests of a restore, the download in pieces read from the file.
-class LocalDrive {
- public:
-  explicit LocalDrive(fs::path file) : file_(std::move(file)) {
-    server_.Post("/token", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"access_token":"a","token_type":"Bearer"})", "application/json");
-    });
-    server_.Get("/drive/v3/files", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"files":[{"id":"b","name":"b.qlbak"}]})", "application/json");
-    });
-    server_.Get("/drive/v3/files/b", [this](const httplib::Request&, httplib::Response& res) {
-      auto in = std::make_shared<std::ifstream>(file_, std::ios::binary);
-      res.set_content_provider(
-          fs::file_size(file_), "application/octet-stream",
-          [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            std::vector<char> piece(std::min<std::size_t>(length, 1 << 20));
-            in->seekg(static_cast<std::streamoff>(offset));
-            in->read(piece.data(), static_cast<std::streamsize>(piece.size()));
-            return sink.write(piece.data(), piece.size());
-          });
-    });
-    // An upload is counted and dropped as it arrives, so that the drive adds nothing to the peak.
-    server_.Post("/upload/drive/v3/files", [this](const httplib::Request&, httplib::Response& res,
-                                                  const httplib::ContentReader& content) {
-      content([this](const char*, std::size_t length) {
-        uploaded_ += length;
-        return true;
-      });
-      res.set_content(R"({"id":"u"})", "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LocalDrive() {
-    server_.stop();
-    thread_.join();
-  }
-  [[nodiscard]] std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  [[nodiscard]] std::uint64_t uploaded_bytes() const { return uploaded_; }
-
-  // The drive as the program's cloud settings, signed in on `db`.
-  [[nodiscard]] quorlane::google_drive::CloudConfig signed_in(Database& db) const {
-    (void)quorlane::db::set_setting(*db.conn, "google_refresh_token", "r");
-    (void)quorlane::db::set_setting(*db.conn, "google_client_id", "bench-id");
-    return {quorlane::google_drive::endpoints_at(base()), "bench-id", "bench-secret"};
-  }
-
- private:
-  fs::path file_;
-  std::atomic<std::uint64_t> uploaded_ = 0;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 // Runs `calls` with the program's command table on its task runtime, with a shell loop running,
 // as the window calls it.
 template <typename Calls>
@@ -414,7 +357,7 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
   } else if (phase == "plain-insert") {
     ms = plain_insert_ms(db, file);
   } else if (phase == "restore" || phase == "restore-any") {
-    LocalDrive drive(file);
+    quorlane::bench::LocalDrive drive(file);
     const auto cloud = drive.signed_in(db);
     quorlane::Result<quorlane::backup::ImportResult> result;
     ms = timed_ms([&] { result = quorlane::google_drive::restore_latest_from_drive(db, cloud); });
@@ -422,7 +365,7 @@ int run_phase(const std::string& phase, const fs::path& data_dir, const fs::path
     std::cerr << "  " << phase << " "
               << (result ? quorlane::backup::import_result_json(*result) : result.error()) << "\n";
   } else if (phase == "upload") {
-    LocalDrive drive(file);
+    quorlane::bench::LocalDrive drive(file);
     const auto cloud = drive.signed_in(db);
     quorlane::Result<std::string> sent;
     ms = timed_ms([&] { sent = quorlane::google_drive::upload_backup_to_drive(db, cloud); });
