@@ -1,6 +1,7 @@
 #include "app/shutdown_flush.hpp"
 
 #include <atomic>
+#include <iostream>
 #include <mutex>
 #include <string_view>
 
@@ -44,8 +45,15 @@ void flush_within(db::Database& db, const enterprise::ConfigPlaces& places,
   if (time_left(deadline).count() > 0) {
     enterprise::final_enterprise_upload(db, places, time_left(deadline));
   }
-  if (time_left(deadline).count() > 0 && google_drive::read_backup_schedule(db) == "on_exit") {
-    (void)google_drive::upload_backup_to_drive(db, cloud, deadline);
+  if (google_drive::read_backup_schedule(db) != "on_exit" ||
+      !google_drive::read_google_status(db).is_connected) {
+    return;
+  }
+  // A backup the time left cannot hold stops there; the next exit or schedule tries again.
+  if (time_left(deadline).count() == 0) {
+    std::cerr << "The cloud backup at exit did not start: the exit's time ran out\n";
+  } else if (auto sent = google_drive::upload_backup_to_drive(db, cloud, deadline); !sent) {
+    std::cerr << "The cloud backup at exit did not finish: " << sent.error() << '\n';
   }
 }
 

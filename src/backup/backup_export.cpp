@@ -79,7 +79,10 @@ Result<SpooledBackup> export_backup_to_scratch(db::Database& db, Deadline deadli
           write_error = errno;
           return false;
         }
-        timed_out = list.count() % kRowsPerDeadlineCheck == 0 && time_left(deadline).count() == 0;
+        // Removing what was written must end by the deadline too.
+        timed_out =
+            list.count() % kRowsPerDeadlineCheck == 0 &&
+            time_left(earlier_by(deadline, files::scratch_removal_time(list.bytes()))).count() == 0;
         return !timed_out;
       });
   if (!read) return fail(read.error());

@@ -40,7 +40,9 @@ struct SpooledBackup {
 // written as they are read to a private scratch file beside the database
 // (files::kUploadScratchPrefix), removed when the result goes away. Errors: SQLite's text;
 // "Không thể ghi bản sao lưu: <the system's reason>" when the file cannot be made or written; and
-// "Hết thời gian tạo bản sao lưu" once `deadline` has passed before the last row.
+// "Hết thời gian tạo bản sao lưu" when the last row is not written while the time left before
+// `deadline` still holds the removal of what was (files::scratch_removal_time), which then ends by
+// the deadline.
 // REQUIRES: `conn` not locked by the caller.
 [[nodiscard]] Result<SpooledBackup> export_backup_to_scratch(db::Database& db, Deadline deadline);
 

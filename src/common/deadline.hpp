@@ -18,6 +18,13 @@ inline constexpr Deadline kNoDeadline = Deadline::max();
   return std::max(left, std::chrono::milliseconds::zero());
 }
 
+// The point `reserve` before `deadline`, for work that must leave that much time after it; none
+// stays none.
+[[nodiscard]] inline Deadline earlier_by(Deadline deadline, std::chrono::milliseconds reserve) {
+  if (deadline == kNoDeadline) return kNoDeadline;
+  return deadline - reserve;
+}
+
 // A request's own `limit`, shortened to what is left before `deadline`.
 [[nodiscard]] inline std::chrono::milliseconds limit_by(std::chrono::milliseconds limit,
                                                         Deadline deadline) {

@@ -8,7 +8,9 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <expected>
 #include <filesystem>
@@ -140,6 +142,11 @@ inline constexpr std::string_view kImportScratchPrefix = ".import-";
 inline constexpr std::string_view kUploadScratchPrefix = ".upload-";
 inline constexpr std::array<std::string_view, 3> kScratchPrefixes = {
     kRestoreScratchPrefix, kImportScratchPrefix, kUploadScratchPrefix};
+
+// How long removing a scratch file of `bytes` may take: the kernel frees each of its cached pages
+// and its blocks, which grows with the file (seconds for a few GiB). Work that writes or reads
+// such a file by a deadline ends this much earlier, so that the file is gone by then.
+[[nodiscard]] std::chrono::milliseconds scratch_removal_time(std::uint64_t bytes);
 
 // A file of the program's own for data in transit: made with mode 0600 under a fresh name in a
 // folder the program owns, open for reading and writing, and removed when it goes away.

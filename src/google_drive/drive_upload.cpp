@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/file_util.hpp"
 #include "common/http_client.hpp"
 #include "common/json_writer.hpp"
 #include "common/local_time.hpp"
@@ -109,7 +110,9 @@ Result<void> send_backup_file(const CloudConfig& cloud, std::string_view access_
   request.body_source = http::BodySource{pieces.size(), [&pieces](char* buffer, std::size_t room) {
                                            return pieces.read(buffer, room);
                                          }};
-  request.timeout = limit_by(kUploadTimeout, deadline);
+  // The scratch file's removal after the request ends by the deadline too.
+  request.timeout =
+      limit_by(kUploadTimeout, earlier_by(deadline, files::scratch_removal_time(backup.size())));
   // A success must come from the drive itself: a redirect fails with its status.
   request.follow_redirects = false;
   auto reply = http::send(request);

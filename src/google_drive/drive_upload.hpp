@@ -36,8 +36,9 @@ struct MultipartFrame {
 [[nodiscard]] MultipartFrame multipart_frame(std::string_view file_name);
 
 // Sends `backup` as the new file `file_name`, read from its scratch file as it goes, within 25 s
-// or by `deadline`; the error is the user's text. Only the drive's own 2xx reply counts: a
-// redirect fails with its status.
+// and early enough before `deadline` that the scratch file can be removed by then
+// (files::scratch_removal_time); the error is the user's text. Only the drive's own 2xx reply
+// counts: a redirect fails with its status.
 [[nodiscard]] Result<void> send_backup_file(const CloudConfig& cloud, std::string_view access_token,
                                             std::string_view file_name,
                                             backup::SpooledBackup& backup,

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "db/intervals/upload_rows.hpp"
@@ -106,12 +107,17 @@ TEST(ShutdownFlushTest, UnansweredServersCannotHoldTheExitPastItsBudget) {
     const google_drive::CloudConfig cloud{google_drive::endpoints_at(server.base_url()), "id",
                                           "secret"};
 
+    ::testing::internal::CaptureStderr();
     flush_within(store.db(), places, cloud,
                  std::chrono::milliseconds(300 * testing::kSanitizerSlowdown));
+    const std::string said = ::testing::internal::GetCapturedStderr();
     const bool held_past_budget = server.released_by_watchdog();
     server.release();
 
     EXPECT_FALSE(held_past_budget) << c.label;
+    // Stopped by the budget, or skipped once the enterprise server took it all.
+    EXPECT_EQ(said.starts_with("The cloud backup at exit did not "), c.backup_on_exit)
+        << c.label << ": " << said;
     EXPECT_EQ(server.request_count(), 1u) << c.label << ": one request, cut at the deadline";
     const auto rows = store.intervals();
     ASSERT_EQ(rows.size(), 2u) << c.label;
@@ -157,6 +163,42 @@ TEST(ShutdownFlushTest, ExitBacksUpWhenTheShownScheduleIsOnExit) {
     EXPECT_EQ(db::get_setting(*store.db().conn, "google_last_backup_time", "<none>") != "<none>",
               c.uploads)
         << c.label;
+  }
+}
+
+// A backup at exit that fails says why on standard error, where the user who started the program
+// from a terminal sees it; a stored backup, or an account that is not linked (nothing to send),
+// says nothing.
+TEST(ShutdownFlushTest, AnExitBackupThatFailsSaysWhy) {
+  const struct {
+    const char* label;
+    bool linked;
+    std::optional<testing::FakeProvider::Reply> upload;
+    const char* said;
+  } cases[] = {
+      {"stored", true, std::nullopt, ""},
+      {"refused", true, testing::FakeProvider::Reply{403, R"({"error":{"message":"Quota"}})"},
+       "The cloud backup at exit did not finish: Google Drive API lỗi (HTTP 403): Quota\n"},
+      {"not linked", false, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    testing::TestDatabase store(kNow);
+    testing::TempDir config_dir;
+    testing::FakeProvider provider;
+    if (c.linked) {
+      ASSERT_TRUE(db::set_setting(*store.db().conn, "google_refresh_token", "r-1"));
+    }
+    provider.answer("/upload/drive/v3/files", c.upload);
+    const google_drive::CloudConfig cloud{google_drive::endpoints_at(provider.base_url()), "id",
+                                          "secret"};
+    const enterprise::ConfigPlaces places{std::nullopt, std::nullopt, config_dir.path(),
+                                          std::nullopt};
+
+    ::testing::internal::CaptureStderr();
+    flush_within(store.db(), places, cloud, std::chrono::seconds(20));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said) << c.label;
+    EXPECT_EQ(provider.files().size(), c.linked && !c.upload ? 1U : 0U) << c.label;
+    EXPECT_EQ(provider.requests().empty(), !c.linked) << c.label;
   }
 }
 
