@@ -55,10 +55,20 @@ describe('overview', () => {
       await dossier.waitFor();
       const size = await dossier.evaluate((el) => ({ w: el.scrollWidth, h: el.scrollHeight }));
       const button = page.getByTestId('export-button');
+      // Each state the button takes: a busy machine may run the whole export between the click
+      // and a look at the button.
+      await button.evaluate((el) => {
+        window.__buttonStates = [];
+        const note = () => window.__buttonStates.push({ disabled: el.disabled, text: el.textContent });
+        new MutationObserver(note).observe(el, { attributes: true, childList: true, subtree: true, characterData: true });
+      });
       await button.click();
-      assert.equal(await button.isDisabled(), true);
-      assert.equal(await button.textContent(), 'Exporting...');
       const file = await handedOver(fx);
+      const states = await page.evaluate(() => window.__buttonStates);
+      assert.ok(
+        states.some((state) => state.disabled && state.text === 'Exporting...'),
+        `never busy while exporting: ${JSON.stringify(states)}`,
+      );
       assert.equal(file.name, 'Quorlane_Infographic_Ann_Lee.png');
       assert.deepEqual(pngSize(file.bytes), { width: 4 * (size.w + 48), height: 4 * (size.h + 48) });
 

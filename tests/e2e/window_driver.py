@@ -243,6 +243,10 @@ def tab_walk(document, name, presses):
             return 1
         place = place_of(now)
         print(f"{place[0]}\t{now.get_role_name()}\t{place[1]}", flush=True)
+        # Past the pager's last button the walk has left the history: to the page's footer, whose
+        # database path takes a tab stop where a busy machine's wider CPU figure cuts it.
+        if previous is not None and name_of(previous) == LAST_STOP and place[0] < 0:
+            return 0
         if place in seen:
             print(f"press {press}: the focus came back to {place[1]!r}", file=sys.stderr)
             return 1

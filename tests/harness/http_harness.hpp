@@ -45,10 +45,11 @@ class RawConnection {
     }
     EXPECT_TRUE(request.empty()) << request.size() << " bytes not sent";
   }
-  // What arrives until `marker` has been seen (or the connection ends or stays silent for 30 s,
-  // longer on a slow machine).
+  // What arrives until `marker` has been seen (or the connection ends or stays silent for 120 s,
+  // longer on a slow machine). An import answers only once it is done: a 20 MiB one takes 15 s
+  // of a sanitized build alone, and four times as long beside a full suite on a loaded machine.
   std::string read_until(std::string_view marker) {
-    const auto silence = static_cast<int>(testing::ready_wait(std::chrono::seconds(30)).count());
+    const auto silence = static_cast<int>(testing::ready_wait(std::chrono::seconds(120)).count());
     while (received_.find(marker) == std::string::npos) {
       pollfd fd{fd_, POLLIN, 0};
       if (::poll(&fd, 1, silence) <= 0) break;
