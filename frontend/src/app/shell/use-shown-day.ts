@@ -5,19 +5,21 @@
 import { useMemo } from 'react';
 import type { ShownDay } from '@/app/shell/use-dashboard-data';
 import type { DayWindow } from '@/app/shell/use-day-window';
+import type { ShellViewProps } from '@/app/view-props';
 import { isSameLocalDay } from '@/lib/dates';
 
-export interface DayViewProps {
-  selectedDate: Date;
-  dayStartMs: number;
-  dayEndMs: number;
-  isToday: boolean;
-  isEarliestDay: boolean;
-  isTodayChosen: boolean;
-  onPrevDay: () => void;
-  onNextDay: () => void;
-  onSetToday: () => void;
-}
+export type DayViewProps = Pick<
+  ShellViewProps,
+  | 'selectedDate'
+  | 'dayStartMs'
+  | 'dayEndMs'
+  | 'isToday'
+  | 'isEarliestDay'
+  | 'isTodayChosen'
+  | 'onPrevDay'
+  | 'onNextDay'
+  | 'onSetToday'
+>;
 
 export function useShownDay(chosen: DayWindow, shown: ShownDay | undefined): DayViewProps {
   const dayStartMs = shown?.dayStartMs ?? chosen.dayStartMs;
