@@ -3,13 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "db/daily/cached_day_rows.hpp"
 #include "db/sqlite/row_reader.hpp"
 
 namespace quorlane::db {
 namespace {
-
-constexpr std::string_view kCacheTables[] = {"daily_summary_cache", "daily_app_cache",
-                                             "daily_web_cache", "daily_hour_cache"};
 
 constexpr std::string_view kCreateTable = "CREATE TABLE ";
 
@@ -29,7 +27,7 @@ Result<std::string> temporary_definition(Connection& conn, std::string_view tabl
 }
 
 Result<void> make_shadows(Connection& conn, bool with_rows) {
-  for (const std::string_view table : kCacheTables) {
+  for (const std::string_view table : kCachedDayTables) {
     auto definition = temporary_definition(conn, table);
     if (!definition) return fail(definition.error());
     if (auto made = conn.exec_batch(*definition); !made) return made;
@@ -51,7 +49,7 @@ Result<void> shadow_cached_days(Connection& conn, bool with_rows) {
 }
 
 Result<void> drop_cache_shadows(Connection& conn) {
-  for (const std::string_view table : kCacheTables) {
+  for (const std::string_view table : kCachedDayTables) {
     if (auto dropped = conn.exec_batch("DROP TABLE IF EXISTS temp." + std::string(table));
         !dropped) {
       return dropped;

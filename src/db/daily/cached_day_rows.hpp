@@ -2,6 +2,7 @@
 // Deleting the rows of cached days from the per-day tables derived from the intervals
 // (daily_summary_cache, daily_app_cache, daily_web_cache and daily_hour_cache).
 // Thread: any; the functions run under the `conn` lock their caller holds.
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -11,6 +12,10 @@
 #include "db/sqlite/connection.hpp"
 
 namespace quorlane::db {
+
+// The per-day tables derived from the intervals.
+inline constexpr std::array<std::string_view, 4> kCachedDayTables = {
+    "daily_summary_cache", "daily_app_cache", "daily_web_cache", "daily_hour_cache"};
 
 // One day's rows of each table; ?1 is the day's date.
 inline constexpr std::string_view kDeleteSummary =

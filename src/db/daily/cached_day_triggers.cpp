@@ -3,11 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "db/daily/cached_day_rows.hpp"
+
 namespace quorlane::db {
 namespace {
-
-constexpr std::string_view kCachedDayTables[] = {"daily_summary_cache", "daily_app_cache",
-                                                 "daily_web_cache", "daily_hour_cache"};
 
 // Deletes the cached days from the local date of instant `first` to that of instant `last`
 // (SQL expressions in ms), in the database's own local time.

@@ -228,6 +228,12 @@ Result<std::optional<std::int64_t>> longest_noted_span(Connection& conn, const N
   }
 }
 
+// Deletes the note's cached days, then reads the longest span of the rows on its first day.
+Result<std::optional<std::int64_t>> clear_and_measure(Connection& conn, const Note& note) {
+  if (auto cleared = clear_noted_days(conn, note); !cleared) return fail(cleared.error());
+  return longest_noted_span(conn, note);
+}
+
 constexpr std::string_view kRaiseMark =
     "UPDATE row_span_mark SET longest = MAX(longest, ?1) WHERE id = 1";
 
@@ -247,8 +253,7 @@ Result<void> take_in_notes(Connection& conn, TakenIn& taken) {
   auto notes = read_notes(conn);
   if (!notes) return fail(notes.error());
   for (const Note& note : *notes) {
-    if (auto cleared = clear_noted_days(conn, note); !cleared) return cleared;
-    auto longest = longest_noted_span(conn, note);
+    auto longest = clear_and_measure(conn, note);
     if (!longest) return fail(longest.error());
     if (!*longest) continue;
     taken.longest_noted = std::max(taken.longest_noted, **longest);
@@ -267,8 +272,7 @@ Result<void> shadow_notes(Connection& conn, bool trusted, const std::vector<Note
     forget_row_span_mark(conn);
   } else {
     for (const Note& note : notes) {
-      if (auto cleared = clear_noted_days(conn, note); !cleared) return cleared;
-      auto longest = longest_noted_span(conn, note);
+      auto longest = clear_and_measure(conn, note);
       if (!longest) return fail(longest.error());
       if (*longest) note_row_span_written(conn, **longest);
     }

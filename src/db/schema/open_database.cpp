@@ -118,9 +118,8 @@ Result<Database> open_and_prepare(const std::filesystem::path& path, const Clock
   if (auto schema = create_schema(*db.conn->lock()); !schema) return fail(schema.error());
   db.clears->store(clears_so_far(*db.conn->lock()).value_or(0));
   const bool lock_free = write_lock_free(*db.conn->lock());
-  Connection& start = *db.conn->lock();
   std::optional<NoBusyWait> no_wait;
-  if (!lock_free) no_wait.emplace(start);
+  if (!lock_free) no_wait.emplace(*db.conn->lock());
   if (auto prepared = prepare(db, lock_free); !prepared) return fail(prepared.error());
   return db;
 }
